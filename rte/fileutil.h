@@ -1,0 +1,27 @@
+// File and time helpers.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// Numbers as ASCII text, one per line. Returns 0 or a negative code.
+int ArrayToFile(const std::string& path, const std::vector<long long>& values);
+// Reads up to maxCount numbers; lines that are not numbers end the read with an error.
+int FileToArray(const std::string& path, std::vector<long long>& values, std::size_t maxCount);
+
+// 1 and the size when the file exists, 0 when it does not.
+int GetFileInfo(const std::string& path, long long& size);
+
+// The directory of the executable, unless overridden (tests, installed copies).
+std::string GetProjectDir();
+void SetProjectDirOverride(const std::string& dir);  // empty to clear
+
+// Joins a directory and a file name with the platform's separator.
+std::string JoinPath(const std::string& dir, const std::string& name);
+
+// Seconds on a monotonic clock, from an arbitrary start.
+double Timer();
+std::string DateStr();  // MM-DD-YYYY
+std::string TimeStr();  // HH:MM:SS, 24 h
+void Sleep(int milliseconds);

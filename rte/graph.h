@@ -1,0 +1,39 @@
+// Graph and strip-chart services, on our own painted graph controls (GraphControl, StripChartControl).
+#pragma once
+
+enum { VAL_X_AXIS = 0, VAL_LEFT_YAXIS = 1 };
+enum { VAL_MANUAL = 0, VAL_AUTOSCALE = 1 };
+enum { VAL_THIN_LINE = 0, VAL_SOLID_CIRCLE = 1, VAL_EMPTY_SQUARE = 2, VAL_SIMPLE_DOT = 3, VAL_NO_POINT = 4 };
+enum { VAL_CONNECTED_POINTS = 0, VAL_SCATTER = 1 };
+enum { VAL_IMMEDIATE_DRAW = 1, VAL_DELAYED_DRAW = 2 };
+enum { VAL_ALL_PLOTS = -1 };
+
+// Point sets: x and y arrays of n values each. Returns a plot handle (> 0) or a negative code.
+int PlotXY(int panel, int control, const double* x, const double* y, int n, int color,
+           int pointStyle = VAL_NO_POINT, int plotStyle = VAL_CONNECTED_POINTS);
+int PlotXY(int panel, int control, const unsigned short* x, const unsigned short* y, int n, int color,
+           int pointStyle = VAL_NO_POINT, int plotStyle = VAL_CONNECTED_POINTS);
+
+// An ellipse arc inside the bounding rectangle (left, top)-(right, bottom) in axis units,
+// from startAngle over arcAngle degrees (counter-clockwise, 0 = +x).
+int PlotArc(int panel, int control, double left, double top, double right, double bottom, double startAngle,
+            double arcAngle, int color);
+
+// Removes one plot or all (VAL_ALL_PLOTS); the graph is redrawn at once.
+int DeleteGraphPlot(int panel, int control, int plotHandle, int drawMode = VAL_IMMEDIATE_DRAW);
+
+int SetAxisScalingMode(int panel, int control, int axis, int mode, double min, double max);
+int GetAxisScalingMode(int panel, int control, int axis, int& mode, double& min, double& max);
+
+// Cursors count from 1.
+int SetGraphCursor(int panel, int control, int cursor, double x, double y);
+int GetGraphCursor(int panel, int control, int cursor, double& x, double& y);
+
+// Appends one point per trace (n values, one per trace) to a strip chart, scrolling it.
+int PlotStripChart(int panel, int control, const double* values, int n);
+int ClearStripChart(int panel, int control);
+int SetTraceColor(int panel, int control, int trace, int color);  // traces count from 1
+
+// Number of plots on a graph and the number of points on a strip chart trace, for checks.
+int GetGraphPlotCount(int panel, int control, int& count);
+int GetStripChartPointCount(int panel, int control, int& count);

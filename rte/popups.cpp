@@ -1,0 +1,63 @@
+#include "rte/popups.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace {
+
+// The real responder: modal Qt dialogs over the active window.
+class DialogResponder final : public PopupResponder {
+public:
+    void message(const std::string& title, const std::string& text) override {
+        QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title), QString::fromStdString(text),
+                        QMessageBox::Ok, QApplication::activeWindow());
+        box.exec();
+    }
+
+    int confirm(const std::string& title, const std::string& text) override {
+        QMessageBox box(QMessageBox::Question, QString::fromStdString(title), QString::fromStdString(text),
+                        QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
+        return box.exec() == QMessageBox::Yes ? 1 : 0;
+    }
+
+    int selectFile(const std::string& startDir, const std::string& defaultFile, const std::string& filter,
+                   const std::string& title, int buttonLabel, std::string& path) override {
+        const QString start = QString::fromStdString(startDir) + "/" + QString::fromStdString(defaultFile);
+        const QString qfilter = QString::fromStdString(filter);
+        const QString qtitle = QString::fromStdString(title);
+        QString chosen;
+        if (buttonLabel == VAL_SAVE_BUTTON)
+            chosen = QFileDialog::getSaveFileName(QApplication::activeWindow(), qtitle, start, qfilter, nullptr,
+                                                  QFileDialog::DontConfirmOverwrite);
+        else
+            chosen = QFileDialog::getOpenFileName(QApplication::activeWindow(), qtitle, start, qfilter);
+        if (chosen.isEmpty()) return VAL_NO_FILE_SELECTED;
+        path = chosen.toStdString();
+        return QFileInfo::exists(chosen) ? VAL_EXISTING_FILE_SELECTED : VAL_NEW_FILE_SELECTED;
+    }
+};
+
+DialogResponder g_dialogs;
+PopupResponder* g_responder = nullptr;
+
+} // namespace
+
+void SetPopupResponder(PopupResponder* responder) { g_responder = responder; }
+
+PopupResponder& CurrentPopupResponder() { return g_responder ? *g_responder : g_dialogs; }
+
+int MessagePopup(const std::string& title, const std::string& text) {
+    CurrentPopupResponder().message(title, text);
+    return 0;
+}
+
+int ConfirmPopup(const std::string& title, const std::string& text) {
+    return CurrentPopupResponder().confirm(title, text);
+}
+
+int FileSelectPopup(const std::string& startDir, const std::string& defaultFile, const std::string& filter,
+                    const std::string& title, int buttonLabel, std::string& path) {
+    return CurrentPopupResponder().selectFile(startDir, defaultFile, filter, title, buttonLabel, path);
+}
