@@ -1,0 +1,60 @@
+#include "link/addresshistory.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace addresshistory {
+
+std::vector<std::string> Load(const std::string& path) {
+    std::vector<std::string> entries;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return entries;
+    in.seekg(0, std::ios::end);
+    const auto size = static_cast<long long>(in.tellg());
+    in.seekg(0);
+    const long long lines = size / static_cast<long long>(kFieldBytes + 1);
+
+    std::string line;
+    for (long long i = 0; i < lines && std::getline(in, line); ++i) {
+        if (line.size() > kFieldBytes) line.resize(kFieldBytes);
+        const auto end = line.find_first_of(std::string("\0\r", 2));
+        if (end != std::string::npos) line.resize(end);
+        if (!line.empty()) entries.push_back(line);
+    }
+    return entries;
+}
+
+void Update(std::vector<std::string>& entries, const std::string& text) {
+    entries.erase(std::remove(entries.begin(), entries.end(), text), entries.end());
+    entries.insert(entries.begin(), text);
+    if (entries.size() > kMaxEntries) entries.resize(kMaxEntries);
+}
+
+bool Save(const std::string& path, const std::vector<std::string>& entries) {
+    // Written beside the target and renamed over it, so a failed write never leaves half a file.
+    const std::string temp = path + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        for (const auto& text : entries) {
+            if (text.size() >= kFieldBytes) continue;
+            char field[kFieldBytes] = {};
+            std::copy(text.begin(), text.end(), field);
+            out.write(field, kFieldBytes);
+            out.write("\r\n", 2);
+        }
+        out.close();
+        if (!out) {
+            std::remove(temp.c_str());
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, path, ec);
+    if (ec) std::remove(temp.c_str());
+    return !ec;
+}
+
+} // namespace addresshistory

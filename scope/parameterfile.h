@@ -1,0 +1,26 @@
+// The parameter file: the 202-word parameter image as text, one unsigned number per line in a field of
+// ten characters, CR LF line ends ("init.dat" by default).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace parameterfile {
+
+constexpr int kWords = 202;
+constexpr int kFieldWidth = 10;
+
+struct Result {
+    bool ok = true;
+    std::string error; // what went wrong, naming the line where there is one
+};
+
+// Writes the image beside the file and renames it over the old one, so a failed save keeps the
+// previous file intact.
+Result Save(const std::string& path, const std::uint16_t (&image)[kWords]);
+
+// Reads 202 numbers (0 to 65535), one per line, blanks around them allowed, empty lines skipped,
+// anything after the 202nd number ignored. On any error the image is left untouched.
+Result Load(const std::string& path, std::uint16_t (&image)[kWords]);
+
+} // namespace parameterfile
