@@ -5,7 +5,6 @@
 #include <QEventLoop>
 #include <QTimer>
 
-
 namespace {
 QEventLoop* g_mainLoop = nullptr;
 int g_quitCode = 0;

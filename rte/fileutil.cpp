@@ -17,7 +17,8 @@ std::string g_projectDirOverride;
 int ArrayToFile(const std::string& path, const std::vector<long long>& values) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) return -1;
-    for (long long v : values) out << v << "\r\n";
+    for (long long v : values)
+        out << v << "\r\n";
     out.close();
     return out ? 0 : -1;
 }
@@ -53,11 +54,14 @@ int GetFileInfo(const std::string& path, long long& size) {
 
 std::string GetProjectDir() {
     if (!g_projectDirOverride.empty()) return g_projectDirOverride;
-    if (QCoreApplication::instance()) return QDir::toNativeSeparators(QCoreApplication::applicationDirPath()).toStdString();
+    if (QCoreApplication::instance())
+        return QDir::toNativeSeparators(QCoreApplication::applicationDirPath()).toStdString();
     return QDir::currentPath().toStdString();
 }
 
-void SetProjectDirOverride(const std::string& dir) { g_projectDirOverride = dir; }
+void SetProjectDirOverride(const std::string& dir) {
+    g_projectDirOverride = dir;
+}
 
 std::string JoinPath(const std::string& dir, const std::string& name) {
     if (dir.empty()) return name;
@@ -75,9 +79,13 @@ double Timer() {
     return static_cast<double>(clock.nsecsElapsed()) / 1e9;
 }
 
-std::string DateStr() { return QDate::currentDate().toString("MM-dd-yyyy").toStdString(); }
+std::string DateStr() {
+    return QDate::currentDate().toString("MM-dd-yyyy").toStdString();
+}
 
-std::string TimeStr() { return QTime::currentTime().toString("HH:mm:ss").toStdString(); }
+std::string TimeStr() {
+    return QTime::currentTime().toString("HH:mm:ss").toStdString();
+}
 
 void Sleep(int milliseconds) {
     if (milliseconds > 0) QThread::msleep(static_cast<unsigned long>(milliseconds));

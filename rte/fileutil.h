@@ -15,13 +15,13 @@ int GetFileInfo(const std::string& path, long long& size);
 
 // The directory of the executable, unless overridden (tests, installed copies).
 std::string GetProjectDir();
-void SetProjectDirOverride(const std::string& dir);  // empty to clear
+void SetProjectDirOverride(const std::string& dir); // empty to clear
 
 // Joins a directory and a file name with the platform's separator.
 std::string JoinPath(const std::string& dir, const std::string& name);
 
 // Seconds on a monotonic clock, from an arbitrary start.
 double Timer();
-std::string DateStr();  // MM-DD-YYYY
-std::string TimeStr();  // HH:MM:SS, 24 h
+std::string DateStr(); // MM-DD-YYYY
+std::string TimeStr(); // HH:MM:SS, 24 h
 void Sleep(int milliseconds);

@@ -29,10 +29,12 @@ int GetAxisScalingMode(int panel, int control, int axis, int& mode, double& min,
 int SetGraphCursor(int panel, int control, int cursor, double x, double y);
 int GetGraphCursor(int panel, int control, int cursor, double& x, double& y);
 
-// Appends one point per trace (n values, one per trace) to a strip chart, scrolling it.
+// Appends points to a strip chart, scrolling it. The values are interleaved point after point
+// (trace 1, trace 2, ..., trace 1, ...): n values make n / traces points. Plotting a whole history
+// of 100 points into a chart of 101 points per screen redraws it as the latest 100 points.
 int PlotStripChart(int panel, int control, const double* values, int n);
 int ClearStripChart(int panel, int control);
-int SetTraceColor(int panel, int control, int trace, int color);  // traces count from 1
+int SetTraceColor(int panel, int control, int trace, int color); // traces count from 1
 
 // Number of plots on a graph and the number of points on a strip chart trace, for checks.
 int GetGraphPlotCount(int panel, int control, int& count);

@@ -29,8 +29,8 @@ public:
         const QString qtitle = QString::fromStdString(title);
         QString chosen;
         if (buttonLabel == VAL_SAVE_BUTTON)
-            chosen = QFileDialog::getSaveFileName(QApplication::activeWindow(), qtitle, start, qfilter, nullptr,
-                                                  QFileDialog::DontConfirmOverwrite);
+            chosen = QFileDialog::getSaveFileName(QApplication::activeWindow(), qtitle, start, qfilter,
+                                                  nullptr, QFileDialog::DontConfirmOverwrite);
         else
             chosen = QFileDialog::getOpenFileName(QApplication::activeWindow(), qtitle, start, qfilter);
         if (chosen.isEmpty()) return VAL_NO_FILE_SELECTED;
@@ -44,9 +44,13 @@ PopupResponder* g_responder = nullptr;
 
 } // namespace
 
-void SetPopupResponder(PopupResponder* responder) { g_responder = responder; }
+void SetPopupResponder(PopupResponder* responder) {
+    g_responder = responder;
+}
 
-PopupResponder& CurrentPopupResponder() { return g_responder ? *g_responder : g_dialogs; }
+PopupResponder& CurrentPopupResponder() {
+    return g_responder ? *g_responder : g_dialogs;
+}
 
 int MessagePopup(const std::string& title, const std::string& text) {
     CurrentPopupResponder().message(title, text);

@@ -14,8 +14,9 @@ public:
     // 1 for Yes, 0 for No.
     virtual int confirm(const std::string& title, const std::string& text) = 0;
     // Returns VAL_NO_FILE_SELECTED, VAL_EXISTING_FILE_SELECTED or VAL_NEW_FILE_SELECTED and sets path.
-    virtual int selectFile(const std::string& startDir, const std::string& defaultFile, const std::string& filter,
-                           const std::string& title, int buttonLabel, std::string& path) = 0;
+    virtual int selectFile(const std::string& startDir, const std::string& defaultFile,
+                           const std::string& filter, const std::string& title, int buttonLabel,
+                           std::string& path) = 0;
 };
 
 // Installs a responder (not owned); nullptr puts back the Qt dialogs.

@@ -20,16 +20,19 @@ enum {
 enum { RS_MAX_PORT = 255 };
 
 // Opens the port with the given line settings; deviceName empty means "by number".
-int OpenComConfig(int port, const std::string& deviceName, long baudRate, int parity, int dataBits, int stopBits,
-                  int inputQueueSize, int outputQueueSize);
+int OpenComConfig(int port, const std::string& deviceName, long baudRate, int parity, int dataBits,
+                  int stopBits, int inputQueueSize, int outputQueueSize);
 int CloseCom(int port);
 int SetComTime(int port, double timeoutSeconds);
-int SetCTSMode(int port, int mode);  // 0 = no hardware handshake
+int SetCTSMode(int port, int mode); // 0 = no hardware handshake
 int FlushInQ(int port);
 int FlushOutQ(int port);
-int ComWrt(int port, const char* buffer, int count);  // bytes written or a negative code
-int GetInQLen(int port);                              // bytes waiting or a negative code
-int ComRd(int port, char* buffer, int count);         // bytes read (waits up to the port's time-out)
+int ComWrt(int port, const char* buffer, int count); // bytes written or a negative code
+int GetInQLen(int port);                             // bytes waiting or a negative code
+int ComRd(int port, char* buffer, int count);        // bytes read (waits up to the port's time-out)
 
 // The device path a port number maps to, for display in port selectors.
 std::string ComPortDevice(int port);
+// Points a port number at a device for this run (a device named on the command line); it takes
+// precedence over the settings file. An empty device removes the override.
+void SetComPortDevice(int port, const std::string& device);

@@ -1,0 +1,51 @@
+# hue3_add_uir(<target> RESOURCE "<file name>.uir" HEADER <name>.h FORMS <ui files...> [FILES <extra files...>])
+#
+# Packs a program's panel forms (and pictures) into one binary resource file beside the executables
+# and generates the header of panel and control constants. <target> is an INTERFACE library: linking
+# it puts the header on the include path and builds the resource file first.
+function(hue3_add_uir target)
+    cmake_parse_arguments(U "" "RESOURCE;HEADER" "FORMS;FILES" ${ARGN})
+    if(NOT U_RESOURCE OR NOT U_HEADER OR NOT U_FORMS)
+        message(FATAL_ERROR "hue3_add_uir(${target}): RESOURCE, HEADER and FORMS are required")
+    endif()
+
+    set(gen_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_uir)
+    set(header ${gen_dir}/${U_HEADER})
+    set(qrc ${gen_dir}/${target}.qrc)
+    set(resource "${CMAKE_BINARY_DIR}/bin/${U_RESOURCE}")
+
+    set(forms "")
+    set(form_args "")
+    foreach(form IN LISTS U_FORMS)
+        get_filename_component(form "${form}" ABSOLUTE)
+        list(APPEND forms "${form}")
+        list(APPEND form_args --form "${form}")
+    endforeach()
+    set(files "")
+    set(file_args "")
+    foreach(file IN LISTS U_FILES)
+        get_filename_component(file "${file}" ABSOLUTE)
+        list(APPEND files "${file}")
+        list(APPEND file_args --file "${file}")
+    endforeach()
+
+    add_custom_command(
+        OUTPUT ${header} ${qrc}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${gen_dir}
+        COMMAND hue3-uirgen --header ${header} --qrc ${qrc} ${form_args} ${file_args}
+        DEPENDS hue3-uirgen ${forms} ${files}
+        COMMENT "Generating ${U_HEADER} from the forms of ${target}"
+        VERBATIM)
+    add_custom_command(
+        OUTPUT "${resource}"
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/bin
+        COMMAND Qt6::rcc --binary -o "${resource}" ${qrc}
+        DEPENDS ${qrc} ${forms} ${files}
+        COMMENT "Packing ${U_RESOURCE}"
+        VERBATIM)
+    add_custom_target(${target}_generate DEPENDS ${header} "${resource}")
+
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${gen_dir})
+    add_dependencies(${target} ${target}_generate)
+endfunction()

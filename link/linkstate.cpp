@@ -1,0 +1,6 @@
+#include "link/linkstate.h"
+
+LinkSettings linkSettings{};
+LinkTransport linkTransport{};
+LinkExchange linkExchange{};
+LinkHooks linkHooks{};

@@ -1,0 +1,98 @@
+#include "link/codec.h"
+#include "link/linkstate.h"
+#include "link/transport.h"
+#include "rte/eventloop.h"
+#include "rte/fileutil.h"
+#include "rte/rs232.h"
+#include "rte/tcpclient.h"
+
+#include <algorithm>
+
+namespace {
+
+// Between two looks at the input queue without serving events: short enough that an answer is
+// taken within a millisecond of its last byte, long enough not to keep a core busy.
+constexpr int kSerialLookPauseMs = 1;
+
+char* WriteBuf() {
+    return reinterpret_cast<char*>(linkBuffers.szWriteBuf);
+}
+char* ReadBuf() {
+    return reinterpret_cast<char*>(linkBuffers.szReadBuf);
+}
+
+void SendAndAwaitSerial(int responseLength, double waitLimitSeconds, bool servicesEvents) {
+    LinkExchange& x = linkExchange;
+    const int port = linkSettings.comport;
+    x.nBytesW = static_cast<int16_t>(ComWrt(port, WriteBuf(), static_cast<int>(kFrameBytes)));
+    if (responseLength == 0) return;
+
+    x.tstart = Timer();
+    auto look = [&] {
+        x.dataSize = GetInQLen(port);
+        x.tdiff = Timer() - x.tstart;
+        return x.tdiff > waitLimitSeconds || x.dataSize >= responseLength;
+    };
+    if (servicesEvents) {
+        // Blocks in the event loop between looks; serial input wakes it at once.
+        WaitFor(look, waitLimitSeconds + 1.0);
+    } else {
+        while (!look())
+            Sleep(kSerialLookPauseMs);
+    }
+    // Everything queued is read, also more than expected, but never more than the buffer holds.
+    const int queued = std::clamp(x.dataSize, 0, static_cast<int>(kLinkBufSize));
+    if (queued > 0) {
+        // Bytes that could not be read are not in the buffer: they must not count as received.
+        const int got = ComRd(port, ReadBuf(), queued);
+        if (got < queued) x.dataSize = std::max(got, 0);
+    }
+    x.bytesToRead = responseLength - x.dataSize;
+}
+
+void SendAndAwaitTcp(int responseLength, double waitLimitSeconds, unsigned writeTimeoutMs) {
+    LinkExchange& x = linkExchange;
+    if (responseLength > 0) {
+        // Before the frame leaves, so that an answer arriving during the write is counted.
+        x.bytesToRead = responseLength;
+        x.dataSize = responseLength;
+    }
+    x.nBytesW = static_cast<int16_t>(ClientTCPWrite(linkTransport.g_hconversation, WriteBuf(),
+                                                    static_cast<unsigned>(kFrameBytes), writeTimeoutMs));
+    if (responseLength == 0) return;
+
+    x.tstart = Timer();
+    // ClientTCPCB runs inside this wait and counts bytesToRead down.
+    WaitFor(
+        [&] {
+            x.tdiff = Timer() - x.tstart;
+            return x.bytesToRead <= 0 || x.tdiff > waitLimitSeconds;
+        },
+        waitLimitSeconds + 1.0);
+}
+
+} // namespace
+
+void SendAndAwait(int responseLength, double waitLimitSeconds, unsigned tcpWriteTimeoutMs,
+                  bool serialWaitServicesEvents) {
+    if (responseLength < 0 || responseLength > static_cast<int>(kLinkBufSize)) {
+        // No answer of that size fits the receive buffer: fail without sending.
+        linkExchange.bytesToRead = responseLength;
+        return;
+    }
+    if (linkSettings.comprotocol == PROTOCOL_TCPIP)
+        SendAndAwaitTcp(responseLength, waitLimitSeconds, tcpWriteTimeoutMs);
+    else if (linkSettings.comprotocol == PROTOCOL_RS232)
+        SendAndAwaitSerial(responseLength, waitLimitSeconds, serialWaitServicesEvents);
+    else
+        linkExchange.bytesToRead = responseLength; // no transport: nothing can arrive
+}
+
+void ShutdownLink() {
+    CloseCom(linkSettings.comport);
+    if (linkTransport.tcpcon > 0) {
+        DisconnectFromTCPServer(linkTransport.g_hconversation);
+        linkTransport.g_hconversation = 0;
+        linkTransport.tcpcon = 0;
+    }
+}

@@ -1,0 +1,137 @@
+#include "link/transactions.h"
+
+#include "link/codec.h"
+#include "link/connection.h"
+#include "link/linkstate.h"
+#include "link/transport.h"
+#include "rte/eventloop.h"
+#include "rte/popups.h"
+#include "rte/rs232.h"
+
+#include <cstring>
+
+TransactionState transactionState{};
+TransactionHooks transactionHooks{};
+
+const char* const InfoTimeoutVer =
+    " ATTENTION! \n \n TIMEOUT \n NO CONNECTION TO SENSOR. \n The version of the "
+    "sensor is displayed as the name of this dialog box.";
+
+namespace {
+
+// Wait limits and write time-outs of each exchange.
+struct ExchangeLimits {
+    int responseLength;
+    double serialWait;
+    double tcpWait;
+    unsigned tcpWriteTimeoutMs;
+    bool serialWaitServicesEvents;
+};
+constexpr ExchangeLimits kVersionCheck{static_cast<int>(kVersionBytes), 2.0, 5.0, 5000, false};
+constexpr ExchangeLimits kParameterRead{static_cast<int>(kImageBytes), 3.0, 3.0, 2000, true};
+constexpr ExchangeLimits kDataFrame{static_cast<int>(kDataBytes), 3.0, 3.0, 2000, true};
+constexpr ExchangeLimits kParameterSend{0, 0.0, 0.0, 2000, false};
+
+bool OverRs232() {
+    return linkSettings.comprotocol == PROTOCOL_RS232;
+}
+
+void FlushSerialQueues() {
+    if (!OverRs232()) return;
+    FlushInQ(linkSettings.comport);
+    FlushOutQ(linkSettings.comport);
+}
+
+void Exchange(const ExchangeLimits& limits) {
+    SendAndAwait(limits.responseLength, OverRs232() ? limits.serialWait : limits.tcpWait,
+                 limits.tcpWriteTimeoutMs, limits.serialWaitServicesEvents);
+}
+
+// Builds and sends one frame of the parameter send; false when the write did not take all 36 bytes.
+bool SendFrame(uint16_t order, uint16_t index) {
+    linkData.order = order;
+    FillTxBuf(order, index);
+    Exchange(kParameterSend);
+    return linkExchange.nBytesW == static_cast<int16_t>(kFrameBytes);
+}
+
+} // namespace
+
+void ReportTimeout() {
+    linkHooks.showStatus("TIMEOUT");
+    MessagePopup(linkData.version, InfoTimeoutVer);
+}
+
+void CheckComLine() {
+    linkData.order = ORDER_VERSION;
+    FillTxBuf(ORDER_VERSION, 0);
+    if (OverRs232()) {
+        FlushSerialQueues();
+        linkExchange.dataSize = 0;
+    }
+    Exchange(kVersionCheck);
+    if (linkExchange.bytesToRead != 0) {
+        linkHooks.showStatus("TIMEOUT");
+        ShowConnectionResult(false, "CONNECTION FAILURE");
+        return;
+    }
+    // The text ends at its first zero byte, or after 48 bytes.
+    std::memcpy(linkData.version, linkBuffers.szReadBuf, kVersionBytes);
+    linkData.version[kVersionBytes] = '\0';
+    linkHooks.showStatus(linkData.version);
+    ShowConnectionResult(true, linkData.version);
+    if (transactionHooks.readParametersAfterCheck) GetPara();
+}
+
+void SendPara() {
+    if (transactionHooks.takePanelIntoVars) transactionHooks.takePanelIntoVars();
+    CopyVarsToPP();
+    FlushSerialQueues();
+
+    bool written = SendFrame(ORDER_PARA, 0);
+    for (uint16_t row = 0; written && row < kTeachRows; ++row)
+        written = SendFrame(ORDER_ROW, row);
+    if (written && transactionState.target == EEPROM) written = SendFrame(ORDER_STORE, 0);
+    if (!written) ReportTimeout();
+}
+
+void GetPara() {
+    transactionState.poll = 0;
+    FlushSerialQueues();
+    // FILE has no order of its own: a read after a connection check with FILE chosen reads the RAM.
+    linkData.order = transactionState.target == EEPROM ? ORDER_READ_EEPROM : ORDER_READ_RAM;
+    FillTxBuf(linkData.order, 0);
+    Exchange(kParameterRead);
+    if (linkExchange.bytesToRead != 0) {
+        ReportTimeout();
+        return;
+    }
+    GetRxBufPara();
+    CopyPPtoVars();
+    if (transactionHooks.showParametersRead) transactionHooks.showParametersRead();
+}
+
+void GetDataFrame() {
+    FlushSerialQueues();
+    Exchange(kDataFrame);
+}
+
+void GetData() {
+    transactionState.poll = 1;
+    FlushSerialQueues();
+    while (transactionState.poll == 1) {
+        linkData.order = ORDER_DATA;
+        FillTxBuf(ORDER_DATA, 0);
+        GetDataFrame();
+        if (linkExchange.bytesToRead != 0) {
+            ReportTimeout();
+            transactionState.poll = 0;
+        } else {
+            GetRxBufData();
+            if (transactionHooks.showDataFrame) transactionHooks.showDataFrame();
+        }
+        ProcessSystemEvents();
+        // The pause keeps the panel alive; STOP is only looked at on the next turn.
+        DelayWithEvents(0.050);
+    }
+}

@@ -1,0 +1,18 @@
+// Opening the transports and the one send-and-await step every exchange is built from.
+#pragma once
+
+// Opens linkSettings.comport at 19200 8N1 without handshake; failure shows in the status display.
+void InitRS232();
+// Connects to linkSettings.ipBuf:portNum within 5 s; failure shows in a "TCP Client" popup.
+void InitTCP_IP();
+// The TCP client callback: gathers an awaited answer into szReadBuf, discards unasked bytes.
+int ClientTCPCB(unsigned handle, int event, int error, void* callbackData);
+
+// Sends the 36-byte frame of szWriteBuf over the chosen transport and, when responseLength > 0,
+// waits until that many bytes are in szReadBuf from byte 0 or more than waitLimitSeconds passed.
+// Outcome in linkExchange.bytesToRead: 0 = complete.
+void SendAndAwait(int responseLength, double waitLimitSeconds, unsigned tcpWriteTimeoutMs,
+                  bool serialWaitServicesEvents);
+
+// Closes the serial port and an open TCP connection.
+void ShutdownLink();

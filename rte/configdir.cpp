@@ -1,0 +1,18 @@
+#include "rte/configdir.h"
+
+#include "rte/fileutil.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+std::string GetConfigDir() {
+    const QString programDir = QString::fromStdString(GetProjectDir());
+    // Only a real write tells (permissions, read-only mounts, ACLs).
+    QTemporaryFile probe(programDir + "/.writable-XXXXXX");
+    if (probe.open()) return programDir.toStdString();
+    const QString userDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(userDir);
+    return QDir::toNativeSeparators(userDir).toStdString();
+}

@@ -1,0 +1,76 @@
+#include "scope/options.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace {
+
+bool AllDigits(const std::string& s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+// HOST:PORT, also [IPv6]:PORT.
+bool SplitHostPort(const std::string& text, std::string& host, std::string& port) {
+    const auto colon = text.rfind(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    host = text.substr(0, colon);
+    port = text.substr(colon + 1);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    return AllDigits(port) && std::stol(port) <= 65535;
+}
+
+} // namespace
+
+VoruvOptions ParseVoruvOptions(int argc, char** argv) {
+    VoruvOptions o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--help" || arg == "-h") {
+            o.help = true;
+        } else if (arg == "--version") {
+            o.version = true;
+        } else if (arg == "--tcp" && hasValue) {
+            if (!SplitHostPort(argv[++i], o.tcpHost, o.tcpPort)) o.error = "--tcp wants HOST:PORT";
+        } else if (arg == "--serial" && hasValue) {
+            const std::string value = argv[++i];
+            if (AllDigits(value) && std::stol(value) >= 1 && std::stol(value) <= 255)
+                o.serialPort = static_cast<int>(std::stol(value));
+            else if (!value.empty() && !AllDigits(value))
+                o.serialDevice = value;
+            else
+                o.error = "--serial wants a COM port number from 1 to 255 or a device path";
+        } else if (arg.rfind("-platform", 0) == 0 || arg.rfind("-style", 0) == 0) {
+            ++i;  // Qt's own options, taken by the application object
+        } else {
+            o.error = "unknown option: " + arg;
+        }
+    }
+    if (!o.tcpHost.empty() && (o.serialPort || !o.serialDevice.empty()))
+        o.error = "--tcp and --serial exclude each other";
+    return o;
+}
+
+std::string VoruvUsage(const std::string& configDir) {
+    return "Usage: Hue3-Voruv [--tcp HOST:PORT | --serial N|DEVICE] [--help] [--version]\n"
+           "\n"
+           "The operator program of the Hue3 colour sensor.\n"
+           "\n"
+           "  --tcp HOST:PORT   connect over TCP/IP to HOST:PORT at start (e.g. 127.0.0.1:10001)\n"
+           "  --serial N        connect over RS-232 on COM port N (1-255) at start\n"
+           "  --serial DEVICE   connect over RS-232 on that device (used as COM port 1)\n"
+           "  --help            show this text\n"
+           "  --version         show the program version\n"
+           "\n"
+           "Without options the interface panel's settings hold: TCP/IP to 127.0.0.1:10001, where\n"
+           "hue3-sensor-sim listens by default.\n"
+           "\n"
+           "COM port numbers reach devices through \"comports.ini\" in the program directory\n"
+           "(lines N=/dev/ttyUSB0); a number without an entry uses /dev/ttyS<N-1>.\n"
+           "The address history \"IPComboBoxHue3v60.ipa\" is kept in the program directory, or in the\n"
+           "user's data directory when the program directory cannot be written. Here: " +
+           configDir + "\n";
+}

@@ -1,0 +1,204 @@
+#include "scope/shell.h"
+
+#include "link/codec.h"
+#include "link/connection.h"
+#include "link/linkstate.h"
+#include "link/transactions.h"
+#include "link/transport.h"
+#include "rte/configdir.h"
+#include "rte/eventloop.h"
+#include "rte/fileutil.h"
+#include "rte/graph.h"
+#include "rte/rs232.h"
+#include "rte/userint.h"
+#include "scope/busystate.h"
+#include "scope/livedisplay.h"
+#include "scope/options.h"
+#include "scope/panelmodes.h"
+#include "scope/parameterset.h"
+#include "scope/voruvcallbacks.h"
+#include "scope/voruvstate.h"
+#include "voruv_uir.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+const char* const kVoruvResourceFile = "Hue3-Voruv V60.uir";
+const char* const kVoruvTitle = "Hue3-Voruv V6.0";
+
+namespace {
+
+const char* const kLogoFile = "hue3logo.png";
+const char* const kAppFont = "NIApp";
+
+struct GroupTableCell {
+    int column = 1;
+    int row = 1;
+} g_groupTableActiveCell;
+
+void ShowInfoText(const std::string& text, int left, int top, int pointSize, int textColour, int backColour) {
+    NewCtrl(panels.panel, text, left, top, kAppFont, pointSize, textColour, backColour);
+}
+
+// Status display of the main panel, for the link's messages.
+void ShowStatus(const char* text) { SetCtrlVal(panels.panel, PANEL_STATUS, text); }
+
+void StopPolling() {
+    transactionState.poll = 0;
+    shell.recorderRun = 0;
+}
+
+void ShowParametersRead() {
+    CopyVarsToPanel();
+    AdaptPanelToParameters();
+}
+
+void ShowFrame() {
+    CopyDatatoVars();
+    DisplayData();
+    PlotData();
+}
+
+void InstallLinkHooks() {
+    linkHooks.showStatus = ShowStatus;
+    linkHooks.stopPolling = StopPolling;
+    linkHooks.setWaitCursor = SetWaitCursor;
+    linkHooks.eventsBetweenTcpReads = true;
+    transactionHooks.takePanelIntoVars = CopyPanelToVars;
+    transactionHooks.showParametersRead = ShowParametersRead;
+    transactionHooks.showDataFrame = ShowFrame;
+    transactionHooks.readParametersAfterCheck = true;
+}
+
+void ApplyOptions(const VoruvOptions& options) {
+    if (!options.tcpHost.empty()) PresetTcp(options.tcpHost, options.tcpPort);
+    if (options.serialPort) PresetSerial(options.serialPort);
+    if (!options.serialDevice.empty()) {
+        SetComPortDevice(1, options.serialDevice);
+        PresetSerial(1);
+    }
+}
+
+} // namespace
+
+void ShowInfoText1(int, const std::string& text, int left, int top, int pointSize) {
+    ShowInfoText(text, left, top, pointSize, 0x808080, 0xFFFFFF);
+}
+void ShowInfoText2(int, const std::string& text, int left, int top, int pointSize) {
+    ShowInfoText(text, left, top, pointSize, 0x000000, 0xFFFFFF);
+}
+void ShowInfoText3(int, const std::string& text, int left, int top, int pointSize) {
+    ShowInfoText(text, left, top, pointSize, 0xFFFFFF, VAL_TRANSPARENT);
+}
+
+void ShowLogo(int variant) {
+    // The operator program is branded with variant 5 only; no other variant is defined here.
+    if (variant != 5) return;
+    SetCtrlAttribute(panels.panel, PANEL_DECORATION, ATTR_FRAME_COLOR, 0x0080FF);
+    SetCtrlAttribute(panels.panel, PANEL_LOGO, ATTR_TOP, 6);
+    SetCtrlAttribute(panels.panel, PANEL_LOGO, ATTR_LEFT, 325);
+    DisplayImageFile(panels.panel, PANEL_LOGO, JoinPath(shell.proj_dir, kLogoFile));
+    ShowInfoText3(panels.panel, kVoruvTitle, 323, 30, 18);
+    ShowInfoText3(panels.panel, "Hue3 colour sensor", 15, 5, 12);
+    ShowInfoText3(panels.panel, "Operator software", 15, 20, 12);
+    ShowInfoText3(panels.panel, "RS-232 and TCP/IP", 15, 35, 12);
+}
+
+int LoadVoruvPanels(const std::string& resourceFile) {
+    int* const handles[] = {&panels.panel,  &panels.recp,           &panels.srcp, &panels.graphp,
+                            &panels.teachp, &panels.interfacepanel, &panels.pgroup};
+    const int ids[] = {PANEL, RECP, SRCP, GRAPHP, TEACHP, INTERFACEP, PGROUP};
+    for (int i = 0; i < 7; ++i) {
+        *handles[i] = LoadPanel(0, resourceFile.c_str(), ids[i]);
+        if (*handles[i] < 0) return -1;
+    }
+    return 0;
+}
+
+void InitVars() {
+    // 1. Defaults.
+    linkSettings.comport = 1;
+    linkTransport.tcpcon = 0;
+    linkData.order = ORDER_PARA;
+    transactionState.target = RAM;
+    transactionState.poll = 0;
+    shell.recorderRun = 0;
+    // 2. The group table's active cell, restored when the group panel opens.
+    GetActiveTableCell(panels.pgroup, PGROUP_GROUPTABLE, g_groupTableActiveCell.column,
+                       g_groupTableActiveCell.row);
+    // 3. Paths.
+    shell.proj_dir = GetProjectDir();
+    const std::string configDir = GetConfigDir();
+    shell.ipComboBoxFileName = JoinPath(configDir, "IPComboBoxHue3v60.ipa");
+    shell.startupPathFileName = JoinPath(configDir, "StartupPath.sup");
+    // 4. The border line of the colour plane.
+    for (int i = 0; i < 4096; ++i) {
+        shell.rampUp[i] = static_cast<uint16_t>(i);
+        shell.rampDown[i] = static_cast<uint16_t>(4095 - i);
+    }
+    // 5.-7. Layout: zoom graph behind, parameter view, SOURCE, branding.
+    SetCtrlAttribute(panels.panel, PANEL_GRAPHDATA2, ATTR_ZPLANE_POSITION, 1);
+    SetCtrlVal(panels.panel, PANEL_PARAVISIBLE, 1);
+    ShowParameterView();
+    ShowSource();
+    ShowLogo(5);
+    // 8.-9.
+    CopyPanelToVars();
+    SetActiveTableCell(panels.panel, PANEL_TEACHTABLE, 1, 1);
+    // 11. The address field with its history.
+    ConnectionPanels connection;
+    connection.interfacePanel = panels.interfacepanel;
+    connection.mainPanel = panels.panel;
+    connection.comPortDisplay = PANEL_DISPCOMPORT;
+    connection.addressDisplay = PANEL_DISPIPADDRESS;
+    connection.setBusy = SetButtonsDimmed;
+    connection.historyFile = shell.ipComboBoxFileName;
+    InitConnectionSetup(connection);
+}
+
+void ShutdownVoruv() {
+    ShutdownLink();
+    EndConnectionSetup();
+    DiscardVoruvPanels();
+}
+
+int StartVoruv(const std::string& resourceFile, const VoruvOptions& options) {
+    InstallLinkHooks();
+    RegisterVoruvCallbacks();
+    if (LoadVoruvPanels(resourceFile) < 0) return -1;
+
+    DisplayPanel(panels.panel);
+    InitVars();
+    ApplyOptions(options);
+    // The first connection attempt.
+    InitConnectPanel();
+    TryToConnect();
+    return 0;
+}
+
+void DiscardVoruvPanels() {
+    for (int* handle : {&panels.recp, &panels.srcp, &panels.graphp, &panels.teachp, &panels.interfacepanel,
+                        &panels.pgroup, &panels.panel}) {
+        if (*handle > 0) DiscardPanel(*handle);
+        *handle = 0;
+    }
+}
+
+int RunVoruv(int argc, char** argv) {
+    const VoruvOptions options = ParseVoruvOptions(argc, argv);
+    if (options.help || options.version || !options.error.empty()) {
+        QCoreApplication app(argc, argv);
+        if (!options.error.empty()) std::fprintf(stderr, "Hue3-Voruv: %s\n\n", options.error.c_str());
+        if (options.version)
+            std::printf("%s\n", kVoruvTitle);
+        else
+            std::printf("%s", VoruvUsage(GetConfigDir()).c_str());
+        return options.error.empty() ? 0 : 2;
+    }
+    if (InitRuntime(argc, argv) < 0) return -1;
+    if (StartVoruv(kVoruvResourceFile, options) < 0) return -1;
+    RunUserInterface();
+    ShutdownVoruv();
+    return 0;
+}

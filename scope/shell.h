@@ -1,0 +1,27 @@
+// The frame of the operator program: start-up, the event loop and shutdown.
+#pragma once
+
+#include <string>
+
+// Program entry: 0 after a normal end, -1 when the resource file or a panel cannot be loaded,
+// 2 for a bad command line.
+int RunVoruv(int argc, char** argv);
+
+struct VoruvOptions;
+
+// The steps of RunVoruv, for tests that drive the program without its own event loop.
+// StartVoruv loads the panels, initialises and makes the first connection attempt: 0, or -1 when the
+// resource file or a panel cannot be loaded.
+int StartVoruv(const std::string& resourceFile, const VoruvOptions& options);
+int LoadVoruvPanels(const std::string& resourceFile);
+void InitVars();
+void ShutdownVoruv();  // closes the link and discards the panels
+void DiscardVoruvPanels();
+
+void ShowLogo(int variant);
+void ShowInfoText1(int panel, const std::string& text, int left, int top, int pointSize);
+void ShowInfoText2(int panel, const std::string& text, int left, int top, int pointSize);
+void ShowInfoText3(int panel, const std::string& text, int left, int top, int pointSize);
+
+extern const char* const kVoruvResourceFile;
+extern const char* const kVoruvTitle;

@@ -1,0 +1,6 @@
+#include "scope/voruvstate.h"
+
+PanelHandles panels{};
+FrameVars frameVars{};
+ChartHistories charts{};
+ShellState shell{};

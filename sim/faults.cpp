@@ -1,0 +1,31 @@
+#include "sim/faults.h"
+
+#include <algorithm>
+
+std::vector<Segment> ShapeAnswer(std::vector<uint8_t> answer, uint16_t order, const FaultPlan& f) {
+    std::vector<Segment> out;
+    if (answer.empty()) return out; // stores answer nothing, faulty or not
+    if (f.onlyOrder == 0 || f.onlyOrder == order) {
+        if (f.noAnswer) return out;
+        answer.resize(answer.size() - std::min<std::size_t>(answer.size(), std::max(f.shortBy, 0)));
+        answer.insert(answer.end(), static_cast<std::size_t>(std::max(f.extraBytes, 0)), kExtraByte);
+        const std::size_t pieces =
+            std::clamp<std::size_t>(std::max(f.segments, 1), 1, std::max<std::size_t>(answer.size(), 1));
+        std::size_t from = 0;
+        for (std::size_t k = 0; k < pieces; ++k) {
+            const std::size_t to = answer.size() * (k + 1) / pieces;
+            Segment s;
+            s.delaySeconds = (k == 0 ? f.delayMs : f.segmentPauseMs) / 1000.0;
+            s.bytes.assign(answer.begin() + static_cast<std::ptrdiff_t>(from),
+                           answer.begin() + static_cast<std::ptrdiff_t>(to));
+            out.push_back(std::move(s));
+            from = to;
+        }
+    } else {
+        out.push_back({0.0, std::move(answer)});
+    }
+    if (f.unaskedBytes > 0)
+        out.push_back({f.unaskedDelayMs / 1000.0,
+                       std::vector<uint8_t>(static_cast<std::size_t>(f.unaskedBytes), kUnaskedByte)});
+    return out;
+}

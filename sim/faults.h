@@ -1,0 +1,30 @@
+// Ways the simulated sensor can misbehave, and how an answer is shaped by them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct FaultPlan {
+    bool noAnswer = false;   // answers nothing (stores still happen)
+    int shortBy = 0;         // drops the last N bytes of an answer
+    int extraBytes = 0;      // appends N bytes to an answer
+    int segments = 1;        // sends an answer in K pieces ...
+    int segmentPauseMs = 0;  // ... with this pause between two
+    int delayMs = 0;         // waits before answering
+    int closeAfter = 0;      // TCP: closes the connection after K frames (0 = never); pty: goes silent
+    int unaskedBytes = 0;    // sends N bytes nobody asked for after each answer ...
+    int unaskedDelayMs = 10; // ... this long after it
+    uint16_t onlyOrder = 0;  // answer faults hit only this order (0 = every order)
+};
+
+// One piece of output: sent delaySeconds after the previous piece (or after the request).
+struct Segment {
+    double delaySeconds = 0.0;
+    std::vector<uint8_t> bytes;
+};
+
+inline constexpr uint8_t kExtraByte = 0xEE;
+inline constexpr uint8_t kUnaskedByte = 0xA5;
+
+// The pieces that leave the sensor for a request of order whose honest answer is answer.
+std::vector<Segment> ShapeAnswer(std::vector<uint8_t> answer, uint16_t order, const FaultPlan& faults);

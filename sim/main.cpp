@@ -1,0 +1,72 @@
+// hue3-sensor-sim: a simulated Hue3 sensor on TCP and/or a pseudo-terminal.
+#include "sim/simoptions.h"
+#include "sim/simserver.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+std::atomic<bool> g_stopRequested{false};
+void RequestStop(int) {
+    g_stopRequested = true;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    SimCommandLine cl;
+    std::string error;
+    if (!ParseSimCommandLine(args, cl, error)) {
+        std::fprintf(stderr, "hue3-sensor-sim: %s\n\n%s", error.c_str(), SimUsage().c_str());
+        return 2;
+    }
+    if (cl.help) {
+        std::fputs(SimUsage().c_str(), stdout);
+        return 0;
+    }
+
+    QCoreApplication app(argc, argv);
+    SimulatedSensor sensor(cl.eepromFile, cl.versionText);
+    if (!cl.eepromFile.empty() && std::filesystem::exists(cl.eepromFile) && !sensor.eepromLoadError().empty())
+        std::fprintf(stderr, "hue3-sensor-sim: %s; starting from the default EEPROM\n",
+                     sensor.eepromLoadError().c_str());
+    SceneSettings scene = DefaultScene();
+    if (cl.sceneTargets) scene.targets = *cl.sceneTargets;
+    if (cl.dwellSeconds) scene.dwellSeconds = *cl.dwellSeconds;
+    if (cl.noise) scene.noise = *cl.noise;
+    sensor.setScene(scene);
+
+    SimServer server(sensor);
+    server.setFaults(cl.faults);
+    if (!server.start(cl.server, error)) {
+        std::fprintf(stderr, "hue3-sensor-sim: %s\n", error.c_str());
+        return 1;
+    }
+
+    std::string where;
+    if (cl.server.tcp) where = "tcp " + cl.server.tcpHost + ":" + std::to_string(server.tcpPort());
+    if (!cl.server.ptyPath.empty()) {
+        if (!where.empty()) where += " and ";
+        where += "pty " + cl.server.ptyPath + " (" + server.ptyDevice() + ", " +
+                 (cl.server.baud > 0 ? std::to_string(cl.server.baud) + " baud" : std::string("unpaced")) +
+                 ")";
+    }
+    std::printf("hue3-sensor-sim listening on %s\n", where.c_str());
+    std::fflush(stdout);
+
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &app, [&app] {
+        if (g_stopRequested) app.quit();
+    });
+    watch.start(50);
+    app.exec();
+    server.stop();
+    return 0;
+}

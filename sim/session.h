@@ -1,0 +1,53 @@
+// One conversation of the simulated sensor with a PC, independent of the transport: cuts frames,
+// lets the sensor answer, shapes the answer by the faults and times every byte. On a paced line a
+// request counts as received only after its bytes' line time and each answer byte leaves at the
+// line rate; otherwise bytes move at once.
+#pragma once
+
+#include "sim/faults.h"
+#include "sim/framereader.h"
+#include "sim/simulatedsensor.h"
+
+#include <deque>
+#include <functional>
+#include <limits>
+
+// Seconds on the steady clock; the time base of every session.
+double SimNow();
+
+class SimSession {
+public:
+    SimSession(SimulatedSensor& sensor, std::function<FaultPlan()> faults, int baud /* 0 = unpaced */);
+
+    void receive(const uint8_t* data, std::size_t count, double now);
+    void queueUnasked(std::size_t count, double now);
+
+    // Handles the requests that have arrived by now and returns the bytes to write now.
+    std::vector<uint8_t> takeDue(double now);
+    // When takeDue has something to do next; infinity when idle.
+    double nextDue() const;
+    // The frame limit of closeAfter is reached and its answer has left.
+    bool closeDue() const { return closeRequested_ && out_.empty(); }
+
+private:
+    struct Pending {
+        double at;
+        FrameReader::Frame frame;
+    };
+    struct OutByte {
+        double at;
+        uint8_t value;
+    };
+    void schedule(const std::vector<Segment>& segments, double start);
+
+    SimulatedSensor& sensor_;
+    std::function<FaultPlan()> faults_;
+    double byteSeconds_ = 0.0;
+    double inLineFreeAt_ = 0.0;
+    double outLineFreeAt_ = 0.0;
+    FrameReader reader_;
+    std::deque<Pending> frames_;
+    std::deque<OutByte> out_;
+    int exchanges_ = 0;
+    bool closeRequested_ = false;
+};

@@ -1,0 +1,25 @@
+// The command line of hue3-sensor-sim.
+#pragma once
+
+#include "sim/faults.h"
+#include "sim/sensormodel.h"
+#include "sim/simserver.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct SimCommandLine {
+    SimServerOptions server;
+    std::string eepromFile;
+    std::string versionText;
+    std::optional<std::vector<ColourTarget>> sceneTargets;
+    std::optional<double> dwellSeconds;
+    std::optional<double> noise;
+    FaultPlan faults;
+    bool help = false;
+};
+
+// args without the program name. False with the reason on a bad command line.
+bool ParseSimCommandLine(const std::vector<std::string>& args, SimCommandLine& out, std::string& error);
+std::string SimUsage();

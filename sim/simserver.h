@@ -1,0 +1,47 @@
+// Runs a simulated sensor on TCP and/or a pseudo-terminal, each on a thread of its own, so a test
+// can start it in-process and look at what it received. Needs a QCoreApplication for TCP.
+#pragma once
+
+#include "sim/faults.h"
+#include "sim/simulatedsensor.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+class TcpRunner;
+class PtyRunner;
+
+struct SimServerOptions {
+    bool tcp = false;
+    std::string tcpHost = "127.0.0.1";
+    uint16_t tcpPort = 10001; // 0 = any free port
+    std::string ptyPath;      // empty = no serial line
+    int baud = 0;             // line rate of the pseudo-terminal; 0 = unpaced
+};
+
+class SimServer {
+public:
+    explicit SimServer(SimulatedSensor& sensor);
+    ~SimServer();
+
+    bool start(const SimServerOptions& options, std::string& error);
+    void stop();
+
+    uint16_t tcpPort() const;
+    std::string ptyDevice() const;
+
+    void setFaults(const FaultPlan& faults);
+    FaultPlan faults() const;
+    // Unasked bytes on every connection and the serial line, now.
+    void sendUnasked(std::size_t count);
+
+    SimulatedSensor& sensor() { return sensor_; }
+
+private:
+    SimulatedSensor& sensor_;
+    mutable std::mutex faultsMutex_;
+    FaultPlan faults_;
+    std::unique_ptr<TcpRunner> tcp_;
+    std::unique_ptr<PtyRunner> pty_;
+};

@@ -1,0 +1,154 @@
+#include "sim/tcprunner.h"
+
+#include "sim/session.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+
+#include <cmath>
+#include <map>
+
+// Serves every connection from its thread; a timer wakes it when a session has bytes due.
+class TcpListener : public QObject {
+public:
+    TcpListener(SimulatedSensor& sensor, std::function<FaultPlan()> faults)
+        : sensor_(sensor), faults_(std::move(faults)), server_(this), timer_(this) {
+        timer_.setSingleShot(true);
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] { service(); });
+        QObject::connect(&server_, &QTcpServer::newConnection, this, [this] { accept(); });
+    }
+
+    bool listen(const QString& host, uint16_t port, std::string& error) {
+        const QHostAddress address =
+            host == "localhost" ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(host);
+        if (address.isNull()) {
+            error = "not an IP address: " + host.toStdString();
+            return false;
+        }
+        if (!server_.listen(address, port)) {
+            error = server_.errorString().toStdString();
+            return false;
+        }
+        return true;
+    }
+    uint16_t port() const { return server_.serverPort(); }
+
+    void closeAll() {
+        timer_.stop();
+        server_.close();
+        for (auto& [socket, session] : clients_) {
+            QObject::disconnect(socket, nullptr, this, nullptr);
+            socket->abort();
+            socket->deleteLater();
+        }
+        clients_.clear();
+    }
+
+    void sendUnasked(std::size_t count) {
+        for (auto& [socket, session] : clients_)
+            session->queueUnasked(count, SimNow());
+        service();
+        for (auto& [socket, session] : clients_)
+            socket->flush();
+    }
+
+private:
+    void accept() {
+        while (QTcpSocket* socket = server_.nextPendingConnection()) {
+            socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+            clients_[socket] = std::make_unique<SimSession>(sensor_, faults_, 0);
+            QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+            QObject::connect(socket, &QTcpSocket::disconnected, this, [this, socket] { drop(socket); });
+        }
+    }
+
+    void read(QTcpSocket* socket) {
+        auto it = clients_.find(socket);
+        if (it == clients_.end()) return;
+        const QByteArray bytes = socket->readAll();
+        it->second->receive(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                            static_cast<std::size_t>(bytes.size()), SimNow());
+        service();
+    }
+
+    void drop(QTcpSocket* socket) {
+        clients_.erase(socket);
+        socket->deleteLater();
+    }
+
+    void service() {
+        const double now = SimNow();
+        double next = std::numeric_limits<double>::infinity();
+        std::vector<QTcpSocket*> closing;
+        for (auto& [socket, session] : clients_) {
+            const std::vector<uint8_t> due = session->takeDue(now);
+            if (!due.empty())
+                socket->write(reinterpret_cast<const char*>(due.data()), static_cast<qint64>(due.size()));
+            if (session->closeDue())
+                closing.push_back(socket);
+            else
+                next = std::min(next, session->nextDue());
+        }
+        for (QTcpSocket* socket : closing) {
+            clients_.erase(socket);
+            QObject::disconnect(socket, nullptr, this, nullptr);
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            socket->disconnectFromHost(); // after what is still buffered has left
+        }
+        if (std::isfinite(next))
+            timer_.start(static_cast<int>(std::max(0.0, std::ceil((next - SimNow()) * 1000.0))));
+        else
+            timer_.stop();
+    }
+
+    SimulatedSensor& sensor_;
+    std::function<FaultPlan()> faults_;
+    QTcpServer server_;
+    QTimer timer_;
+    std::map<QTcpSocket*, std::unique_ptr<SimSession>> clients_;
+};
+
+TcpRunner::TcpRunner(SimulatedSensor& sensor, std::function<FaultPlan()> faults)
+    : sensor_(sensor), faults_(std::move(faults)) {}
+
+TcpRunner::~TcpRunner() {
+    stop();
+}
+
+bool TcpRunner::start(const std::string& host, uint16_t port, std::string& error) {
+    thread_ = std::make_unique<QThread>();
+    listener_ = new TcpListener(sensor_, faults_);
+    listener_->moveToThread(thread_.get());
+    QObject::connect(thread_.get(), &QThread::finished, listener_, &QObject::deleteLater);
+    thread_->start();
+    bool ok = false;
+    QMetaObject::invokeMethod(
+        listener_, [&] { ok = listener_->listen(QString::fromStdString(host), port, error); },
+        Qt::BlockingQueuedConnection);
+    if (!ok) {
+        stop();
+        return false;
+    }
+    port_ = listener_->port();
+    return true;
+}
+
+void TcpRunner::stop() {
+    if (!thread_) return;
+    QMetaObject::invokeMethod(
+        listener_, [this] { listener_->closeAll(); }, Qt::BlockingQueuedConnection);
+    thread_->quit();
+    thread_->wait();
+    thread_.reset();
+    listener_ = nullptr;
+}
+
+void TcpRunner::sendUnasked(std::size_t count) {
+    if (!thread_) return;
+    QMetaObject::invokeMethod(
+        listener_, [this, count] { listener_->sendUnasked(count); }, Qt::BlockingQueuedConnection);
+}

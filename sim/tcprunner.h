@@ -1,0 +1,31 @@
+// The simulated sensor's TCP server, on a thread of its own with a Qt event loop.
+#pragma once
+
+#include "sim/faults.h"
+#include "sim/simulatedsensor.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QThread;
+class TcpListener;
+
+class TcpRunner {
+public:
+    TcpRunner(SimulatedSensor& sensor, std::function<FaultPlan()> faults);
+    ~TcpRunner();
+    // Listens on host:port (0 = any free port); false with the reason when it cannot.
+    bool start(const std::string& host, uint16_t port, std::string& error);
+    void stop();
+    uint16_t port() const { return port_; }
+    // Sends count unasked bytes on every open connection; returns when they are written.
+    void sendUnasked(std::size_t count);
+
+private:
+    SimulatedSensor& sensor_;
+    std::function<FaultPlan()> faults_;
+    std::unique_ptr<QThread> thread_;
+    TcpListener* listener_ = nullptr; // lives in thread_
+    uint16_t port_ = 0;
+};

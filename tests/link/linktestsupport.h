@@ -1,0 +1,55 @@
+// Helpers of the link tests: a popup responder that records instead of showing, and the status
+// hook of the link captured.
+#pragma once
+
+#include "link/linkstate.h"
+#include "rte/popups.h"
+
+#include <string>
+#include <vector>
+
+struct RecordedPopup {
+    std::string title;
+    std::string text;
+};
+
+class RecordingResponder : public PopupResponder {
+public:
+    RecordingResponder() { SetPopupResponder(this); }
+    ~RecordingResponder() override { SetPopupResponder(nullptr); }
+    void message(const std::string& title, const std::string& text) override {
+        popups.push_back({title, text});
+    }
+    int confirm(const std::string&, const std::string&) override { return 0; }
+    int selectFile(const std::string&, const std::string&, const std::string&, const std::string&, int,
+                   std::string&) override {
+        return VAL_NO_FILE_SELECTED;
+    }
+    std::vector<RecordedPopup> popups;
+};
+
+// The texts the link put into the status display, in order.
+inline std::vector<std::string>& StatusTexts() {
+    static std::vector<std::string> texts;
+    return texts;
+}
+
+// Fresh link state with the status display captured.
+inline void ResetLink() {
+    linkSettings = LinkSettings{};
+    linkTransport = LinkTransport{};
+    linkExchange = LinkExchange{};
+    linkHooks = LinkHooks{};
+    linkHooks.showStatus = [](const char* text) { StatusTexts().emplace_back(text); };
+    StatusTexts().clear();
+}
+
+#include <sys/resource.h>
+
+// CPU seconds the calling thread has used so far; a wait that spins shows up here.
+inline double ThreadCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}

@@ -1,0 +1,67 @@
+// Cutting the request stream into frames, and shaping answers by the faults.
+#include "sim/faults.h"
+#include "sim/framereader.h"
+#include "simtestsupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<uint16_t> FeedAndCollectOrders(const std::vector<uint8_t>& stream) {
+    FrameReader reader;
+    std::vector<uint16_t> orders;
+    for (uint8_t b : stream)
+        if (reader.push(b)) orders.push_back(DecodeWord(reader.frame().data(), 1));
+    return orders;
+}
+
+void Append(std::vector<uint8_t>& stream, const FrameReader::Frame& f) {
+    stream.insert(stream.end(), f.begin(), f.end());
+}
+
+TEST(FrameReaderTest, resynchronisesAfterBadFramesAndStrayBytes) {
+    std::vector<uint8_t> stream = {0xA5, 0x00, 0x13};
+    Append(stream, MakeFrame(7));
+    FrameReader::Frame badSync = MakeFrame(5, {500, 0, 64});
+    badSync[1] = 0x56;
+    Append(stream, badSync);
+    Append(stream, MakeFrame(5));
+    Append(stream, MakeFrame(40)); // unknown order
+    Append(stream, MakeFrame(19));
+    EXPECT_EQ(FeedAndCollectOrders(stream), (std::vector<uint16_t>{7, 5, 19}));
+}
+
+TEST(FaultShapingTest, answersAreShapedAsThePlanSays) {
+    const std::vector<uint8_t> answer(32, 0x11);
+    struct Case {
+        const char* name;
+        FaultPlan plan;
+        std::vector<std::size_t> pieceSizes;
+        std::vector<double> delays;
+    };
+    FaultPlan shortBy, extra, split, delayed, unasked, none, otherOrder;
+    shortBy.shortBy = 5;
+    extra.extraBytes = 3;
+    split.segments = 3;
+    split.segmentPauseMs = 40;
+    delayed.delayMs = 250;
+    unasked.unaskedBytes = 7;
+    none.noAnswer = true;
+    otherOrder.noAnswer = true;
+    otherOrder.onlyOrder = 3;
+    for (const Case& c : {Case{"short", shortBy, {27}, {0}}, Case{"extra", extra, {35}, {0}},
+                          Case{"split", split, {10, 11, 11}, {0, 0.04, 0.04}},
+                          Case{"delay", delayed, {32}, {0.25}}, Case{"unasked", unasked, {32, 7}, {0, 0.01}},
+                          Case{"none", none, {}, {}}, Case{"other order", otherOrder, {32}, {0}}}) {
+        const auto pieces = ShapeAnswer(answer, 5, c.plan);
+        ASSERT_EQ(pieces.size(), c.pieceSizes.size()) << c.name;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            EXPECT_EQ(pieces[i].bytes.size(), c.pieceSizes[i]) << c.name;
+            EXPECT_DOUBLE_EQ(pieces[i].delaySeconds, c.delays[i]) << c.name;
+        }
+    }
+    EXPECT_TRUE(ShapeAnswer({}, 1, unasked).empty()) << "stores answer nothing";
+    EXPECT_EQ(ShapeAnswer(answer, 5, extra).front().bytes.back(), kExtraByte);
+}
+
+} // namespace

@@ -1,0 +1,194 @@
+// The simulated sensor on its transports: TCP on loopback and the pseudo-terminal.
+#include "sim/simserver.h"
+#include "simtestsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <fstream>
+
+namespace {
+
+// A plain client that counts what comes back within a time.
+class RawTcpClient {
+public:
+    explicit RawTcpClient(uint16_t port) {
+        socket.connectToHost("127.0.0.1", port);
+        socket.waitForConnected(2000);
+    }
+    void send(const FrameReader::Frame& f) {
+        socket.write(reinterpret_cast<const char*>(f.data()), static_cast<qint64>(f.size()));
+        socket.waitForBytesWritten(1000);
+    }
+    // Reads until want bytes came or the time passed; also reads on for settleMs to catch extras.
+    QByteArray receive(int want, int timeoutMs, int settleMs = 50) {
+        QByteArray got;
+        QElapsedTimer clock;
+        clock.start();
+        while (got.size() < want && clock.elapsed() < timeoutMs) {
+            if (socket.bytesAvailable() == 0)
+                socket.waitForReadyRead(static_cast<int>(timeoutMs - clock.elapsed()));
+            got += socket.readAll();
+        }
+        while (socket.waitForReadyRead(settleMs))
+            got += socket.readAll();
+        return got + socket.readAll();
+    }
+    QTcpSocket socket;
+};
+
+class SimTcpTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SimServerOptions options;
+        options.tcp = true;
+        options.tcpPort = 0;
+        std::string error;
+        ASSERT_TRUE(server.start(options, error)) << error;
+    }
+    SimulatedSensor sensor;
+    SimServer server{sensor};
+};
+
+TEST_F(SimTcpTest, answersEveryOrderWithItsLengthAndIgnoresBadFrames) {
+    RawTcpClient client(server.tcpPort());
+    ASSERT_EQ(client.socket.state(), QAbstractSocket::ConnectedState);
+    FrameReader::Frame bad = MakeFrame(7);
+    bad[1] = 0x54;
+    client.send(bad);
+    EXPECT_EQ(client.receive(1, 100).size(), 0);
+    struct Case {
+        uint16_t order;
+        int length;
+    };
+    for (Case c : {Case{1, 0}, Case{2, 0}, Case{3, 404}, Case{4, 404}, Case{5, 32}, Case{6, 0}, Case{7, 48},
+                   Case{8, 0}, Case{9, 6}, Case{19, 32}}) {
+        client.send(MakeFrame(c.order, {1024, 1024, 1024}));
+        EXPECT_EQ(client.receive(c.length, 1000).size(), c.length) << "order " << c.order;
+    }
+}
+
+TEST_F(SimTcpTest, faultsShapeWhatArrives) {
+    RawTcpClient client(server.tcpPort());
+    struct Case {
+        const char* name;
+        FaultPlan plan;
+        int expected;
+    };
+    FaultPlan none, shortBy, extra, delayed, unasked;
+    none.noAnswer = true;
+    shortBy.shortBy = 4;
+    extra.extraBytes = 2;
+    delayed.delayMs = 200;
+    unasked.unaskedBytes = 10;
+    for (const Case& c : {Case{"none", none, 0}, Case{"short", shortBy, 28}, Case{"extra", extra, 34},
+                          Case{"delay", delayed, 32}, Case{"unasked", unasked, 42}}) {
+        server.setFaults(c.plan);
+        QElapsedTimer clock;
+        clock.start();
+        client.send(MakeFrame(5));
+        EXPECT_EQ(client.receive(c.expected + 1, 400).size(), c.expected) << c.name;
+        if (c.plan.delayMs > 0) {
+            EXPECT_GE(clock.elapsed(), c.plan.delayMs) << c.name;
+        }
+    }
+}
+
+TEST_F(SimTcpTest, closesTheConnectionAfterTheGivenNumberOfFrames) {
+    FaultPlan f;
+    f.closeAfter = 2;
+    server.setFaults(f);
+    RawTcpClient client(server.tcpPort());
+    client.send(MakeFrame(7));
+    EXPECT_EQ(client.receive(48, 1000).size(), 48);
+    client.send(MakeFrame(9));
+    EXPECT_EQ(client.receive(6, 1000).size(), 6);
+    EXPECT_TRUE(client.socket.state() == QAbstractSocket::UnconnectedState ||
+                client.socket.waitForDisconnected(1000));
+
+    RawTcpClient next(server.tcpPort()); // a new connection is served afresh
+    next.send(MakeFrame(7));
+    EXPECT_EQ(next.receive(48, 1000).size(), 48);
+}
+
+class SimPtyTest : public ::testing::Test {
+protected:
+    std::string Path(const char* name) const { return dir.filePath(name).toStdString(); }
+    QTemporaryDir dir;
+    SimulatedSensor sensor;
+    SimServer server{sensor};
+};
+
+// The PC side of the line: the device opened raw, as a serial port would be.
+int OpenLine(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY);
+    termios t{};
+    tcgetattr(fd, &t);
+    cfmakeraw(&t);
+    tcsetattr(fd, TCSANOW, &t);
+    return fd;
+}
+
+int ReadFor(int fd, int want, int timeoutMs) {
+    int got = 0;
+    uint8_t buf[1024];
+    pollfd p{fd, POLLIN, 0};
+    while (got < want && poll(&p, 1, timeoutMs) > 0)
+        got += static_cast<int>(read(fd, buf, sizeof buf));
+    return got;
+}
+
+TEST_F(SimPtyTest, pacedLineTakesTheWireTimeAndLinkGoesAtStop) {
+    SimServerOptions options;
+    options.ptyPath = Path("ttySIM");
+    options.baud = 19200;
+    std::string error;
+    ASSERT_TRUE(server.start(options, error)) << error;
+    const int fd = OpenLine(options.ptyPath);
+    ASSERT_GE(fd, 0);
+
+    const auto frame = MakeFrame(3);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_EQ(write(fd, frame.data(), frame.size()), 36);
+    EXPECT_EQ(ReadFor(fd, 404, 2000), 404);
+    // (36 + 404) bytes of 10 bits at 19200 baud
+    EXPECT_GE(clock.nsecsElapsed() / 1e9, 440 * 10 / 19200.0);
+    EXPECT_LT(clock.nsecsElapsed() / 1e9, 440 * 10 / 19200.0 * 1.2);
+    close(fd);
+
+    server.stop();
+    struct stat st {};
+    EXPECT_NE(lstat(options.ptyPath.c_str(), &st), 0) << "link removed";
+}
+
+TEST_F(SimPtyTest, staleLinkIsReplacedButAFileIsNot) {
+    ASSERT_EQ(symlink("/dev/nonexistent", Path("stale").c_str()), 0);
+    std::ofstream(Path("file")) << "keep me";
+    SimServerOptions options;
+    std::string error;
+    options.ptyPath = Path("file");
+    EXPECT_FALSE(server.start(options, error));
+    EXPECT_NE(error.find("not a link"), std::string::npos) << error;
+    std::ifstream kept(Path("file"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep me");
+
+    options.ptyPath = Path("stale");
+    ASSERT_TRUE(server.start(options, error)) << error;
+    const int fd = OpenLine(options.ptyPath);
+    const auto frame = MakeFrame(7);
+    ASSERT_EQ(write(fd, frame.data(), frame.size()), 36);
+    EXPECT_EQ(ReadFor(fd, 48, 1000), 48);
+    close(fd);
+}
+
+} // namespace
