@@ -11,7 +11,8 @@ constexpr int kBusyGroup[] = {PANEL_CALCMODE,   PANEL_BUTTONSEND,       PANEL_BU
 }
 
 void SetButtonsDimmed(int dim) {
-    for (int control : kBusyGroup) SetCtrlAttribute(panels.panel, control, ATTR_DIMMED, dim);
+    for (int control : kBusyGroup)
+        SetCtrlAttribute(panels.panel, control, ATTR_DIMMED, dim);
     // Drawn before the transfer starts.
     ProcessSystemEvents();
 }

@@ -7,8 +7,9 @@
 #include "scope/voruvstate.h"
 #include "voruv_uir.h"
 
-const char* const kGroupWarning = " ATTENTION! \n If OUTMODE=DIRECT HI or DIRECT LO: \n 5 groups are possible! GROUP "
-                                  "0,1,2,3,4. \n If OUTMODE=BINARY: \n 31 groups are possible. GROUP 0,1,2.....30.";
+const char* const kGroupWarning =
+    " ATTENTION! \n If OUTMODE=DIRECT HI or DIRECT LO: \n 5 groups are possible! GROUP "
+    "0,1,2,3,4. \n If OUTMODE=BINARY: \n 31 groups are possible. GROUP 0,1,2.....30.";
 
 namespace {
 constexpr int kOutmodeBinary = 1;
@@ -29,7 +30,8 @@ void CheckColorGroups() {
     GetCtrlVal(panels.pgroup, PGROUP_COLORGROUPS, on);
     paramVars.colorgroup = static_cast<uint16_t>(on);
     SetCtrlAttribute(panels.panel, PANEL_DISPGROUP, ATTR_VISIBLE, on != 0);
-    if (on && paramVars.outmode != kOutmodeBinary && AnyGroupAboveFour()) MessagePopup("INFO!", kGroupWarning);
+    if (on && paramVars.outmode != kOutmodeBinary && AnyGroupAboveFour())
+        MessagePopup("INFO!", kGroupWarning);
 }
 
 int CBF_ButtonColorGroups(int, int, int event) {

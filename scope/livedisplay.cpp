@@ -16,13 +16,18 @@ constexpr int kBorderLineColour = 0xA0A0A0;
 constexpr int kChartPointsPerScreen = framelogic::kHistoryPoints + 1;
 constexpr int kOutputLights[] = {PANEL_OUT0, PANEL_OUT1, PANEL_OUT2, PANEL_OUT3, PANEL_OUT4};
 
-int Main() { return panels.panel; }
+int Main() {
+    return panels.panel;
+}
 
-void ShowValue(int control, uint16_t value) { SetCtrlVal(Main(), control, static_cast<int>(value)); }
+void ShowValue(int control, uint16_t value) {
+    SetCtrlVal(Main(), control, static_cast<int>(value));
+}
 
 void ShowOutputLights(uint16_t colourNumber) {
     const unsigned mask = framelogic::OutputLightMask(colourNumber);
-    for (int bit = 0; bit < 5; ++bit) SetCtrlVal(Main(), kOutputLights[bit], (mask >> bit) & 1u ? 1 : 0);
+    for (int bit = 0; bit < 5; ++bit)
+        SetCtrlVal(Main(), kOutputLights[bit], (mask >> bit) & 1u ? 1 : 0);
 }
 
 // The intensity window of the teach row chosen in No.:, while the INT chart is the one shown.
@@ -93,7 +98,9 @@ void DisplayData() {
 
 void PlotData() {
     switch (shell.source) {
-    case 0: SetGraphCursor(Main(), PANEL_GRAPHDATA1, 1, frameVars.dataX, frameVars.dataY); break;
+    case 0:
+        SetGraphCursor(Main(), PANEL_GRAPHDATA1, 1, frameVars.dataX, frameVars.dataY);
+        break;
     case 1:
         SetCtrlAttribute(Main(), PANEL_GRAPHRGB, ATTR_POINTS_PER_SCREEN, kChartPointsPerScreen);
         PlotStripChart(Main(), PANEL_GRAPHRGB, charts.rgbhist, framelogic::kHistoryValues);
@@ -102,7 +109,8 @@ void PlotData() {
         SetCtrlAttribute(Main(), PANEL_GRAPHINT, ATTR_POINTS_PER_SCREEN, kChartPointsPerScreen);
         PlotStripChart(Main(), PANEL_GRAPHINT, charts.inthist, framelogic::kHistoryValues);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -115,9 +123,10 @@ void StartLivePolling() {
 
 int CBF_ButtonGo(int, int, int event) {
     if (event == EVENT_COMMIT) StartLivePolling();
-    return HelpOnRightClick(event, " Starts data transfer (R,G,B,X,Y,INT,C-No:,TEMP respectively \n R,G,B,s,i,M,C-No:,TEMP "
-                                   "from sensor to PC. \n The data are shown in the displays, color bars and in the "
-                                   "graph.\n Shortcut Key: F11. ");
+    return HelpOnRightClick(
+        event, " Starts data transfer (R,G,B,X,Y,INT,C-No:,TEMP respectively \n R,G,B,s,i,M,C-No:,TEMP "
+               "from sensor to PC. \n The data are shown in the displays, color bars and in the "
+               "graph.\n Shortcut Key: F11. ");
 }
 
 int CBF_ButtonStop(int, int, int event) {

@@ -1,3 +1,5 @@
 #include "scope/shell.h"
 
-int main(int argc, char** argv) { return RunVoruv(argc, argv); }
+int main(int argc, char** argv) {
+    return RunVoruv(argc, argv);
+}

@@ -44,7 +44,7 @@ VoruvOptions ParseVoruvOptions(int argc, char** argv) {
             else
                 o.error = "--serial wants a COM port number from 1 to 255 or a device path";
         } else if (arg.rfind("-platform", 0) == 0 || arg.rfind("-style", 0) == 0) {
-            ++i;  // Qt's own options, taken by the application object
+            ++i; // Qt's own options, taken by the application object
         } else {
             o.error = "unknown option: " + arg;
         }

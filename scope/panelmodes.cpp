@@ -16,7 +16,9 @@ constexpr int kInactiveRowColour = 0xFF0000;
 constexpr int kFixedCtoColour = 0xE8E8E8;
 constexpr int kOutputLights[] = {PANEL_OUT0, PANEL_OUT1, PANEL_OUT2, PANEL_OUT3, PANEL_OUT4};
 
-int Main() { return panels.panel; }
+int Main() {
+    return panels.panel;
+}
 
 uint16_t ReadMain(int control) {
     int value = 0;
@@ -24,8 +26,12 @@ uint16_t ReadMain(int control) {
     return static_cast<uint16_t>(value);
 }
 
-void Dim(int control, int dim) { SetCtrlAttribute(Main(), control, ATTR_DIMMED, dim); }
-void Show(int panel, int control, int visible) { SetCtrlAttribute(panel, control, ATTR_VISIBLE, visible); }
+void Dim(int control, int dim) {
+    SetCtrlAttribute(Main(), control, ATTR_DIMMED, dim);
+}
+void Show(int panel, int control, int visible) {
+    SetCtrlAttribute(panel, control, ATTR_VISIBLE, visible);
+}
 
 // In EVALMODE 2 teaching writes the fixed colour tolerance 40: the CTO column is then shown greyed
 // and cannot be edited, so nobody tunes a value the sensor ignores.
@@ -37,17 +43,21 @@ void SetCtoColumnFixed(bool fixed) {
 
 // Texts that follow the calculation mode: {X/Y INT, s/i M}.
 struct Label {
-    int panel;  // 0 = main, 1 = recorder, 2 = graph panel, 3 = mean-value teach panel
+    int panel; // 0 = main, 1 = recorder, 2 = graph panel, 3 = mean-value teach panel
     int control;
     const char* text[2];
 };
 
 int PanelOf(int which) {
     switch (which) {
-    case 1: return panels.recp;
-    case 2: return panels.graphp;
-    case 3: return panels.teachp;
-    default: return panels.panel;
+    case 1:
+        return panels.recp;
+    case 2:
+        return panels.graphp;
+    case 3:
+        return panels.teachp;
+    default:
+        return panels.panel;
     }
 }
 
@@ -77,7 +87,8 @@ struct ListItem {
     int index;
     const char* text[2];
 };
-constexpr ListItem kSourceItems[] = {{0, PANEL_SOURCE, 0, {"X/Y", "s/i"}}, {0, PANEL_SOURCE, 2, {"INT", "M"}}};
+constexpr ListItem kSourceItems[] = {{0, PANEL_SOURCE, 0, {"X/Y", "s/i"}},
+                                     {0, PANEL_SOURCE, 2, {"INT", "M"}}};
 constexpr ListItem kOtherPanelItems[] = {
     {2, GRAPHP_SIGNAL, 3, {"X", "s"}},
     {2, GRAPHP_SIGNAL, 4, {"Y", "i"}},
@@ -91,10 +102,12 @@ constexpr ListItem kOtherPanelItems[] = {
 };
 
 template <std::size_t N> void ApplyLabels(const Label (&labels)[N], int mode) {
-    for (const auto& l : labels) SetCtrlAttribute(PanelOf(l.panel), l.control, ATTR_LABEL_TEXT, l.text[mode]);
+    for (const auto& l : labels)
+        SetCtrlAttribute(PanelOf(l.panel), l.control, ATTR_LABEL_TEXT, l.text[mode]);
 }
 template <std::size_t N> void ApplyItems(const ListItem (&items)[N], int mode) {
-    for (const auto& i : items) ReplaceListItem(PanelOf(i.panel), i.control, i.index, i.text[mode]);
+    for (const auto& i : items)
+        ReplaceListItem(PanelOf(i.panel), i.control, i.index, i.text[mode]);
 }
 
 constexpr const char* kTeachColumns[2][5] = {{"X", "Y", "CTO", "INT", "ITO"}, {"s", "i", "siTO", "M", "MTO"}};
@@ -135,7 +148,8 @@ void AdaptPmode() {
         SetCtrlVal(Main(), PANEL_INTLIM, 0);
         Dim(PANEL_INTLIM, 1);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -143,7 +157,8 @@ void AdaptEvalmode() {
     paramVars.evalmode = ReadMain(PANEL_EVALMODE);
     const int mode = paramVars.evalmode;
     if (mode <= 2) {
-        for (int light : kOutputLights) Show(Main(), light, 0);
+        for (int light : kOutputLights)
+            Show(Main(), light, 0);
         Show(Main(), PANEL_DISPCOL, 1);
         SetCtoColumnFixed(mode == 2);
         Dim(PANEL_MAXCOLNO, 0);
@@ -152,7 +167,8 @@ void AdaptEvalmode() {
         Dim(PANEL_BUTTONAUTOADJUST, mode == 0 ? 0 : 1);
     } else if (mode == 3) {
         Show(Main(), PANEL_DISPCOL, 0);
-        for (int light : kOutputLights) Show(Main(), light, 1);
+        for (int light : kOutputLights)
+            Show(Main(), light, 1);
         HidePanel(panels.pgroup);
         SetCtrlVal(panels.pgroup, PGROUP_COLORGROUPS, 0);
         Show(Main(), PANEL_DISPGROUP, 0);
@@ -172,7 +188,8 @@ void AdaptCalcmode() {
     paramVars.calcmode = ReadMain(PANEL_CALCMODE);
     const int mode = paramVars.calcmode;
     if (mode == 0 || mode == 1)
-        for (int c = 0; c < 5; ++c) SetTableColumnLabel(Main(), PANEL_TEACHTABLE, c + 1, kTeachColumns[mode][c]);
+        for (int c = 0; c < 5; ++c)
+            SetTableColumnLabel(Main(), PANEL_TEACHTABLE, c + 1, kTeachColumns[mode][c]);
     SetCalcmodeLabels();
 }
 
@@ -220,20 +237,24 @@ void AdaptExteach() {
         Dim(PANEL_DYNWINLO, paramVars.exteach == 2);
         Dim(PANEL_DYNWINHI, paramVars.exteach == 2);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
 void AdaptTrigger() {
     paramVars.trigger = ReadMain(PANEL_TRIGGER);
     switch (paramVars.trigger) {
-    case 0: Dim(PANEL_EXTEACH, 0); break;
+    case 0:
+        Dim(PANEL_EXTEACH, 0);
+        break;
     case 1:
     case 2:
         SetCtrlVal(Main(), PANEL_EXTEACH, 0);
         Dim(PANEL_EXTEACH, 1);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -253,21 +274,27 @@ void ShowSource() {
     Show(Main(), PANEL_GRAPHDATA1, s == 0);
     Show(Main(), PANEL_GRAPHRGB, s == 1);
     Show(Main(), PANEL_GRAPHINT, s == 2);
-    for (int c : {PANEL_DISPX, PANEL_DISPY, PANEL_DISPINT}) Show(Main(), c, s != 1);
-    for (int c : {PANEL_DISPRED, PANEL_DISPGREEN, PANEL_DISPBLUE}) Show(Main(), c, s == 1);
+    for (int c : {PANEL_DISPX, PANEL_DISPY, PANEL_DISPINT})
+        Show(Main(), c, s != 1);
+    for (int c : {PANEL_DISPRED, PANEL_DISPGREEN, PANEL_DISPBLUE})
+        Show(Main(), c, s == 1);
 }
 
 void ShowParameterView() {
     Show(Main(), PANEL_BUTTONCOLORGROUPS, 0);
-    for (int c : kTeachTableViewControls) Show(Main(), c, 0);
-    for (int c : kParameterViewControls) Show(Main(), c, 1);
+    for (int c : kTeachTableViewControls)
+        Show(Main(), c, 0);
+    for (int c : kParameterViewControls)
+        Show(Main(), c, 1);
 }
 
 void ShowTeachTableView() {
     paramVars.evalmode = ReadMain(PANEL_EVALMODE);
     Show(Main(), PANEL_BUTTONCOLORGROUPS, paramVars.evalmode != 3);
-    for (int c : kParameterViewControls) Show(Main(), c, 0);
-    for (int c : kTeachTableViewControls) Show(Main(), c, 1);
+    for (int c : kParameterViewControls)
+        Show(Main(), c, 0);
+    for (int c : kTeachTableViewControls)
+        Show(Main(), c, 1);
 }
 
 void DimTeachPanelByEvalmode() {

@@ -18,4 +18,4 @@ void ShowTeachTableView();
 void DimTeachPanelByEvalmode();
 
 // The popups of the mode checks.
-void WarnIfTooManyColours();  // MAXCOL-No. above 5 without OUTMODE BINARY
+void WarnIfTooManyColours(); // MAXCOL-No. above 5 without OUTMODE BINARY

@@ -38,7 +38,8 @@ uint16_t ReadCell(int panel, int control, int column, int row) {
 
 void CopyPanelToVars() {
     ParameterVars& v = paramVars;
-    for (const auto& wc : kMainPanelWords) v.*wc.word = ReadWord(panels.panel, wc.control);
+    for (const auto& wc : kMainPanelWords)
+        v.*wc.word = ReadWord(panels.panel, wc.control);
     v.colorgroup = ReadWord(panels.pgroup, PGROUP_COLORGROUPS);
     for (int r = 1; r <= static_cast<int>(kTeachRows); ++r) {
         v.groupbuf[r - 1] = ReadCell(panels.pgroup, PGROUP_GROUPTABLE, 1, r);
@@ -49,7 +50,8 @@ void CopyPanelToVars() {
 
 void CopyVarsToPanel() {
     const ParameterVars& v = paramVars;
-    for (const auto& wc : kMainPanelWords) SetCtrlVal(panels.panel, wc.control, static_cast<int>(v.*wc.word));
+    for (const auto& wc : kMainPanelWords)
+        SetCtrlVal(panels.panel, wc.control, static_cast<int>(v.*wc.word));
     SetCtrlVal(panels.pgroup, PGROUP_COLORGROUPS, static_cast<int>(v.colorgroup));
     for (int r = 1; r <= static_cast<int>(kTeachRows); ++r) {
         SetTableCellVal(panels.pgroup, PGROUP_GROUPTABLE, 1, r, static_cast<int>(v.groupbuf[r - 1]));

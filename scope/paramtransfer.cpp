@@ -24,8 +24,7 @@ struct TargetButton {
     int control;
     int target;
 };
-constexpr TargetButton kTargetButtons[] = {
-    {PANEL_RAM, RAM}, {PANEL_EEPROM, EEPROM}, {PANEL_FILE, DATFILE}};
+constexpr TargetButton kTargetButtons[] = {{PANEL_RAM, RAM}, {PANEL_EEPROM, EEPROM}, {PANEL_FILE, DATFILE}};
 
 // Asks for the parameter file; the path, or empty when the user cancelled.
 std::string AskForParameterFile(int button) {
@@ -49,7 +48,8 @@ void OnTargetButton(int control, int target) {
 
 void SelectTarget(int target) {
     transactionState.target = static_cast<uint16_t>(target);
-    for (const auto& b : kTargetButtons) SetCtrlVal(panels.panel, b.control, b.target == target ? 1 : 0);
+    for (const auto& b : kTargetButtons)
+        SetCtrlVal(panels.panel, b.control, b.target == target ? 1 : 0);
 }
 
 void SaveParameterFile() {
@@ -86,9 +86,10 @@ int CBF_ButtonSend(int, int, int event) {
         DelayWithEvents(kAfterSendWait);
         SetButtonsDimmed(0);
     }
-    return HelpOnRightClick(event, " All the parameters of the PC-User-Interface are transferred to the sensor or to a "
-                                   "selectable file. \n The target of the parameter transfer is determined by the "
-                                   "select button (RAM, EEPROM, FILE). \n Shortcut Key: F9. ");
+    return HelpOnRightClick(
+        event, " All the parameters of the PC-User-Interface are transferred to the sensor or to a "
+               "selectable file. \n The target of the parameter transfer is determined by the "
+               "select button (RAM, EEPROM, FILE). \n Shortcut Key: F9. ");
 }
 
 int CBF_ButtonGet(int, int, int event) {
@@ -100,9 +101,10 @@ int CBF_ButtonGet(int, int, int event) {
             GetPara();
         SetButtonsDimmed(0);
     }
-    return HelpOnRightClick(event, " Sensor or file parameters are transferred to the PC-User-Interface. \n The source "
-                                   "of the parameter transfer is determined by the select button (RAM, EEPROM, "
-                                   "FILE). \n Shortcut Key: F10. ");
+    return HelpOnRightClick(
+        event, " Sensor or file parameters are transferred to the PC-User-Interface. \n The source "
+               "of the parameter transfer is determined by the select button (RAM, EEPROM, "
+               "FILE). \n Shortcut Key: F10. ");
 }
 
 int CBF_SelectRAM(int, int control, int event) {

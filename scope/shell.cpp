@@ -42,7 +42,9 @@ void ShowInfoText(const std::string& text, int left, int top, int pointSize, int
 }
 
 // Status display of the main panel, for the link's messages.
-void ShowStatus(const char* text) { SetCtrlVal(panels.panel, PANEL_STATUS, text); }
+void ShowStatus(const char* text) {
+    SetCtrlVal(panels.panel, PANEL_STATUS, text);
+}
 
 void StopPolling() {
     transactionState.poll = 0;
@@ -106,7 +108,7 @@ void ShowLogo(int variant) {
 }
 
 int LoadVoruvPanels(const std::string& resourceFile) {
-    int* const handles[] = {&panels.panel,  &panels.recp,           &panels.srcp, &panels.graphp,
+    int* const handles[] = {&panels.panel,  &panels.recp,           &panels.srcp,  &panels.graphp,
                             &panels.teachp, &panels.interfacepanel, &panels.pgroup};
     const int ids[] = {PANEL, RECP, SRCP, GRAPHP, TEACHP, INTERFACEP, PGROUP};
     for (int i = 0; i < 7; ++i) {

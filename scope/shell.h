@@ -15,7 +15,7 @@ struct VoruvOptions;
 int StartVoruv(const std::string& resourceFile, const VoruvOptions& options);
 int LoadVoruvPanels(const std::string& resourceFile);
 void InitVars();
-void ShutdownVoruv();  // closes the link and discards the panels
+void ShutdownVoruv(); // closes the link and discards the panels
 void DiscardVoruvPanels();
 
 void ShowLogo(int variant);

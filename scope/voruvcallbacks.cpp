@@ -26,18 +26,21 @@ constexpr HelpOnly kHelpOnly[] = {
     {"CBF_EditDynWinLoHi", " Select a window for dynamic \n regaluation when PMOD = DYN."},
     {"CBF_EditAverage",
      " Select the number of scanning values (measurement values) over which the raw signal is averaged."},
-    {"CBF_EditIntlim", " Select an intensity limit. \n Color evaluation is stopped, if the current intensity INT falls "
-                       "below this limit. \n ERROR STATE is output (C-No: = 255)."},
+    {"CBF_EditIntlim",
+     " Select an intensity limit. \n Color evaluation is stopped, if the current intensity INT falls "
+     "below this limit. \n ERROR STATE is output (C-No: = 255)."},
     {"CBF_EditHold", " Select the minimum pulse length when a digital output changes."},
-    {"CBF_SlidePower", " Select the intensity of the transmitter LED. \n 0 = no intensity,  1000 = full intensity."},
+    {"CBF_SlidePower",
+     " Select the intensity of the transmitter LED. \n 0 = no intensity,  1000 = full intensity."},
     {"CBF_EditNo", " Select the current number of a row in the COLOR TEACH TABLE for TEACH DATA TO."},
     {"CBF_RadioInc", " Auto increment of Edit Field No.:"},
     {"CBF_DispX", " Displays the red content of the color currently arriving at the receiver."},
     {"CBF_DispY", " Displays the green content of the color currently arriving at the receiver. "},
     {"CBF_DispINT", " Displays the intensity of the color currently arriving at the receiver. "},
     {"CBF_DispRGB", " Displays the current color intensity of RED,GREEN and BLUE. "},
-    {"CBF_DispCOL", " Displays the currently detected color number in accordance with the row \n in the COLOR TEACH "
-                    "TABLE."},
+    {"CBF_DispCOL",
+     " Displays the currently detected color number in accordance with the row \n in the COLOR TEACH "
+     "TABLE."},
     {"CBF_DispGroup", " Displays the currently detected color group."},
     {"CBF_DispRED", " Displays the RAW values of RED, GREEN and BLUE."},
     {"CBF_DispGREEN", " Displays the RAW values of RED, GREEN and BLUE."},
@@ -47,44 +50,52 @@ constexpr HelpOnly kHelpOnly[] = {
     {"CBF_GraphRGB", " Displays a signal selected with SOURCE."},
     {"CBF_GraphData1", " Displays a signal selected with SOURCE."},
     // Teach table, tolerance graph and zoom view.
-    {"CBF_ButtonTeachDataTo", " Current measured values (X,Y,INT respectively s,i,M) are assigned to the \n COLOR "
-                              "TEACH TABLE row selected in the No.: function field."},
+    {"CBF_ButtonTeachDataTo",
+     " Current measured values (X,Y,INT respectively s,i,M) are assigned to the \n COLOR "
+     "TEACH TABLE row selected in the No.: function field."},
     {"CBF_ButtonResetTable", " Reset the COLOR TEACH TABLE. \n All cells are set to 1."},
     {"CBF_ButtonColor", " Opens a panel to set the corresponding ROW colors.", "Info"},
     {"CBF_ButtonSetRowColor", ""},
     {"CBF_EditSetColor", ""},
-    {"CBF_ButtonApplyFromAll", " Displays the graph with all the taught colors in the COLOR TEACH TABLE \n and the "
-                               "corresponding tolerance circles (radius = CTO respectively siTO)."},
-    {"CBF_AutoAdjust", " Starts an automatic adjustment of the circle tolerances (radius = CTO or siTO) up to "
-                       "MAXCOL-No. \n The circles (CTO or siTO) can overlap, if an INT or M separation is granted. \n "
-                       "Maximum adjusted CTO or siTO (radius) is 200."},
-    {"CBF_ButtonZoom", " Zoom the graph with the taught colors the corresponding \n tolerance circle and the current "
-                       "X/Y respectively s/i. \n Left mouse click stops data transfer (start again with ZOOM). \n Right "
-                       "mouse click closes the ZOOM GRAPH."},
+    {"CBF_ButtonApplyFromAll",
+     " Displays the graph with all the taught colors in the COLOR TEACH TABLE \n and the "
+     "corresponding tolerance circles (radius = CTO respectively siTO)."},
+    {"CBF_AutoAdjust",
+     " Starts an automatic adjustment of the circle tolerances (radius = CTO or siTO) up to "
+     "MAXCOL-No. \n The circles (CTO or siTO) can overlap, if an INT or M separation is granted. \n "
+     "Maximum adjusted CTO or siTO (radius) is 200."},
+    {"CBF_ButtonZoom",
+     " Zoom the graph with the taught colors the corresponding \n tolerance circle and the current "
+     "X/Y respectively s/i. \n Left mouse click stops data transfer (start again with ZOOM). \n Right "
+     "mouse click closes the ZOOM GRAPH."},
     {"CBF_GraphData2", ""},
     {"CBF_ButtonSaveArray", ""},
     {"CBF_ButtonGetArray", ""},
     {"CBF_ButtonSetStartupArray", ""},
     // Mean-value teach panel.
     {"CBF_ButtonTeachMeanVal", " Opens a panel to teach a mean value."},
-    {"CBF_ButtonTpCapture", " Get frame of R,G,B,X,Y,INT \n respectively R,G,B,s,i,M \n and assign to table."},
+    {"CBF_ButtonTpCapture",
+     " Get frame of R,G,B,X,Y,INT \n respectively R,G,B,s,i,M \n and assign to table."},
     {"CBF_ButtonTpUndo", " Remove the last frame from table."},
     {"CBF_ButtonTpResetTable", " Set all table cell to 0."},
-    {"CBF_ButtonTpTeachToTable", " Mean values are assigned to the \n COLOR TEACH TABLE row selected \n in the ROW No.: "
-                                 "function field."},
+    {"CBF_ButtonTpTeachToTable",
+     " Mean values are assigned to the \n COLOR TEACH TABLE row selected \n in the ROW No.: "
+     "function field."},
     {"CBF_ButtonTpClose", " Close PANEL and return to MAIN PANEL."},
     {"CBF_GridTpValues", " Table to list the captured values."},
     {"CBF_GridTpMean", " Table to list the mean values."},
     {"CBF_DispTpCounter", " Displays the amount of captured frames."},
     {"CBF_DispTpMaxDeltaXY", " Displays the maximum (X/Y) to (Xmean/Ymean) distance. Dito (s/i)."},
     {"CBF_DispTpMaxDeltaInt", " Displays the maximum INT to INTmean distance. Dito M."},
-    {"CBF_EditTpTeachCtoWith", " Select which CTO should be transferred  to COLOR TEACH TABLE. \n VALUE CTO will be "
-                               "assigned to CTO in CTT. \n MAX DELTA (X/Y) will be assigned to CTO in CTT. \n MAX "
-                               "DELTA (X/Y) + VALUE CTO will be assigned to CTO in CTT. \n NO CHANGE of CTO in CTT. "
-                               "\n Dito siTO."},
-    {"CBF_EditTpTeachItoWith", " Select which ITO should be transferred to COLOR TEACH TABLE. \n VALUE ITO will be "
-                               "assigned to ITO in CTT. \n MAX DELTA INT will be assigned to ITO in CTT. \n MAX DELTA "
-                               "INT + VALUE ITO will be assigned to ITO in CTT. \n NO CHANGE of ITO in CTT. \n Dito M."},
+    {"CBF_EditTpTeachCtoWith",
+     " Select which CTO should be transferred  to COLOR TEACH TABLE. \n VALUE CTO will be "
+     "assigned to CTO in CTT. \n MAX DELTA (X/Y) will be assigned to CTO in CTT. \n MAX "
+     "DELTA (X/Y) + VALUE CTO will be assigned to CTO in CTT. \n NO CHANGE of CTO in CTT. "
+     "\n Dito siTO."},
+    {"CBF_EditTpTeachItoWith",
+     " Select which ITO should be transferred to COLOR TEACH TABLE. \n VALUE ITO will be "
+     "assigned to ITO in CTT. \n MAX DELTA INT will be assigned to ITO in CTT. \n MAX DELTA "
+     "INT + VALUE ITO will be assigned to ITO in CTT. \n NO CHANGE of ITO in CTT. \n Dito M."},
     {"CBF_EditTpValueCto", " Select a CTO respectively a siTO."},
     {"CBF_EditTpValueIto", " Select an ITO respectively aMTO."},
     {"CBF_EditTpRowNo", " Select row in COLOR TEACH TABLE."},
@@ -100,10 +111,12 @@ constexpr HelpOnly kHelpOnly[] = {
     {"CBF_DispRecordTime", " Displays the time for recording \n when all VALUES will be recorded."},
     {"CBF_DispRecordedValues", " Displays how many values are already recorded."},
     {"CBF_DispRemaining", " Displays how many values remain to be recorded."},
-    {"CBF_ButtonStartRecord", " Start record. \n Record R,G,B,X,Y,INT, TEMP \n respectively R,G,B,s,i,M,TEMP."},
+    {"CBF_ButtonStartRecord",
+     " Start record. \n Record R,G,B,X,Y,INT, TEMP \n respectively R,G,B,s,i,M,TEMP."},
     {"CBF_ButtonStopRecord", " Stop data record."},
-    {"CBF_ButtonStartPolling", " Starts data transfer (R,G,B,X,Y,INT,TEMP respectively \n R,G,B,s,i,M,TEMP from "
-                               "sensor to PC. \n The data are shown in the displays, color bars and in the graph. "},
+    {"CBF_ButtonStartPolling",
+     " Starts data transfer (R,G,B,X,Y,INT,TEMP respectively \n R,G,B,s,i,M,TEMP from "
+     "sensor to PC. \n The data are shown in the displays, color bars and in the graph. "},
     {"CBF_ButtonStopPolling", " Stops data transfer from sensor to PC. "},
     {"CBF_ButtonManualRecord", " Record one frame manually \n and append to existing file. "},
     {"CBF_ButtonShowGraph", " Open panel with graphical display."},

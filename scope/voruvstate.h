@@ -8,7 +8,7 @@
 #include <string>
 
 struct PanelHandles {
-    int panel = 0;  // main panel
+    int panel = 0; // main panel
     int recp = 0;
     int srcp = 0;
     int graphp = 0;
@@ -35,8 +35,8 @@ struct ShellState {
     std::string proj_dir;
     std::string ipComboBoxFileName;
     std::string startupPathFileName;
-    uint16_t recorderRun = 0;  // run flag of the recorder's loop
-    uint16_t source = 0;       // SOURCE: 0 colour plane, 1 R,G,B chart, 2 INT chart
+    uint16_t recorderRun = 0; // run flag of the recorder's loop
+    uint16_t source = 0;      // SOURCE: 0 colour plane, 1 R,G,B chart, 2 INT chart
     // The border line X + Y = 4095 of the colour plane, as two ramps.
     uint16_t rampUp[4096] = {};
     uint16_t rampDown[4096] = {};

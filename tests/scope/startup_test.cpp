@@ -1,23 +1,249 @@
 #include "tests/scope/voruvfixture.h"
 
+#include "link/connection.h"
 #include "rte/eventloop.h"
 
 #include <QFile>
+#include <QLineEdit>
+#include <QTest>
 
 namespace {
 
-using StartupTest = VoruvTest;
+using hue3::test::PopupRecord;
+
+constexpr int kBusyGroup[] = {PANEL_CALCMODE,   PANEL_BUTTONSEND,       PANEL_BUTTONGET,       PANEL_BUTTONGO,
+                              PANEL_BUTTONZOOM, PANEL_BUTTONAUTOADJUST, PANEL_BUTTONRESETTABLE};
+
+// The request frame the program must send for an order, built from an image as the codec does.
+FrameReader::Frame ExpectedFrame(uint16_t order, const uint16_t* image, int row,
+                                 const FrameReader::Frame& previous) {
+    FrameReader::Frame f = previous;
+    EncodeWord(f.data(), 0, 0x55);
+    EncodeWord(f.data(), 2, order);
+    if (order == ORDER_ROW) {
+        EncodeWord(f.data(), 4, static_cast<uint16_t>(row));
+        for (int k = 0; k < 6; ++k)
+            EncodeWord(f.data(), 6 + 2 * k, image[16 + 6 * row + k]);
+    } else {
+        for (int i = 0; i < 16; ++i)
+            EncodeWord(f.data(), 4 + 2 * i, image[i]);
+    }
+    return f;
+}
+
+// ---------------------------------------------------------------------------------------------
+class StartupTest : public VoruvTest {
+protected:
+    void beforeStart() override {
+        ImageWords image = sensor.ram();
+        image[6] = 40;    // more active colours than the table has
+        image[14] = 1234; // a word the program does not interpret
+        setSensorWords(image);
+    }
+};
 
 TEST_F(StartupTest, connectsShowsVersionAndLoadsTheSensorsParameters) {
     EXPECT_EQ(text(PANEL_STATUS), sensor.versionText().substr(0, 48));
     EXPECT_EQ(text(INTERFACEP_STATUS, panels.interfacepanel), text(PANEL_STATUS));
     const ImageWords ram = sensor.ram();
     EXPECT_EQ(value(PANEL_POWER), ram[0]);
-    EXPECT_EQ(value(PANEL_MAXCOLNO), ram[6]);
+    EXPECT_EQ(value(PANEL_MAXCOLNO), 31);
     EXPECT_EQ(cell(PANEL_TEACHTABLE, 1, 1), ram[16]);
+    EXPECT_EQ(cell(PANEL_TEACHTABLE, 5, 31), ram[16 + 6 * 30 + 4]);
     EXPECT_EQ(cell(PGROUP_GROUPTABLE, 1, 31, panels.pgroup), ram[201]);
-    EXPECT_EQ(popups.popups().size(), 0u);
-    SavePanelImage(panels.panel, (QCoreApplication::applicationDirPath() + "/voruv_main_panel.png").toStdString());
+    EXPECT_TRUE(popups.popups().empty());
+    SavePanelImage(panels.panel,
+                   (QCoreApplication::applicationDirPath() + "/voruv_main_panel.png").toStdString());
+}
+
+TEST_F(StartupTest, uninterpretedWordComesBackUnchangedThroughSend) {
+    EXPECT_EQ(paramVars.frei15, 1234);
+    press(PANEL_BUTTONSEND);
+    EXPECT_EQ(sensor.ram()[14], 1234);
+    EXPECT_EQ(sensor.ram()[6], 31);
+}
+
+// ---------------------------------------------------------------------------------------------
+using SendTest = VoruvTest;
+
+TEST_F(SendTest, sendToRamWritesOrderOneThenEveryRowAsTheCodecBuildsThem) {
+    enter(PANEL_AVERAGE, 777); // no callback reaction: SEND still takes it from the panel
+    editCell(PANEL_TEACHTABLE, 2, 31, 4321);
+    const double start = Timer();
+    press(PANEL_BUTTONSEND);
+    EXPECT_GE(Timer() - start, 0.5) << "the busy state holds for half a second after a send";
+
+    const auto frames = sensor.received();
+    ASSERT_EQ(frames.size(), 32u);
+    const uint16_t* image = linkData.pp;
+    EXPECT_EQ(image[2], 777);
+    EXPECT_EQ(image[16 + 6 * 30 + 1], 4321);
+    FrameReader::Frame previous{};
+    previous = ExpectedFrame(ORDER_PARA, image, 0, previous);
+    EXPECT_EQ(frames[0].bytes, previous);
+    for (int row = 0; row < 31; ++row) {
+        // Bytes 18-35 of a row frame still hold what the order-1 frame left there.
+        EXPECT_EQ(frames[1 + row].bytes, ExpectedFrame(ORDER_ROW, image, row, previous)) << "row " << row;
+    }
+    EXPECT_EQ(sensor.ram()[2], 777);
+}
+
+TEST_F(SendTest, sendToEepromEndsWithTheStoreOrder) {
+    press(PANEL_EEPROM);
+    press(PANEL_BUTTONSEND);
+    const auto orders = receivedOrders();
+    ASSERT_EQ(orders.size(), 33u);
+    EXPECT_EQ(orders.front(), ORDER_PARA);
+    EXPECT_EQ(orders.back(), ORDER_STORE);
+    EXPECT_EQ(sensor.received().back().bytes, ExpectedFrame(ORDER_STORE, linkData.pp, 0, {}));
+    EXPECT_EQ(sensor.eeprom()[0], sensor.ram()[0]);
+}
+
+TEST_F(SendTest, failedWriteStopsTheSendAtThatFrameWithOneReport) {
+    server.stop(); // the sensor goes away: the program sees the connection closed
+    WaitFor([] { return linkTransport.tcpcon == 0; }, 2.0);
+    ASSERT_EQ(popups.count(PopupRecord::Message), 1u);
+    EXPECT_EQ(popups.last()->text, "Server has closed connection!");
+    popups.clear();
+
+    press(PANEL_BUTTONSEND);
+    EXPECT_EQ(text(PANEL_STATUS), "TIMEOUT");
+    ASSERT_EQ(popups.popups().size(), 1u);
+    EXPECT_EQ(popups.last()->title, std::string(linkData.version));
+    EXPECT_EQ(popups.last()->text, InfoTimeoutVer);
+    for (int control : kBusyGroup)
+        EXPECT_EQ(attribute(control, ATTR_DIMMED), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+using GetTest = VoruvTest;
+
+TEST_F(GetTest, timeoutLeavesPanelAndVariablesAsTheyWereAndUndimsTheBusyGroup) {
+    enter(PANEL_POWER, 123);
+    const uint16_t averageBefore = paramVars.average;
+    server.setFaults(FaultPlan{.noAnswer = true});
+    std::vector<int> dimmedDuring;
+    after(500, [&] {
+        for (int control : kBusyGroup)
+            dimmedDuring.push_back(attribute(control, ATTR_DIMMED));
+    });
+    press(PANEL_BUTTONGET);
+
+    EXPECT_EQ(dimmedDuring, std::vector<int>(std::size(kBusyGroup), 1));
+    for (int control : kBusyGroup)
+        EXPECT_EQ(attribute(control, ATTR_DIMMED), 0);
+    EXPECT_EQ(text(PANEL_STATUS), "TIMEOUT");
+    EXPECT_EQ(value(PANEL_POWER), 123);
+    EXPECT_EQ(paramVars.average, averageBefore);
+    ASSERT_EQ(popups.popups().size(), 1u);
+    EXPECT_EQ(popups.last()->text, InfoTimeoutVer);
+    EXPECT_EQ(receivedOrders(), std::vector<uint16_t>{ORDER_READ_RAM});
+}
+
+TEST_F(GetTest, shortAnswerIsATimeout) {
+    enter(PANEL_POWER, 321);
+    server.setFaults(FaultPlan{.shortBy = 1});
+    press(PANEL_BUTTONGET);
+    EXPECT_EQ(text(PANEL_STATUS), "TIMEOUT");
+    EXPECT_EQ(value(PANEL_POWER), 321);
+}
+
+TEST_F(GetTest, getFromEepromReadsOrderFourIntoThePanel) {
+    enter(PANEL_POWER, 5);
+    press(PANEL_EEPROM);
+    press(PANEL_BUTTONGET);
+    EXPECT_EQ(receivedOrders(), std::vector<uint16_t>{ORDER_READ_EEPROM});
+    EXPECT_EQ(value(PANEL_POWER), sensor.eeprom()[0]);
+}
+
+// ---------------------------------------------------------------------------------------------
+class NoSensorTest : public VoruvTest {
+protected:
+    VoruvOptions startOptions() override {
+        VoruvOptions o;
+        o.tcpHost = "127.0.0.1";
+        o.tcpPort = "1"; // nothing listens there
+        return o;
+    }
+};
+
+TEST_F(NoSensorTest, startupEndsWithTimeoutAndConnectionFailure) {
+    EXPECT_EQ(text(PANEL_STATUS), "TIMEOUT");
+    EXPECT_EQ(text(INTERFACEP_STATUS, panels.interfacepanel), "CONNECTION FAILURE");
+    EXPECT_EQ(attribute(INTERFACEP_BUTTONACCEPT, ATTR_DIMMED, panels.interfacepanel), 1);
+    ASSERT_EQ(popups.popups().size(), 1u) << "the connect failure only; the check itself adds no popup";
+    EXPECT_EQ(popups.last()->title, "TCP Client");
+    EXPECT_EQ(popups.last()->text, "UnableToEstablishConnection");
+    EXPECT_EQ(linkTransport.tcpcon, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+using InterfacePanelTest = VoruvTest;
+
+TEST_F(InterfacePanelTest, acceptIsUndimmedOnlyByASuccessfulCheck) {
+    const int ip = panels.interfacepanel;
+    press(PANEL_BUTTONCONNECT);
+    EXPECT_EQ(attribute(INTERFACEP_BUTTONACCEPT, ATTR_DIMMED, ip), 1);
+    press(INTERFACEP_BUTTONTRYTOCONNECT, ip);
+    EXPECT_EQ(attribute(INTERFACEP_BUTTONACCEPT, ATTR_DIMMED, ip), 0);
+    choose(INTERFACEP_COMPORT, 3, ip);
+    EXPECT_EQ(attribute(INTERFACEP_BUTTONACCEPT, ATTR_DIMMED, ip), 1);
+}
+
+TEST_F(InterfacePanelTest, discardAfterAFailedAttemptReconnectsWithTheOldSettingsAndHides) {
+    const int ip = panels.interfacepanel;
+    press(PANEL_BUTTONCONNECT);
+    SetCtrlVal(ip, INTERFACEP_PORTNUMBER, "abc");
+    press(INTERFACEP_BUTTONTRYTOCONNECT, ip);
+    EXPECT_EQ(linkSettings.portNum, 0);
+    EXPECT_EQ(text(INTERFACEP_STATUS, ip), "CONNECTION FAILURE");
+    ASSERT_FALSE(popups.popups().empty());
+    EXPECT_EQ(popups.popups().front().title, "TCP Client");
+    EXPECT_EQ(popups.popups().front().text, "InvalidParameter");
+
+    sensor.clearReceived();
+    press(INTERFACEP_BUTTONDISCARD, ip);
+    EXPECT_EQ(text(INTERFACEP_PORTNUMBER, ip), std::to_string(server.tcpPort()));
+    EXPECT_EQ(text(PANEL_STATUS), sensor.versionText().substr(0, 48));
+    EXPECT_EQ(receivedOrders(), (std::vector<uint16_t>{ORDER_VERSION, ORDER_READ_RAM}));
+    EXPECT_FALSE(PanelWindow(ip)->isVisible());
+}
+
+TEST_F(InterfacePanelTest, committedAddressGoesToTheTopOfTheHistoryFile) {
+    const int ip = panels.interfacepanel;
+    auto* edit = qobject_cast<QLineEdit*>(widget(ip, INTERFACEP_IPADDRESS));
+    ASSERT_NE(edit, nullptr);
+    edit->selectAll();
+    QTest::keyClicks(edit, "sensor-a.local");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(std::string(linkSettings.ipBuf), "sensor-a.local");
+    QFile file(dir.filePath("IPComboBoxHue3v60.ipa"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_EQ(bytes.size(), 102);
+    EXPECT_TRUE(bytes.startsWith("sensor-a.local"));
+    EXPECT_EQ(bytes.right(2), "\r\n");
+    int count = 0;
+    Combo_GetItemCount(ip, INTERFACEP_IPADDRESS, count);
+    EXPECT_EQ(count, 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+using ShutdownTest = VoruvTest;
+
+TEST_F(ShutdownTest, closingTheMainPanelWhileGoPollsEndsTheLoopAndTheEventLoop) {
+    after(0, [&] { press(PANEL_BUTTONGO); });
+    after(400, [&] { PanelWindow(panels.panel)->close(); });
+    const double start = Timer();
+    const int code = RunUserInterface();
+    EXPECT_EQ(code, 0);
+    EXPECT_LT(Timer() - start, 2.0);
+    EXPECT_EQ(transactionState.poll, 0);
+    EXPECT_GT(receivedOrders().size(), 2u);
+    ShutdownVoruv();
+    EXPECT_EQ(linkTransport.tcpcon, 0);
+    EXPECT_EQ(linkTransport.g_hconversation, 0u);
+    EXPECT_TRUE(popups.popups().empty());
 }
 
 } // namespace

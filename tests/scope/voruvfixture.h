@@ -6,6 +6,7 @@
 #include "link/codec.h"
 #include "link/linkstate.h"
 #include "link/transactions.h"
+#include "rte/combobox.h"
 #include "rte/fileutil.h"
 #include "rte/panelaccess.h"
 #include "rte/userint.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QSpinBox>
@@ -82,11 +84,18 @@ protected:
     void choose(int control, int value, int panel = 0) {
         const int p = panel ? panel : panels.panel;
         auto* ring = static_cast<QComboBox*>(widget(p, control));
-        SetCtrlVal(p, control, value);  // selects the item without an event
+        SetCtrlVal(p, control, value); // selects the item without an event
         emit ring->activated(ring->currentIndex());
     }
+    // Enters a number into a spin box or moves a slider, as the user does.
     void enter(int control, int value, int panel = 0) {
-        static_cast<QSpinBox*>(widget(panel ? panel : panels.panel, control))->setValue(value);
+        QWidget* w = widget(panel ? panel : panels.panel, control);
+        if (auto* spin = qobject_cast<QSpinBox*>(w))
+            spin->setValue(value);
+        else if (auto* slider = qobject_cast<QAbstractSlider*>(w))
+            slider->setValue(value);
+        else
+            ADD_FAILURE() << "control " << control << " takes no number";
     }
     void editCell(int control, int column, int row, int value, int panel = 0) {
         auto* table = static_cast<QTableWidget*>(widget(panel ? panel : panels.panel, control));
@@ -119,7 +128,8 @@ protected:
     }
     std::vector<uint16_t> receivedOrders() const {
         std::vector<uint16_t> orders;
-        for (const auto& f : sensor.received()) orders.push_back(f.order);
+        for (const auto& f : sensor.received())
+            orders.push_back(f.order);
         return orders;
     }
 
@@ -129,7 +139,8 @@ protected:
         FrameReader::Frame f{};
         EncodeWord(f.data(), 0, linkConstants.sync);
         EncodeWord(f.data(), 2, ORDER_PARA);
-        for (int i = 0; i < 16; ++i) EncodeWord(f.data(), 4 + 2 * i, image[i]);
+        for (int i = 0; i < 16; ++i)
+            EncodeWord(f.data(), 4 + 2 * i, image[i]);
         sensor.handle(f);
     }
 
