@@ -50,7 +50,9 @@ int NewCtrl(int panel, const std::string& text, int left, int top, const std::st
     // A family the system does not have (the platform's own application font) keeps ours.
     if (!fontFamily.empty() && QFontDatabase::hasFamily(QString::fromStdString(fontFamily)))
         font.setFamily(QString::fromStdString(fontFamily));
-    if (pointSize > 0) font.setPointSize(pointSize);
+    // Panel coordinates are pixels, and so are text sizes on them: lines placed 15 units apart with
+    // a size of 12 must not overlap, whatever the screen resolution.
+    if (pointSize > 0) font.setPixelSize(pointSize);
     label->setFont(font);
     QPalette palette = label->palette();
     if (textColor != VAL_TRANSPARENT) palette.setColor(QPalette::WindowText, ColorFromRgb(textColor));

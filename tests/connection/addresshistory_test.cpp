@@ -87,6 +87,7 @@ struct OddFile {
     const char* name;
     std::string bytes;
     Entries expected;
+    friend void PrintTo(const OddFile& f, std::ostream* os) { *os << f.name; }
 };
 
 class AddressHistoryOddFiles : public AddressHistoryTest, public ::testing::WithParamInterface<OddFile> {};

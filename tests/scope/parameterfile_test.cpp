@@ -64,6 +64,7 @@ struct BadFile {
     const char* name;
     std::string content;
     const char* expectedInError;
+    friend void PrintTo(const BadFile& f, std::ostream* os) { *os << f.name; }
 };
 
 class ParameterFileRejects : public ParameterFileTest, public ::testing::WithParamInterface<BadFile> {};
