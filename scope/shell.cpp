@@ -195,7 +195,7 @@ int RunVoruv(int argc, char** argv) {
         if (options.version)
             std::printf("%s\n", kVoruvTitle);
         else
-            std::printf("%s", VoruvUsage(GetConfigDir()).c_str());
+            std::fputs(VoruvUsage(GetConfigDir()).c_str(), options.error.empty() ? stdout : stderr);
         return options.error.empty() ? 0 : 2;
     }
     if (InitRuntime(argc, argv) < 0) return -1;
