@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+
+#include <algorithm>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTextEdit>
@@ -104,7 +106,8 @@ int Write(QWidget* w, const Value& v) {
         return 0;
     }
     if (auto* bar = qobject_cast<QProgressBar*>(w)) {
-        bar->setValue(RoundToInt(number));
+        // A bar ignores a value outside its range; a reading beyond full scale shows as full.
+        bar->setValue(std::clamp(RoundToInt(number), bar->minimum(), bar->maximum()));
         return 0;
     }
     if (auto* ring = qobject_cast<QComboBox*>(w)) {

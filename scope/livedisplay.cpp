@@ -10,6 +10,8 @@
 #include "scope/voruvstate.h"
 #include "voruv_uir.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kBorderLineColour = 0xA0A0A0;
@@ -24,6 +26,8 @@ void ShowValue(int control, uint16_t value) {
     SetCtrlVal(Main(), control, static_cast<int>(value));
 }
 
+// A bar ignores a value beyond its scale and would go on showing the previous frame: a value above
+// the top of the scale fills the bar instead (the readout beside it shows the number as received).
 void ShowOutputLights(uint16_t colourNumber) {
     const unsigned mask = framelogic::OutputLightMask(colourNumber);
     for (int bit = 0; bit < 5; ++bit)

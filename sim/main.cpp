@@ -66,7 +66,22 @@ int main(int argc, char** argv) {
         if (g_stopRequested) app.quit();
     });
     watch.start(50);
+
+    // The trace drains the sensor's log as it goes, so a long run keeps no history; a line is out
+    // within a few milliseconds of its frame, for a reader that counts what a program sent.
+    QTimer trace;
+    const auto printTrace = [&sensor] {
+        const auto frames = sensor.takeReceived();
+        for (const auto& f : frames)
+            std::printf("order %u\n", static_cast<unsigned>(f.order));
+        if (!frames.empty()) std::fflush(stdout);
+    };
+    if (cl.trace) {
+        QObject::connect(&trace, &QTimer::timeout, &app, printTrace);
+        trace.start(5);
+    }
     app.exec();
     server.stop();
+    if (cl.trace) printTrace();
     return 0;
 }

@@ -76,6 +76,7 @@ std::string SimUsage() {
            "  --close-after K         close a TCP connection after K requests; the serial line goes silent\n"
            "  --unasked N[:MS]        send N unasked bytes MS ms after every answer (default 10)\n"
            "  --fault-order ORDER     let the answer faults hit only this order\n"
+           "  --trace                 print \"order N\" for every request frame received\n"
            "  --help                  show this text\n"
            "Without --tcp and --pty it listens on 127.0.0.1:10001. It ends on SIGINT or SIGTERM.\n";
 }
@@ -89,6 +90,10 @@ bool ParseSimCommandLine(const std::vector<std::string>& args, SimCommandLine& o
         }
         if (opt == "--no-answer") {
             out.faults.noAnswer = true;
+            continue;
+        }
+        if (opt == "--trace") {
+            out.trace = true;
             continue;
         }
         if (i + 1 >= args.size()) {

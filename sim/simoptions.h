@@ -17,6 +17,7 @@ struct SimCommandLine {
     std::optional<double> dwellSeconds;
     std::optional<double> noise;
     FaultPlan faults;
+    bool trace = false; // one line per received request frame on stdout
     bool help = false;
 };
 

@@ -166,3 +166,10 @@ void SimulatedSensor::clearReceived() {
     std::lock_guard lock(mutex_);
     received_.clear();
 }
+
+std::vector<ReceivedFrame> SimulatedSensor::takeReceived() {
+    std::vector<ReceivedFrame> taken;
+    std::lock_guard lock(mutex_);
+    taken.swap(received_);
+    return taken;
+}

@@ -34,6 +34,9 @@ public:
 
     std::vector<ReceivedFrame> received() const;
     void clearReceived();
+    // The frames received since the last call, removed from the log in the same step so that a
+    // reader that keeps up (the executable's trace) misses none and the log stays short.
+    std::vector<ReceivedFrame> takeReceived();
 
     // The parameter set a new sensor ships with: taught colours of the default scene.
     static ImageWords DefaultImage();

@@ -6,7 +6,8 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
 
 packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-tools-dev
-          qt6-tools-dev-tools libgl-dev libgtest-dev libgmock-dev xvfb xauth)
+          qt6-tools-dev-tools libgl-dev libgtest-dev libgmock-dev xvfb xauth
+          xdotool libxcb1-dev)  # the last two: keys, windows and screenshots of the end-to-end tests
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -391,7 +391,7 @@ TEST_F(PanelTest, newTextControlAndPicture) {
     auto* label = ctrlAs<QLabel>(id);
     ASSERT_NE(label, nullptr);
     EXPECT_FALSE(label->autoFillBackground());
-    EXPECT_EQ(label->font().pointSize(), 18);
+    EXPECT_EQ(label->font().pixelSize(), 18);
     EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::white));
     std::string text;
     GetCtrlVal(panel, id, text);

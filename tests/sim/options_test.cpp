@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <csignal>
 
@@ -45,7 +47,8 @@ TEST(SimOptionsTest, parsesTransportsModelAndFaults) {
                                      "--unasked",
                                      "9",
                                      "--fault-order",
-                                     "5"},
+                                     "5",
+                                     "--trace"},
                                     cl, error))
         << error;
     EXPECT_TRUE(cl.server.tcp);
@@ -71,6 +74,7 @@ TEST(SimOptionsTest, parsesTransportsModelAndFaults) {
     EXPECT_EQ(f.unaskedBytes, 9);
     EXPECT_EQ(f.unaskedDelayMs, 10);
     EXPECT_EQ(f.onlyOrder, 5);
+    EXPECT_TRUE(cl.trace);
 }
 
 TEST(SimOptionsTest, defaultsToLoopbackPort10001) {
@@ -124,6 +128,45 @@ TEST(SimExecutableTest, announcesItsAddressAnswersAndEndsCleanlyOnSigterm) {
     ASSERT_TRUE(sim.waitForFinished(3000));
     EXPECT_EQ(sim.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(sim.exitCode(), 0);
+}
+
+// The end-to-end tests count what a program sent from these lines, while both still run.
+TEST(SimExecutableTest, traceShowsEveryRequestFrameInOrderWhileRunning) {
+    QProcess sim;
+    sim.start(HUE3_SIM_EXE, {"--tcp", "127.0.0.1:0", "--trace"});
+    ASSERT_TRUE(sim.waitForReadyRead(5000));
+    const QString line = QString::fromUtf8(sim.readLine()).trimmed();
+    ASSERT_TRUE(line.startsWith("hue3-sensor-sim listening on tcp 127.0.0.1:")) << line.toStdString();
+
+    QTcpSocket client;
+    client.connectToHost("127.0.0.1", line.section(':', -1).toUShort());
+    ASSERT_TRUE(client.waitForConnected(2000));
+    // A burst without waiting for answers, as a parameter send is; frame 2 split over two writes.
+    QByteArray burst;
+    for (uint16_t order : {7, 1, 2, 2, 6, 5}) {
+        const auto frame = MakeFrame(order);
+        burst.append(reinterpret_cast<const char*>(frame.data()), static_cast<qsizetype>(frame.size()));
+    }
+    client.write(burst.left(80));
+    ASSERT_TRUE(client.waitForBytesWritten(2000));
+    QThread::msleep(20);
+    client.write(burst.mid(80));
+    ASSERT_TRUE(client.waitForBytesWritten(2000));
+
+    QStringList lines;
+    QElapsedTimer clock;
+    clock.start();
+    while (lines.size() < 6 && clock.elapsed() < 5000) {
+        if (!sim.canReadLine()) sim.waitForReadyRead(200);
+        while (sim.canReadLine())
+            lines << QString::fromUtf8(sim.readLine()).trimmed();
+    }
+    EXPECT_EQ(lines, QStringList({"order 7", "order 1", "order 2", "order 2", "order 6", "order 5"}));
+
+    ::kill(static_cast<pid_t>(sim.processId()), SIGTERM);
+    ASSERT_TRUE(sim.waitForFinished(3000));
+    EXPECT_EQ(sim.exitCode(), 0);
+    EXPECT_TRUE(sim.readAll().trimmed().isEmpty()) << "no frame is traced twice";
 }
 
 } // namespace

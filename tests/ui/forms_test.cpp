@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -34,16 +36,16 @@ constexpr const char* kResource = "Hue3-Voruv V60.uir";
 // Every callback the forms may name. Loading fails on any other name, so a misspelt callback in a
 // form cannot slip through.
 const char* const kControlCallbacks[] = {
-    "CBF_ButtonConnect", "CBF_DispStatus", "CBF_SlidePower", "CBF_EditPmode", "CBF_EditAverage", "CBF_Evalmode",
-    "CBF_EditHold", "CBF_EditIntlim", "CBF_EditMaxcolNo", "CBF_EditOutmode", "CBF_EditTrigger",
-    "CBF_EditExteach", "CBF_Calcmode", "CBF_EditDynWinLoHi", "CBF_ButtonSend", "CBF_ButtonGet", "CBF_SelectRAM",
-    "CBF_SelectEEPROM", "CBF_SelectFILE", "CBF_ParaVisible", "CBF_SelectSource", "CBF_EditNo", "CBF_RadioInc",
-    "CBF_ButtonTeachDataTo", "CBF_ButtonResetTable", "CBF_ButtonColor", "CBF_ButtonColorGroups",
-    "CBF_ButtonApplyFromAll", "CBF_AutoAdjust", "CBF_ButtonZoom", "CBF_GraphData1", "CBF_GraphData2",
-    "CBF_GraphRGB", "CBF_ButtonSaveArray", "CBF_ButtonGetArray", "CBF_ButtonSetStartupArray",
-    "CBF_ButtonTeachMeanVal", "CBF_ButtonOpenRecorder", "CBF_ButtonGo", "CBF_ButtonStop", "CBF_DispX",
-    "CBF_DispY", "CBF_DispINT", "CBF_DispRGB", "CBF_DispCOL", "CBF_DispGroup", "CBF_DispRED", "CBF_DispGREEN",
-    "CBF_DispBLUE", "CBF_DispTemp",
+    "CBF_ButtonConnect", "CBF_DispStatus", "CBF_SlidePower", "CBF_EditPmode", "CBF_EditAverage",
+    "CBF_Evalmode", "CBF_EditHold", "CBF_EditIntlim", "CBF_EditMaxcolNo", "CBF_EditOutmode",
+    "CBF_EditTrigger", "CBF_EditExteach", "CBF_Calcmode", "CBF_EditDynWinLoHi", "CBF_ButtonSend",
+    "CBF_ButtonGet", "CBF_SelectRAM", "CBF_SelectEEPROM", "CBF_SelectFILE", "CBF_ParaVisible",
+    "CBF_SelectSource", "CBF_EditNo", "CBF_RadioInc", "CBF_ButtonTeachDataTo", "CBF_ButtonResetTable",
+    "CBF_ButtonColor", "CBF_ButtonColorGroups", "CBF_ButtonApplyFromAll", "CBF_AutoAdjust", "CBF_ButtonZoom",
+    "CBF_GraphData1", "CBF_GraphData2", "CBF_GraphRGB", "CBF_ButtonSaveArray", "CBF_ButtonGetArray",
+    "CBF_ButtonSetStartupArray", "CBF_ButtonTeachMeanVal", "CBF_ButtonOpenRecorder", "CBF_ButtonGo",
+    "CBF_ButtonStop", "CBF_DispX", "CBF_DispY", "CBF_DispINT", "CBF_DispRGB", "CBF_DispCOL", "CBF_DispGroup",
+    "CBF_DispRED", "CBF_DispGREEN", "CBF_DispBLUE", "CBF_DispTemp",
     // interface panel
     "CBF_EditCommunicationProtocol", "CBF_EditSelectComPort", "CBF_StringIpAdress", "CBF_StringPortNumber",
     "CBF_ButtonTryToConnect", "CBF_ButtonAccept", "CBF_ButtonDiscard",
@@ -62,7 +64,7 @@ const char* const kControlCallbacks[] = {
     "CBF_ButtonStartRecord", "CBF_ButtonStopRecord", "CBF_ButtonStartPolling", "CBF_ButtonStopPolling",
     "CBF_ButtonManualRecord", "CBF_ButtonShowGraph", "CBF_EditSignal", "CBF_PanelGraphGraph"};
 
-const char* const kPanelCallbacks[] = {"CBF_P",      "CBF_RECP",       "CBF_SRCP", "CBF_GRAPHP",
+const char* const kPanelCallbacks[] = {"CBF_P",      "CBF_RECP",       "CBF_SRCP",  "CBF_GRAPHP",
                                        "CBF_TEACHP", "CBF_INTERFACEP", "CBF_PGROUP"};
 
 struct Commit {
@@ -121,9 +123,9 @@ TEST_F(FormsTest, panelsCarryTheirIdsNamesTitlesAndCallbacks) {
         int id;
         const char* name;
         const char* callback;
-    } cases[] = {{PANEL, "PANEL", "CBF_P"},           {RECP, "RECP", "CBF_RECP"},
-                 {SRCP, "SRCP", "CBF_SRCP"},          {GRAPHP, "GRAPHP", "CBF_GRAPHP"},
-                 {TEACHP, "TEACHP", "CBF_TEACHP"},    {INTERFACEP, "INTERFACEP", "CBF_INTERFACEP"},
+    } cases[] = {{PANEL, "PANEL", "CBF_P"},        {RECP, "RECP", "CBF_RECP"},
+                 {SRCP, "SRCP", "CBF_SRCP"},       {GRAPHP, "GRAPHP", "CBF_GRAPHP"},
+                 {TEACHP, "TEACHP", "CBF_TEACHP"}, {INTERFACEP, "INTERFACEP", "CBF_INTERFACEP"},
                  {PGROUP, "PGROUP", "CBF_PGROUP"}};
     for (const auto& c : cases) {
         QWidget* w = window(c.id);
@@ -390,8 +392,9 @@ TEST_F(FormsTest, comPortAndRowColourRingsCarryTheirNumbers) {
         EXPECT_EQ(value, i + 1);
     }
 
-    const int startColours[] = {0xFF0000, 0x80FF00, 0x0000FF, 0x000000, 0xFF80C0, 0xFFFF00, 0x808000, 0x800080,
-                                0x80FFFF, 0xFF0080, 0x400080, 0xFF00FF, 0x008000, 0x408080, 0x800000};
+    const int startColours[] = {0xFF0000, 0x80FF00, 0x0000FF, 0x000000, 0xFF80C0,
+                                0xFFFF00, 0x808000, 0x800080, 0x80FFFF, 0xFF0080,
+                                0x400080, 0xFF00FF, 0x008000, 0x408080, 0x800000};
     auto* colours = qobject_cast<QComboBox*>(widget(SRCP, SRCP_COLOR));
     ASSERT_NE(colours, nullptr);
     std::set<int> seen;
@@ -401,7 +404,9 @@ TEST_F(FormsTest, comPortAndRowColourRingsCarryTheirNumbers) {
         EXPECT_GE(value, 0);
         EXPECT_LE(value, 0xFFFFFF);
         EXPECT_TRUE(seen.insert(value).second) << "colour listed twice: " << value;
-        if (i < 15) EXPECT_EQ(value, startColours[i]) << "item " << i;
+        if (i < 15) {
+            EXPECT_EQ(value, startColours[i]) << "item " << i;
+        }
     }
     EXPECT_GE(colours->count(), 15);
 }
@@ -410,15 +415,15 @@ TEST_F(FormsTest, numericControlsHoldEveryValueAndStartConsistent) {
     const struct {
         int panel, control, min, max, start;
     } cases[] = {
-        {PANEL, PANEL_POWER, 0, 1000, 250},      {PANEL, PANEL_AVERAGE, 0, 32768, 128},
-        {PANEL, PANEL_HOLD, 0, 65535, 10},       {PANEL, PANEL_INTLIM, 0, 65535, 50},
-        {PANEL, PANEL_MAXCOLNO, 0, 31, 1},       {PANEL, PANEL_DYNWINLO, 0, 65535, 3000},
-        {PANEL, PANEL_DYNWINHI, 0, 65535, 3500}, {PANEL, PANEL_NO, 0, 30, 0},
-        {PANEL, PANEL_BARRED, 0, 4095, 0},       {PANEL, PANEL_BARGREEN, 0, 4095, 0},
-        {PANEL, PANEL_BARBLUE, 0, 4095, 0},      {SRCP, SRCP_ROW, 0, 30, 0},
+        {PANEL, PANEL_POWER, 0, 1000, 250},        {PANEL, PANEL_AVERAGE, 0, 32768, 128},
+        {PANEL, PANEL_HOLD, 0, 65535, 10},         {PANEL, PANEL_INTLIM, 0, 65535, 50},
+        {PANEL, PANEL_MAXCOLNO, 0, 31, 1},         {PANEL, PANEL_DYNWINLO, 0, 65535, 3000},
+        {PANEL, PANEL_DYNWINHI, 0, 65535, 3500},   {PANEL, PANEL_NO, 0, 30, 0},
+        {PANEL, PANEL_BARRED, 0, 4095, 0},         {PANEL, PANEL_BARGREEN, 0, 4095, 0},
+        {PANEL, PANEL_BARBLUE, 0, 4095, 0},        {SRCP, SRCP_ROW, 0, 30, 0},
         {TEACHP, TEACHP_TPVALUECTO, 0, 4095, 100}, {TEACHP, TEACHP_TPVALUEITO, 0, 4095, 100},
-        {TEACHP, TEACHP_TPROWNO, 0, 30, 0},      {RECP, RECP_EDITINTERVAL, 1, 65535, 1},
-        {RECP, RECP_EDITRECVAL, 1, 65535, 10},   {RECP, RECP_BARRED, 0, 4095, 0},
+        {TEACHP, TEACHP_TPROWNO, 0, 30, 0},        {RECP, RECP_EDITINTERVAL, 1, 65535, 1},
+        {RECP, RECP_EDITRECVAL, 1, 65535, 10},     {RECP, RECP_BARRED, 0, 4095, 0},
     };
     for (const auto& c : cases) {
         const int h = handle(c.panel);
@@ -436,8 +441,9 @@ TEST_F(FormsTest, numericControlsHoldEveryValueAndStartConsistent) {
 TEST_F(FormsTest, switchesAndTextsStartAsTheFirstConnectionNeeds) {
     const struct {
         int panel, control, start;
-    } numbers[] = {{PANEL, PANEL_PARAVISIBLE, 1}, {PANEL, PANEL_RAM, 1},     {PANEL, PANEL_EEPROM, 0},
-                   {PANEL, PANEL_FILE, 0},        {PANEL, PANEL_INC, 1},     {SRCP, SRCP_MEASUREDCOLOR, 1},
+    } numbers[] = {{PANEL, PANEL_PARAVISIBLE, 1},   {PANEL, PANEL_RAM, 1},
+                   {PANEL, PANEL_EEPROM, 0},        {PANEL, PANEL_FILE, 0},
+                   {PANEL, PANEL_INC, 1},           {SRCP, SRCP_MEASUREDCOLOR, 1},
                    {PGROUP, PGROUP_COLORGROUPS, 0}, {INTERFACEP, INTERFACEP_COMPORT, 1}};
     for (const auto& c : numbers) {
         int value = -1;
@@ -465,8 +471,9 @@ TEST_F(FormsTest, switchesAndTextsStartAsTheFirstConnectionNeeds) {
 // ---------------------------------------------------------------- tables
 
 TEST_F(FormsTest, teachAndGroupTablesStartWithTheirDefaultRowsAndRowStates) {
-    const int startColours[] = {0xFF0000, 0x80FF00, 0x0000FF, 0x000000, 0xFF80C0, 0xFFFF00, 0x808000, 0x800080,
-                                0x80FFFF, 0xFF0080, 0x400080, 0xFF00FF, 0x008000, 0x408080, 0x800000};
+    const int startColours[] = {0xFF0000, 0x80FF00, 0x0000FF, 0x000000, 0xFF80C0,
+                                0xFFFF00, 0x808000, 0x800080, 0x80FFFF, 0xFF0080,
+                                0x400080, 0xFF00FF, 0x008000, 0x408080, 0x800000};
     int maxcolno = -1;
     ASSERT_EQ(GetCtrlVal(handle(PANEL), PANEL_MAXCOLNO, maxcolno), 0);
 
@@ -728,16 +735,18 @@ TEST_F(FormsTest, mainPanelShowsEveryStateWholeAtItsMinimumSize) {
     const std::set<QString> skip{"DECORATION", "LOGO"};
     const std::vector<std::set<QString>> sharing{{"GRAPHDATA1", "GRAPHDATA2", "GRAPHRGB", "GRAPHINT"}};
     // The longest status text: the sensor's 48-character version.
-    ASSERT_EQ(SetCtrlVal(handle(PANEL), PANEL_STATUS, "HUE3 COLOR SENSOR  FW 6.0.3  SER 012345678 2026"), 0);
+    ASSERT_EQ(SetCtrlVal(handle(PANEL), PANEL_STATUS, "HUE3 COLOR SENSOR  FW 6.0.3  SER 0123456789 2026"), 0);
 
     ExpectWholeAndApart(w, skip, sharing, "parameter view");
 
     // Teach-table view, R,G,B chart, EVALMODE 3 lights, colour groups on, RS-232.
-    setVisible(PANEL, {PANEL_POWERBOX, PANEL_EVALBOX, PANEL_OUTPUTBOX, PANEL_GRAPHDATA1, PANEL_DISPX, PANEL_DISPY,
-                       PANEL_DISPINT, PANEL_DISPCOL, PANEL_DISPIPADDRESS},
+    setVisible(PANEL,
+               {PANEL_POWERBOX, PANEL_EVALBOX, PANEL_OUTPUTBOX, PANEL_GRAPHDATA1, PANEL_DISPX, PANEL_DISPY,
+                PANEL_DISPINT, PANEL_DISPCOL, PANEL_DISPIPADDRESS},
                false);
-    setVisible(PANEL, {PANEL_TEACHVIEW, PANEL_GRAPHRGB, PANEL_DISPRED, PANEL_DISPGREEN, PANEL_DISPBLUE, PANEL_OUT0,
-                       PANEL_OUT1, PANEL_OUT2, PANEL_OUT3, PANEL_OUT4, PANEL_DISPGROUP, PANEL_DISPCOMPORT},
+    setVisible(PANEL,
+               {PANEL_TEACHVIEW, PANEL_GRAPHRGB, PANEL_DISPRED, PANEL_DISPGREEN, PANEL_DISPBLUE, PANEL_OUT0,
+                PANEL_OUT1, PANEL_OUT2, PANEL_OUT3, PANEL_OUT4, PANEL_DISPGROUP, PANEL_DISPCOMPORT},
                true);
     w->layout()->activate();
     QCoreApplication::processEvents();
@@ -757,8 +766,9 @@ TEST_F(FormsTest, dialogsShowEveryControlWholeAtTheirSize) {
         ExpectWholeAndApart(w, {}, {}, w->objectName().toStdString());
     }
     // The other record mode and the other protocol take the same room.
-    setVisible(RECP, {RECP_EDITINTERVAL, RECP_EDITRECVAL, RECP_DISPDAYS, RECP_DISPHOURS, RECP_DISPMINUTES,
-                      RECP_DISPSECONDS, RECP_DISPREMAINING, RECP_BUTTONSTARTRECORD, RECP_BUTTONSTOPRECORD},
+    setVisible(RECP,
+               {RECP_EDITINTERVAL, RECP_EDITRECVAL, RECP_DISPDAYS, RECP_DISPHOURS, RECP_DISPMINUTES,
+                RECP_DISPSECONDS, RECP_DISPREMAINING, RECP_BUTTONSTARTRECORD, RECP_BUTTONSTOPRECORD},
                false);
     setVisible(RECP, {RECP_BUTTONSTARTPOLLING, RECP_BUTTONSTOPPOLLING, RECP_BUTTONMANUALRECORD}, true);
     setVisible(INTERFACEP, {INTERFACEP_IPADDRESS, INTERFACEP_PORTNUMBER}, false);
@@ -773,10 +783,11 @@ TEST_F(FormsTest, dialogsShowEveryControlWholeAtTheirSize) {
 // ---------------------------------------------------------------- look
 
 TEST_F(FormsTest, everyPanelSharesOneStyleSheet) {
-    const QString sheet = window(PANEL)->styleSheet();
-    EXPECT_FALSE(sheet.isEmpty());
+    const std::string sheet = window(PANEL)->styleSheet().toStdString();
+    EXPECT_FALSE(sheet.empty());
     for (int id : kPanelIds)
-        EXPECT_EQ(window(id)->styleSheet(), sheet) << window(id)->objectName().toStdString();
+        EXPECT_TRUE(window(id)->styleSheet().toStdString() == sheet)
+            << window(id)->objectName().toStdString() << " has a style sheet of its own";
 }
 
 // A colour written into the palette (as the layer does for the program) must not be hidden by the
@@ -785,38 +796,42 @@ QRgb Sample(QWidget* w, QPoint at) {
     return w->grab().toImage().pixel(at);
 }
 
+// Same hue and clearly coloured: styles shade buttons, so the exact value is not kept there.
+bool LooksLike(QRgb pixel, int rgb) {
+    const QColor seen(pixel), want(QRgb(0xFF000000u | static_cast<unsigned>(rgb)));
+    const int dh = std::abs(seen.hslHue() - want.hslHue());
+    return seen.hslSaturationF() > 0.4 && std::min(dh, 360 - dh) <= 12;
+}
+
 TEST_F(FormsTest, coloursThatTheProgramSetsShowThroughTheStyleSheet) {
     show(PANEL);
     show(RECP);
+    // The start colours of the X and Y displays and of their labels come from the form.
+    const struct {
+        const char* name;
+        int colour;
+    } start[] = {{"DISPX", 0xFF0000}, {"DISPY", 0x00FF00}, {"xlabel", 0xE0E0E0}, {"ylabel", 0xE0E0E0}};
+    for (const auto& s : start) {
+        auto* w = window(PANEL)->findChild<QWidget*>(s.name);
+        ASSERT_NE(w, nullptr) << s.name;
+        EXPECT_EQ(static_cast<int>(Sample(w, QPoint(4, w->height() / 2)) & 0xFFFFFF), s.colour) << s.name;
+    }
     const struct {
         int panel, control;
         CtrlAttribute attr;
         int colour;
     } cases[] = {
-        {PANEL, PANEL_DISPX, ATTR_TEXT_BGCOLOR, 0x00FF00},   // s display in the s/i mode
-        {PANEL, PANEL_DISPY, ATTR_TEXT_BGCOLOR, 0xFFFF00},   // i display in the s/i mode
-        {PANEL, PANEL_DECORATION, ATTR_FRAME_COLOR, 0x0080FF}, // branding band
+        {PANEL, PANEL_DISPX, ATTR_TEXT_BGCOLOR, 0x00FF00},           // s display in the s/i mode
+        {PANEL, PANEL_DISPY, ATTR_TEXT_BGCOLOR, 0xFFFF00},           // i display in the s/i mode
+        {PANEL, PANEL_DECORATION, ATTR_FRAME_COLOR, 0x0080FF},       // branding band
         {RECP, RECP_BUTTONSTARTRECORD, ATTR_TEXT_BGCOLOR, 0xFF0000}, // recording runs
     };
     for (const auto& c : cases) {
         ASSERT_EQ(SetCtrlAttribute(handle(c.panel), c.control, c.attr, c.colour), 0);
         QWidget* w = widget(c.panel, c.control);
         const QRgb pixel = Sample(w, QPoint(6, w->height() / 2));
-        const QColor want(QRgb(0xFF000000u | static_cast<unsigned>(c.colour)));
-        EXPECT_LE(std::abs(qRed(pixel) - want.red()) + std::abs(qGreen(pixel) - want.green()) +
-                      std::abs(qBlue(pixel) - want.blue()),
-                  60)
+        EXPECT_TRUE(LooksLike(pixel, c.colour))
             << w->objectName().toStdString() << " shows " << QColor(pixel).name().toStdString();
-    }
-    // The start colours of the X and Y displays and of their labels come from the form.
-    const struct {
-        const char* name;
-        int colour;
-    } start[] = {{"DISPX", 0xFF0000}, {"xlabel", 0xE0E0E0}, {"ylabel", 0xE0E0E0}};
-    for (const auto& s : start) {
-        auto* w = window(PANEL)->findChild<QWidget*>(s.name);
-        ASSERT_NE(w, nullptr) << s.name;
-        EXPECT_EQ(static_cast<int>(Sample(w, QPoint(4, w->height() / 2)) & 0xFFFFFF), s.colour) << s.name;
     }
 }
 

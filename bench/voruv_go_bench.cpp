@@ -1,0 +1,502 @@
+// Measures the operator program's live polling (GO) and its parameter send against the simulated
+// sensor, each as a ratio to what the wire allows:
+//   - GO's frame rate over loopback TCP and over a pseudo-terminal paced at 19200 baud, against
+//     1 / (50 ms pause + the exchange's time on the wire);
+//   - the CPU time the program takes while GO polls (SOURCE on the R,G,B chart) and while it waits
+//     for a late answer;
+//   - the growth of its resident memory over GO_FRAMES frames;
+//   - the time of a SEND to EEPROM (33 frames) over the paced line, against its wire time.
+// The program runs in this process as in the headless tests, its panels offscreen. The sensor runs
+// as the separate hue3-sensor-sim process, so that this process's CPU time and memory are the
+// program's alone; only the send uses a sensor in this process, which sees when each frame arrives.
+//   hue3-bench-voruv [GO_FRAMES [SERIAL_FRAMES]]     (defaults 10000 and 200)
+#include "link/linkstate.h"
+#include "link/transactions.h"
+#include "rte/eventloop.h"
+#include "rte/fileutil.h"
+#include "rte/panelaccess.h"
+#include "rte/popups.h"
+#include "rte/userint.h"
+#include "scope/options.h"
+#include "scope/shell.h"
+#include "scope/voruvstate.h"
+#include "sim/simserver.h"
+#include "voruv_uir.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr double kPauseSeconds = 0.050; // GO's pause between two frames
+constexpr int kBaud = 19200;
+constexpr double kByteSeconds = 10.0 / kBaud;
+constexpr double kSerialExchangeSeconds = (36 + 32) * kByteSeconds;
+constexpr double kEepromSendSeconds = 33 * 36 * kByteSeconds;
+constexpr int kWarmupFrames = 50;
+constexpr int kSerialComPort = 1;
+
+double Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double CpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+long RssKilobytes() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            long kb = 0;
+            status >> kb;
+            return kb;
+        }
+        status.ignore(4096, '\n');
+    }
+    return -1;
+}
+
+// Popups must not block a run: each one is printed, and makes the run count as failed.
+class CountingResponder : public PopupResponder {
+public:
+    int count = 0;
+    void message(const std::string& title, const std::string& text) override {
+        ++count;
+        std::fprintf(stderr, "  popup \"%s\": %s\n", title.c_str(), text.c_str());
+    }
+    int confirm(const std::string& title, const std::string& text) override {
+        message(title, text);
+        return 0;
+    }
+    int selectFile(const std::string&, const std::string&, const std::string&, const std::string& title, int,
+                   std::string&) override {
+        message(title, "(file dialog)");
+        return VAL_NO_FILE_SELECTED;
+    }
+};
+CountingResponder g_popups;
+
+// hue3-sensor-sim as a child process; ended on SIGTERM when the object goes.
+class SimProcess {
+public:
+    bool start(const QStringList& args) {
+        process_.setProgram(QCoreApplication::applicationDirPath() + "/hue3-sensor-sim");
+        process_.setArguments(args);
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start();
+        if (!process_.waitForStarted(5000) || !process_.waitForReadyRead(5000)) return false;
+        const QString line = QString::fromUtf8(process_.readLine()).trimmed();
+        if (!line.startsWith("hue3-sensor-sim listening on")) return false;
+        const QString tcp = line.section("tcp 127.0.0.1:", 1).section(' ', 0, 0);
+        port_ = tcp.toStdString();
+        return true;
+    }
+    std::string port() const { return port_; }
+    ~SimProcess() {
+        if (process_.state() == QProcess::NotRunning) return;
+        ::kill(static_cast<pid_t>(process_.processId()), SIGTERM);
+        if (!process_.waitForFinished(3000)) process_.kill();
+        process_.waitForFinished(1000);
+    }
+
+private:
+    QProcess process_;
+    std::string port_;
+};
+
+std::string ResourceFile() {
+    return (QCoreApplication::applicationDirPath() + "/" + kVoruvResourceFile).toStdString();
+}
+
+// The program as it starts: panels, first connection, the sensor's parameters read.
+bool StartProgram(const VoruvOptions& options) {
+    ClearCallbackRegistry();
+    g_popups.count = 0;
+    if (StartVoruv(ResourceFile(), options) != 0) {
+        std::fprintf(stderr, "hue3-bench-voruv: cannot load %s\n", ResourceFile().c_str());
+        return false;
+    }
+    std::string status;
+    GetCtrlVal(panels.panel, PANEL_STATUS, status);
+    if (g_popups.count > 0 || status == "TIMEOUT" || status.empty()) {
+        std::fprintf(stderr, "hue3-bench-voruv: no connection to the sensor (status \"%s\")\n",
+                     status.c_str());
+        return false;
+    }
+    return true;
+}
+
+void StopProgram() {
+    transactionState.poll = 0;
+    ShutdownVoruv();
+    ClearCallbackRegistry();
+}
+
+void Press(int control) {
+    static_cast<QAbstractButton*>(ControlWidget(panels.panel, control))->click();
+}
+
+// Picks a SOURCE entry as a user does (the ring's commit event).
+void ChooseSource(int value) {
+    auto* ring = static_cast<QComboBox*>(ControlWidget(panels.panel, PANEL_SOURCE));
+    SetCtrlVal(panels.panel, PANEL_SOURCE, value);
+    emit ring->activated(ring->currentIndex());
+}
+
+// One GO run: frames are counted where the program shows them; after the warm-up the clock, CPU
+// time and memory are taken, and again after the measured frames, when STOP is pressed.
+struct GoRun {
+    int warmup = kWarmupFrames;
+    int frames = 0;
+    int shown = 0;
+    double t0 = 0.0, t1 = 0.0;
+    double cpu0 = 0.0, cpu1 = 0.0;
+    long rss0 = 0, rss1 = 0;
+    // Where a frame's time goes, summed over the measured frames.
+    double waitSeconds = 0.0;    // request sent until the answer is complete (the exchange's wait)
+    double displaySeconds = 0.0; // readouts, bars, patch and chart set from the frame
+    double lastShownAt = 0.0;
+    double worstPeriod = 0.0;
+    // Diagnosis: the drawing that a frame causes, done and timed right after it is shown (the
+    // loop's own event pass then finds nothing left to draw).
+    bool probeDrawing = false;
+    double drawSeconds = 0.0;
+    void (*showFrame)() = nullptr;
+};
+GoRun* g_run = nullptr;
+
+void CountFrame() {
+    GoRun& r = *g_run;
+    const double start = Now();
+    r.showFrame();
+    if (r.probeDrawing) ProcessSystemEvents();
+    const double end = Now();
+    ++r.shown;
+    if (r.shown == r.warmup) {
+        r.t0 = end;
+        r.cpu0 = CpuSeconds();
+        r.rss0 = RssKilobytes();
+    } else if (r.shown > r.warmup) {
+        r.waitSeconds += linkExchange.tdiff;
+        r.displaySeconds += end - start; // with the drawing when it is probed
+        r.worstPeriod = std::max(r.worstPeriod, end - r.lastShownAt);
+    }
+    r.lastShownAt = end;
+    if (r.shown == r.warmup + r.frames) {
+        r.t1 = end;
+        r.cpu1 = CpuSeconds();
+        r.rss1 = RssKilobytes();
+        Press(PANEL_BUTTONSTOP);
+    }
+}
+
+// Presses GO and returns when the loop has ended: after the frames, by a time-out of the program,
+// or by the limit, which stops it as STOP does.
+bool RunGo(GoRun& run, double limitSeconds) {
+    g_run = &run;
+    run.showFrame = transactionHooks.showDataFrame;
+    transactionHooks.showDataFrame = CountFrame;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [] { transactionState.poll = 0; });
+    limit.start(static_cast<int>(limitSeconds * 1000.0));
+    Press(PANEL_BUTTONGO); // returns when the loop has ended
+    transactionHooks.showDataFrame = run.showFrame;
+    g_run = nullptr;
+    const bool complete = run.shown >= run.warmup + run.frames && g_popups.count == 0;
+    if (!complete)
+        std::fprintf(stderr, "hue3-bench-voruv: GO ended after %d of %d frames\n", run.shown,
+                     run.warmup + run.frames);
+    return complete;
+}
+
+void ReportRate(const char* what, const GoRun& r, double wireSeconds) {
+    const double seconds = r.t1 - r.t0;
+    const double rate = r.frames / seconds;
+    const double limit = 1.0 / (kPauseSeconds + wireSeconds);
+    const double period = seconds / r.frames * 1000.0;
+    const double wait = r.waitSeconds / r.frames * 1000.0;
+    const double display = r.displaySeconds / r.frames * 1000.0;
+    std::printf("%s: %.2f frames/s, ratio %.3f to the %.2f frames/s limit (%d frames)\n", what, rate,
+                rate / limit, limit, r.frames);
+    std::printf("    a frame: %.2f ms = answer wait %.2f ms + display %.2f ms + pause and events %.2f ms "
+                "(pause 50 ms%s); worst %.1f ms\n",
+                period, wait, display, period - wait - display, wireSeconds > 0 ? ", wire 35.42 ms" : "",
+                r.worstPeriod * 1000.0);
+}
+
+void ReportCpu(const char* what, double cpuSeconds, double wallSeconds) {
+    std::printf("%s: %.2f %% of one core (%.3f s CPU in %.2f s; goal under 5 %%)\n", what,
+                100.0 * cpuSeconds / wallSeconds, cpuSeconds, wallSeconds);
+}
+
+// Counts and times the paint events per widget, to show what a frame redraws and what that costs.
+class PaintCounter : public QObject {
+public:
+    struct Tally {
+        int count = 0;
+        double seconds = 0.0; // the widget's own painting, its children's not included
+    };
+    QMap<QString, Tally> tallies;
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() != QEvent::Paint || inside_) return false;
+        // Deliver it here to time it; the widget sees it exactly once.
+        inside_ = true;
+        const double start = Now();
+        object->event(event);
+        Tally& t = tallies[QString("%1 %2").arg(object->metaObject()->className(), object->objectName())];
+        ++t.count;
+        t.seconds += Now() - start;
+        inside_ = false;
+        return true;
+    }
+
+private:
+    bool inside_ = false;
+};
+
+// Where a GO frame's time goes over TCP: the program's drawing done and timed apart, the widgets it
+// repaints, and the 50 ms pause on its own.
+bool DiagnoseGoTcp(int frames) {
+    SimProcess sim;
+    if (!sim.start({"--tcp", "127.0.0.1:0"})) return false;
+    VoruvOptions options;
+    options.tcpHost = "127.0.0.1";
+    options.tcpPort = sim.port();
+    if (!StartProgram(options)) return false;
+    ChooseSource(1);
+    PaintCounter paints;
+    GoRun run;
+    run.frames = frames;
+    run.probeDrawing = true;
+    QTimer::singleShot(0, [&] { qApp->installEventFilter(&paints); });
+    const bool ok = RunGo(run, 30.0 + (frames + kWarmupFrames) * 0.2);
+    qApp->removeEventFilter(&paints);
+
+    // The pause alone, as GetData makes it.
+    std::vector<double> pauses;
+    for (int i = 0; i < 40; ++i) {
+        const double t = Now();
+        DelayWithEvents(kPauseSeconds);
+        pauses.push_back((Now() - t) * 1000.0);
+    }
+    StopProgram();
+    if (!ok) return false;
+    const double period = (run.t1 - run.t0) / frames * 1000.0;
+    const double wait = run.waitSeconds / frames * 1000.0;
+    const double shown = run.displaySeconds / frames * 1000.0;
+    std::sort(pauses.begin(), pauses.end());
+    double pauseSum = 0.0;
+    for (double p : pauses)
+        pauseSum += p;
+    std::printf(
+        "  diagnosis over TCP (%d frames, SOURCE R,G,B chart): a frame %.2f ms = answer wait %.2f ms + "
+        "display and drawing %.2f ms + the rest %.2f ms\n",
+        frames, period, wait, shown, period - wait - shown);
+    std::printf("  DelayWithEvents(0.050) alone: mean %.2f ms, shortest %.2f ms, longest %.2f ms (of %zu)\n",
+                pauseSum / static_cast<double>(pauses.size()), pauses.front(), pauses.back(), pauses.size());
+    const int counted = run.shown;
+    QStringList top;
+    double total = 0.0;
+    for (auto it = paints.tallies.cbegin(); it != paints.tallies.cend(); ++it) {
+        total += it.value().seconds;
+        if (it.value().count >= counted / 2)
+            top << QString("%1 %2x %3 ms")
+                       .arg(it.key())
+                       .arg(it.value().count)
+                       .arg(it.value().seconds / counted * 1000.0, 0, 'f', 3);
+    }
+    std::printf(
+        "  painting: %.3f ms a frame; widgets painted in at least every other of %d frames (times, ms a "
+        "frame): %s\n",
+        total / counted * 1000.0, counted, top.join(", ").toLocal8Bit().constData());
+    return true;
+}
+
+// GO over TCP with SOURCE on the R,G,B chart: rate, CPU and memory over frames frames.
+bool MeasureGoTcp(int frames) {
+    SimProcess sim;
+    if (!sim.start({"--tcp", "127.0.0.1:0"})) return false;
+    VoruvOptions options;
+    options.tcpHost = "127.0.0.1";
+    options.tcpPort = sim.port();
+    if (!StartProgram(options)) return false;
+    ChooseSource(1);
+    GoRun run;
+    run.frames = frames;
+    const bool ok = RunGo(run, 30.0 + (frames + kWarmupFrames) * 0.2);
+    StopProgram();
+    if (!ok) return false;
+    ReportRate("GO over TCP", run, 0.0);
+    ReportCpu("CPU while GO polls over TCP, SOURCE on the R,G,B chart", run.cpu1 - run.cpu0, run.t1 - run.t0);
+    std::printf("Memory: VmRSS %ld kB after the first %d frames, %ld kB after %d more: growth %ld kB "
+                "(goal under 1024 kB)\n",
+                run.rss0, run.warmup, run.rss1, run.frames, run.rss1 - run.rss0);
+    return true;
+}
+
+void WriteComPorts(const QTemporaryDir& dir, const std::string& device) {
+    std::ofstream(JoinPath(dir.path().toStdString(), "comports.ini"))
+        << kSerialComPort << "=" << device << "\n";
+}
+
+bool MeasureGoSerial(const QTemporaryDir& dir, int frames) {
+    const std::string line = dir.filePath("ttyGO").toStdString();
+    SimProcess sim;
+    if (!sim.start({"--pty", QString::fromStdString(line), "--baud", QString::number(kBaud)})) return false;
+    WriteComPorts(dir, line);
+    VoruvOptions options;
+    options.serialPort = kSerialComPort;
+    if (!StartProgram(options)) return false;
+    GoRun run;
+    run.warmup = 5;
+    run.frames = frames;
+    const bool ok = RunGo(run, 30.0 + (frames + run.warmup) * 0.3);
+    StopProgram();
+    if (!ok) return false;
+    ReportRate("GO over RS-232 at 19200 baud", run, kSerialExchangeSeconds);
+    return true;
+}
+
+// CPU while GO waits for an answer that comes after 2.5 s (only data frames are late).
+bool MeasureWaitCpu(const QTemporaryDir& dir, bool serial) {
+    const std::string line = dir.filePath("ttyWAIT").toStdString();
+    QStringList args{"--delay", "2500", "--fault-order", "5"};
+    if (serial)
+        args << "--pty" << QString::fromStdString(line) << "--baud" << QString::number(kBaud);
+    else
+        args << "--tcp"
+             << "127.0.0.1:0";
+    SimProcess sim;
+    if (!sim.start(args)) return false;
+    VoruvOptions options;
+    if (serial) {
+        WriteComPorts(dir, line);
+        options.serialPort = kSerialComPort;
+    } else {
+        options.tcpHost = "127.0.0.1";
+        options.tcpPort = sim.port();
+    }
+    if (!StartProgram(options)) return false;
+    double t0 = 0.0, t1 = 0.0, cpu0 = 0.0, cpu1 = 0.0;
+    // Inside the first frame's wait: from 0.3 s to 2.3 s after GO, then STOP.
+    QTimer::singleShot(300, [&] {
+        t0 = Now();
+        cpu0 = CpuSeconds();
+    });
+    QTimer::singleShot(2300, [&] {
+        t1 = Now();
+        cpu1 = CpuSeconds();
+        Press(PANEL_BUTTONSTOP);
+    });
+    GoRun run;
+    run.warmup = 1;
+    run.frames = 0;
+    const bool ok = RunGo(run, 10.0);
+    StopProgram();
+    if (!ok || t1 == 0.0) return false;
+    ReportCpu(serial ? "CPU while GO waits 2.5 s for an answer over RS-232"
+                     : "CPU while GO waits 2.5 s for an answer over TCP",
+              cpu1 - cpu0, t1 - t0);
+    return true;
+}
+
+// SEND to EEPROM over the paced line: from the start of SendPara until the sensor has received the
+// 33rd frame, as a ratio to the time the 33 frames take on the wire.
+bool MeasureEepromSend(const QTemporaryDir& dir, int repeats) {
+    const std::string line = dir.filePath("ttySEND").toStdString();
+    SimulatedSensor sensor;
+    SimServer server(sensor);
+    SimServerOptions serverOptions;
+    serverOptions.ptyPath = line;
+    serverOptions.baud = kBaud;
+    std::string error;
+    if (!server.start(serverOptions, error)) {
+        std::fprintf(stderr, "hue3-bench-voruv: %s\n", error.c_str());
+        return false;
+    }
+    WriteComPorts(dir, line);
+    VoruvOptions options;
+    options.serialPort = kSerialComPort;
+    if (!StartProgram(options)) return false;
+    Press(PANEL_EEPROM);
+    std::vector<double> times;
+    bool ok = true;
+    for (int i = 0; i < repeats && ok; ++i) {
+        sensor.clearReceived();
+        const double start = Now();
+        SendPara();
+        const double sent = Now();
+        while (sensor.received().size() < 33 && Now() - start < 5.0)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        const double end = Now();
+        const auto frames = sensor.received();
+        ok = frames.size() == 33 && frames.back().order == 6 && g_popups.count == 0;
+        if (ok) times.push_back(end - start);
+        if (i == 0)
+            std::printf("    SendPara returned after %.2f ms; the line then carries the frames\n",
+                        (sent - start) * 1000.0);
+    }
+    StopProgram();
+    server.stop();
+    if (!ok) {
+        std::fprintf(stderr, "hue3-bench-voruv: the sensor did not receive the 33 frames of a send\n");
+        return false;
+    }
+    double sum = 0.0;
+    for (double t : times)
+        sum += t;
+    const double mean = sum / static_cast<double>(times.size());
+    const double worst = *std::max_element(times.begin(), times.end());
+    std::printf("SEND to EEPROM at 19200 baud: %.1f ms for 33 frames, ratio %.3f to the %.1f ms wire time "
+                "(mean of %zu; worst %.1f ms; goal within 5 %%)\n",
+                mean * 1000.0, mean / kEepromSendSeconds, kEepromSendSeconds * 1000.0, times.size(),
+                worst * 1000.0);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int goFrames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
+    const int serialFrames = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (InitRuntime(argc, argv) != 0) return 1;
+    SetPopupResponder(&g_popups);
+    QTemporaryDir dir;
+    SetProjectDirOverride(dir.path().toStdString());
+
+    bool ok = MeasureGoSerial(dir, serialFrames);
+    ok = MeasureEepromSend(dir, 5) && ok;
+    ok = MeasureWaitCpu(dir, false) && ok;
+    ok = MeasureWaitCpu(dir, true) && ok;
+    ok = DiagnoseGoTcp(std::min(goFrames, 200)) && ok;
+    ok = MeasureGoTcp(goFrames) && ok;
+
+    SetProjectDirOverride("");
+    SetPopupResponder(nullptr);
+    return ok ? 0 : 1;
+}
