@@ -1,4 +1,5 @@
 #include "scope/parameterfile.h"
+#include "tests/support/filebytes.h"
 
 #include <gtest/gtest.h>
 
@@ -9,16 +10,8 @@
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteAll(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using hue3::test::ReadAll;
+using hue3::test::WriteAll;
 
 class ParameterFileTest : public ::testing::Test {
 protected:

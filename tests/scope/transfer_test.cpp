@@ -1,6 +1,7 @@
 // The memory target's select buttons and SEND/GET with FILE: the parameter file written, read back,
 // refused when it is not a whole parameter set, and a failed save that keeps the previous file.
 #include "tests/scope/voruvfixture.h"
+#include "tests/support/filebytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,22 +15,14 @@
 
 namespace {
 
+using hue3::test::ReadAll;
+using hue3::test::WriteAll;
+
 using hue3::test::PopupRecord;
 
 constexpr int kWordControls[] = {PANEL_POWER,    PANEL_PMODE,    PANEL_AVERAGE, PANEL_EVALMODE, PANEL_HOLD,
                                  PANEL_INTLIM,   PANEL_MAXCOLNO, PANEL_OUTMODE, PANEL_TRIGGER,  PANEL_EXTEACH,
                                  PANEL_CALCMODE, PANEL_DYNWINLO, PANEL_DYNWINHI};
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteAll(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 // A parameter file as SEND writes it.
 std::string FileText(const ImageWords& image) {
