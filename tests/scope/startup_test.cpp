@@ -2,6 +2,7 @@
 
 #include "link/connection.h"
 #include "rte/eventloop.h"
+#include "rte/rs232.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -190,6 +191,15 @@ TEST_F(InterfacePanelTest, acceptIsUndimmedOnlyByASuccessfulCheck) {
     EXPECT_EQ(attribute(INTERFACEP_BUTTONACCEPT, ATTR_DIMMED, ip), 1);
 }
 
+TEST_F(InterfacePanelTest, connectionCheckWithFileChosenReadsTheParametersFromRam) {
+    press(PANEL_FILE);
+    press(PANEL_BUTTONCONNECT);
+    press(INTERFACEP_BUTTONTRYTOCONNECT, panels.interfacepanel);
+    EXPECT_EQ(receivedOrders(), (std::vector<uint16_t>{ORDER_VERSION, ORDER_READ_RAM}));
+    EXPECT_EQ(transactionState.target, DATFILE);
+    EXPECT_TRUE(popups.popups().empty());
+}
+
 TEST_F(InterfacePanelTest, discardAfterAFailedAttemptReconnectsWithTheOldSettingsAndHides) {
     const int ip = panels.interfacepanel;
     press(PANEL_BUTTONCONNECT);
@@ -226,6 +236,64 @@ TEST_F(InterfacePanelTest, committedAddressGoesToTheTopOfTheHistoryFile) {
     int count = 0;
     Combo_GetItemCount(ip, INTERFACEP_IPADDRESS, count);
     EXPECT_EQ(count, 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The same program over RS-232: COM port 1 reaches the simulated sensor's pseudo-terminal, paced at
+// 19200 baud like a real line.
+class SerialTest : public VoruvTest {
+protected:
+    virtual int baud() const { return 19200; }
+    SimServerOptions serverOptions() override {
+        SimServerOptions options;
+        options.ptyPath = dir.filePath("sensor-tty").toStdString();
+        options.baud = baud();
+        return options;
+    }
+    VoruvOptions startOptions() override {
+        SetComPortDevice(1, server.ptyDevice());
+        VoruvOptions o;
+        o.serialPort = 1;
+        return o;
+    }
+    void TearDown() override {
+        VoruvTest::TearDown();
+        SetComPortDevice(1, "");
+    }
+};
+
+TEST_F(SerialTest, startsConnectedAndSendsToEepromOverThePacedLine) {
+    EXPECT_EQ(text(PANEL_STATUS), sensor.versionText().substr(0, 48));
+    EXPECT_EQ(value(PANEL_POWER), sensor.ram()[0]);
+    EXPECT_EQ(attribute(PANEL_DISPCOMPORT, ATTR_VISIBLE), 1);
+    EXPECT_EQ(attribute(PANEL_DISPIPADDRESS, ATTR_VISIBLE), 0);
+
+    enter(PANEL_HOLD, 42);
+    press(PANEL_EEPROM);
+    press(PANEL_BUTTONSEND);
+    // The frames leave at the line rate; the sensor has them all within the half-second hold.
+    WaitFor([&] { return sensor.received().size() >= 33; }, 1.0);
+    const auto orders = receivedOrders();
+    ASSERT_EQ(orders.size(), 33u);
+    EXPECT_EQ(orders.back(), ORDER_STORE);
+    EXPECT_EQ(sensor.eeprom()[4], 42);
+}
+
+// An unpaced line hands over a whole answer at once, so a byte too many is in the queue when it is read.
+class FastSerialTest : public SerialTest {
+protected:
+    int baud() const override { return 0; }
+};
+
+TEST_F(FastSerialTest, answerWithOneByteTooManyIsATimeout) {
+    enter(PANEL_POWER, 77);
+    server.setFaults(FaultPlan{.extraBytes = 1});
+    press(PANEL_BUTTONGET);
+    EXPECT_EQ(linkExchange.bytesToRead, -1);
+    EXPECT_EQ(text(PANEL_STATUS), "TIMEOUT");
+    EXPECT_EQ(value(PANEL_POWER), 77);
+    ASSERT_EQ(popups.popups().size(), 1u);
+    EXPECT_EQ(popups.last()->text, InfoTimeoutVer);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -40,11 +40,8 @@ protected:
     void SetUp() override {
         ClearCallbackRegistry();
         SetProjectDirOverride(dir.path().toStdString());
-        SimServerOptions options;
-        options.tcp = true;
-        options.tcpPort = 0;
         std::string error;
-        ASSERT_TRUE(server.start(options, error)) << error;
+        ASSERT_TRUE(server.start(serverOptions(), error)) << error;
         beforeStart();
         ASSERT_EQ(StartVoruv(ResourceFile(), startOptions()), 0);
         sensor.clearReceived();
@@ -58,6 +55,13 @@ protected:
         ClearCallbackRegistry();
     }
 
+    // Where the simulated sensor listens: loopback TCP on a free port unless a test says otherwise.
+    virtual SimServerOptions serverOptions() {
+        SimServerOptions options;
+        options.tcp = true;
+        options.tcpPort = 0;
+        return options;
+    }
     // Runs before the program starts (e.g. to prepare the sensor or files).
     virtual void beforeStart() {}
     virtual VoruvOptions startOptions() {
