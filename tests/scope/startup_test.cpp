@@ -4,6 +4,7 @@
 #include "rte/eventloop.h"
 #include "rte/rs232.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
@@ -312,6 +313,20 @@ TEST_F(ShutdownTest, closingTheMainPanelWhileGoPollsEndsTheLoopAndTheEventLoop) 
     EXPECT_EQ(linkTransport.tcpcon, 0);
     EXPECT_EQ(linkTransport.g_hconversation, 0u);
     EXPECT_TRUE(popups.popups().empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(VoruvStart, missingResourceFileEndsTheStartWithoutAWindow) {
+    hue3::test::EnsureQtApp();
+    ClearCallbackRegistry();
+    EXPECT_EQ(StartVoruv("/nonexistent/Hue3-Voruv V60.uir", VoruvOptions{}), -1);
+    EXPECT_EQ(panels.panel, UIE_NO_RESOURCE_FILE);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible());
+    ClearCallbackRegistry();
 }
 
 } // namespace
