@@ -5,7 +5,9 @@
 //   - the CPU time the program takes while GO polls (SOURCE on the R,G,B chart) and while it waits
 //     for a late answer;
 //   - the growth of its resident memory over GO_FRAMES frames;
-//   - the time of a SEND to EEPROM (33 frames) over the paced line, against its wire time.
+//   - the time of a SEND to EEPROM (33 frames) over the paced line, against its wire time;
+// and, to show where a GO frame's time goes, a short run that times the drawing per widget and the
+// 50 ms pause on its own.
 // The program runs in this process as in the headless tests, its panels offscreen. The sensor runs
 // as the separate hue3-sensor-sim process, so that this process's CPU time and memory are the
 // program's alone; only the send uses a sensor in this process, which sees when each frame arrives.
@@ -177,13 +179,15 @@ struct GoRun {
     long rss0 = 0, rss1 = 0;
     // Where a frame's time goes, summed over the measured frames.
     double waitSeconds = 0.0;    // request sent until the answer is complete (the exchange's wait)
-    double displaySeconds = 0.0; // readouts, bars, patch and chart set from the frame
+    double displaySeconds = 0.0; // readouts, bars, patch and chart set from the frame (drawn later)
     double lastShownAt = 0.0;
     double worstPeriod = 0.0;
     // Diagnosis: the drawing that a frame causes, done and timed right after it is shown (the
     // loop's own event pass then finds nothing left to draw).
     bool probeDrawing = false;
-    double drawSeconds = 0.0;
+    // A long run in blocks, to tell a cost that grows with the frames from a busy machine.
+    int blockFrames = 0;
+    std::vector<double> blockEnds, blockCpu;
     void (*showFrame)() = nullptr;
 };
 GoRun* g_run = nullptr;
@@ -205,6 +209,10 @@ void CountFrame() {
         r.worstPeriod = std::max(r.worstPeriod, end - r.lastShownAt);
     }
     r.lastShownAt = end;
+    if (r.blockFrames > 0 && r.shown > r.warmup && (r.shown - r.warmup) % r.blockFrames == 0) {
+        r.blockEnds.push_back(end);
+        r.blockCpu.push_back(CpuSeconds());
+    }
     if (r.shown == r.warmup + r.frames) {
         r.t1 = end;
         r.cpu1 = CpuSeconds();
@@ -347,10 +355,26 @@ bool MeasureGoTcp(int frames) {
     ChooseSource(1);
     GoRun run;
     run.frames = frames;
+    run.blockFrames = frames >= 2000 ? 1000 : 0;
     const bool ok = RunGo(run, 30.0 + (frames + kWarmupFrames) * 0.2);
     StopProgram();
     if (!ok) return false;
     ReportRate("GO over TCP", run, 0.0);
+    if (!run.blockEnds.empty()) {
+        std::string blocks;
+        double t = run.t0, cpu = run.cpu0;
+        for (std::size_t i = 0; i < run.blockEnds.size(); ++i) {
+            char item[64];
+            std::snprintf(item, sizeof item, "%s%.2f ms (%.1f %%)", i ? ", " : "",
+                          (run.blockEnds[i] - t) / run.blockFrames * 1000.0,
+                          100.0 * (run.blockCpu[i] - cpu) / (run.blockEnds[i] - t));
+            blocks += item;
+            t = run.blockEnds[i];
+            cpu = run.blockCpu[i];
+        }
+        std::printf("    a frame, and the CPU, in blocks of %d frames: %s\n", run.blockFrames,
+                    blocks.c_str());
+    }
     ReportCpu("CPU while GO polls over TCP, SOURCE on the R,G,B chart", run.cpu1 - run.cpu0, run.t1 - run.t0);
     std::printf("Memory: VmRSS %ld kB after the first %d frames, %ld kB after %d more: growth %ld kB "
                 "(goal under 1024 kB)\n",
@@ -483,6 +507,7 @@ bool MeasureEepromSend(const QTemporaryDir& dir, int repeats) {
 int main(int argc, char** argv) {
     const int goFrames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
     const int serialFrames = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as soon as it is measured
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (InitRuntime(argc, argv) != 0) return 1;
     SetPopupResponder(&g_popups);

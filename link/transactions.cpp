@@ -130,8 +130,8 @@ void GetData() {
             GetRxBufData();
             if (transactionHooks.showDataFrame) transactionHooks.showDataFrame();
         }
-        ProcessSystemEvents();
-        // The pause keeps the panel alive; STOP is only looked at on the next turn.
+        // The pause serves events from its start (the frame is drawn, STOP may come) and lasts
+        // 50 ms; STOP is only looked at on the next turn.
         DelayWithEvents(0.050);
     }
 }

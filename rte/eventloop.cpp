@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 QEventLoop* g_mainLoop = nullptr;
@@ -43,31 +46,32 @@ void ProcessSystemEvents() {
 }
 
 bool WaitFor(const std::function<bool()>& done, double seconds) {
-    // One wake-up timer shared by nested waits (a callback run inside a wait may wait itself).
+    // One wake-up timer shared by nested waits (a callback run inside a wait may wait itself); each
+    // turn re-arms it, so an outer wait is woken again after an inner one has ended.
     static QTimer* wake = [] {
         auto* t = new QTimer(QCoreApplication::instance());
-        t->setInterval(kWaitSliceMs);
+        t->setSingleShot(true);
+        t->setTimerType(Qt::PreciseTimer);
         return t;
     }();
-    static int depth = 0;
-    if (depth++ == 0) wake->start();
 
     QElapsedTimer clock;
     clock.start();
-    const qint64 limitMs = static_cast<qint64>(seconds * 1000.0);
-    bool held = false;
+    const qint64 limitNs = static_cast<qint64>(seconds * 1e9);
     for (;;) {
         ProcessSystemEvents();
-        if (done()) {
-            held = true;
-            break;
+        if (done()) return true;
+        const qint64 leftNs = limitNs - clock.nsecsElapsed();
+        if (leftNs < 0) return false;
+        if (leftNs < 1'000'000) {
+            // Less than a timer tick is left: sleep it off rather than overshoot by a tick.
+            QThread::usleep(static_cast<unsigned long>(leftNs / 1000 + 1));
+            continue;
         }
-        if (clock.elapsed() > limitMs) break;
         // Blocks until an event arrives; the wake timer guarantees one within a slice.
+        wake->start(static_cast<int>(std::min<qint64>(kWaitSliceMs, leftNs / 1'000'000)));
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
-    if (--depth == 0) wake->stop();
-    return held;
 }
 
 void DelayWithEvents(double seconds) {

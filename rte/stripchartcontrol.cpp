@@ -101,7 +101,8 @@ void StripChartControl::paintDynamic(QPainter& painter) {
     for (int t = 0; t < traces_; ++t) {
         for (int i = 0; i < count_; ++i)
             scratch_[static_cast<std::size_t>(i)] = toPixel(i, valueAt(t, i));
-        painter.setPen(QPen(colors_[static_cast<std::size_t>(t)], 1.5));
+        // A whole-pixel pen keeps antialiased traces on the fast path: this is redrawn every frame.
+        painter.setPen(QPen(colors_[static_cast<std::size_t>(t)], 1));
         if (count_ == 1)
             painter.drawPoint(scratch_[0]);
         else

@@ -81,8 +81,12 @@ e2e_require_tools() {
 # An X server of our own, also on a desktop, so that the keys go to no one else's windows; 24 bits
 # so that screenshots show the colours as drawn.
 e2e_start_display() {
+    case $E2E_WORK in "" | / | "$HOME") e2e_fail "refusing to empty $E2E_WORK" ;; esac
     rm -rf "$E2E_WORK"
     mkdir -p "$E2E_WORK" || exit 1
+    # Qt wants a private runtime folder; CI as root has none.
+    export XDG_RUNTIME_DIR=$E2E_WORK/runtime
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
     local fdfile=$E2E_WORK/display
     : >"$fdfile"
     Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset 3>"$fdfile" 2>"$E2E_WORK/xvfb.log" &

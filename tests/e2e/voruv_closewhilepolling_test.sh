@@ -2,6 +2,7 @@
 # Closing the main window while GO polls: the polling loop runs nested inside GO's callback, so the
 # close must end that loop as well as the event loop, or the program would poll on without a window.
 #   voruv_closewhilepolling_test.sh BIN_DIR SIM X11TOOL WORK
+# shellcheck source=SCRIPTDIR/e2elib.sh
 source "$(dirname "$0")/e2elib.sh"
 
 e2e_require_tools

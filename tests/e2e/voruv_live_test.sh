@@ -3,6 +3,7 @@
 # the sensor, and the live readouts, bars and colour patch on the right of the main window change
 # on the screen.
 #   voruv_live_test.sh BIN_DIR SIM X11TOOL WORK
+# shellcheck source=SCRIPTDIR/e2elib.sh
 source "$(dirname "$0")/e2elib.sh"
 
 e2e_require_tools

@@ -2,6 +2,7 @@
 # SEND (F9) and GET (F10) from the keyboard of the real program against the simulated sensor, then
 # the close box ends the program with 0.
 #   voruv_sendget_test.sh BIN_DIR SIM X11TOOL WORK
+# shellcheck source=SCRIPTDIR/e2elib.sh
 source "$(dirname "$0")/e2elib.sh"
 
 e2e_require_tools
