@@ -286,16 +286,23 @@ private:
     bool inside_ = false;
 };
 
-// Where a GO frame's time goes over TCP: the program's drawing done and timed apart, the widgets it
-// repaints, and the 50 ms pause on its own.
-bool DiagnoseGoTcp(int frames) {
-    SimProcess sim;
+// The simulated sensor on a free loopback port and the program connected to it, SOURCE on the
+// R,G,B chart.
+bool StartOnTcpWithRgbChart(SimProcess& sim) {
     if (!sim.start({"--tcp", "127.0.0.1:0"})) return false;
     VoruvOptions options;
     options.tcpHost = "127.0.0.1";
     options.tcpPort = sim.port();
     if (!StartProgram(options)) return false;
     ChooseSource(1);
+    return true;
+}
+
+// Where a GO frame's time goes over TCP: the program's drawing done and timed apart, the widgets it
+// repaints, and the 50 ms pause on its own.
+bool DiagnoseGoTcp(int frames) {
+    SimProcess sim;
+    if (!StartOnTcpWithRgbChart(sim)) return false;
     PaintCounter paints;
     GoRun run;
     run.frames = frames;
@@ -347,12 +354,7 @@ bool DiagnoseGoTcp(int frames) {
 // GO over TCP with SOURCE on the R,G,B chart: rate, CPU and memory over frames frames.
 bool MeasureGoTcp(int frames) {
     SimProcess sim;
-    if (!sim.start({"--tcp", "127.0.0.1:0"})) return false;
-    VoruvOptions options;
-    options.tcpHost = "127.0.0.1";
-    options.tcpPort = sim.port();
-    if (!StartProgram(options)) return false;
-    ChooseSource(1);
+    if (!StartOnTcpWithRgbChart(sim)) return false;
     GoRun run;
     run.frames = frames;
     run.blockFrames = frames >= 2000 ? 1000 : 0;

@@ -12,7 +12,6 @@ const char* const kGroupWarning =
     "0,1,2,3,4. \n If OUTMODE=BINARY: \n 31 groups are possible. GROUP 0,1,2.....30.";
 
 namespace {
-constexpr int kOutmodeBinary = 1;
 constexpr int kMaxDirectGroup = 4;
 } // namespace
 

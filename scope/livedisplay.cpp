@@ -28,7 +28,7 @@ void ShowValue(int control, uint16_t value) {
 
 // A bar ignores a value beyond its scale and would go on showing the previous frame: a value above
 // the top of the scale fills the bar instead (the readout beside it shows the number as received).
-void ShowOutputLights(uint16_t colourNumber) {
+void LightOutputs(uint16_t colourNumber) {
     const unsigned mask = framelogic::OutputLightMask(colourNumber);
     for (int bit = 0; bit < 5; ++bit)
         SetCtrlVal(Main(), kOutputLights[bit], (mask >> bit) & 1u ? 1 : 0);
@@ -58,6 +58,11 @@ void PrepareToleranceGraph() {
 }
 
 } // namespace
+
+void ShowOutputLights(bool visible) {
+    for (int light : kOutputLights)
+        SetCtrlAttribute(Main(), light, ATTR_VISIBLE, visible);
+}
 
 void CopyDatatoVars() {
     const uint16_t* d = linkData.databuf;
@@ -90,7 +95,7 @@ void DisplayData() {
 
     f.dataRGB = framelogic::MeasuredColour(f.dataR, f.dataG, f.dataB);
     SetCtrlVal(Main(), PANEL_COLORPATCH, f.dataRGB);
-    if (paramVars.evalmode == 3) ShowOutputLights(f.dataCOL);
+    if (paramVars.evalmode == 3) LightOutputs(f.dataCOL);
 
     int source = 0;
     GetCtrlVal(Main(), PANEL_SOURCE, source);

@@ -5,6 +5,8 @@ void CopyDatatoVars();
 void DisplayData();
 // The signal of the frame in the graph SOURCE selects: the live point or a 100-frame strip chart.
 void PlotData();
+// The five output lights, shown in EVALMODE 3 in place of the colour number.
+void ShowOutputLights(bool visible);
 // Live start as GO does it: busy state, graph prepared, polling until poll is 0.
 void StartLivePolling();
 

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kOutmodeBinary = 1;
-
 void ReadMaxcolAndOutmode() {
     int value = 0;
     GetCtrlVal(panels.panel, PANEL_MAXCOLNO, value);

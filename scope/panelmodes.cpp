@@ -5,16 +5,15 @@
 #include "rte/popups.h"
 #include "rte/userint.h"
 #include "scope/colorgroups.h"
+#include "scope/livedisplay.h"
 #include "scope/voruvstate.h"
 #include "voruv_uir.h"
 
 namespace {
 
-constexpr int kOutmodeBinary = 1;
 constexpr int kActiveRowColour = 0x008000;
 constexpr int kInactiveRowColour = 0xFF0000;
 constexpr int kFixedCtoColour = 0xE8E8E8;
-constexpr int kOutputLights[] = {PANEL_OUT0, PANEL_OUT1, PANEL_OUT2, PANEL_OUT3, PANEL_OUT4};
 
 int Main() {
     return panels.panel;
@@ -157,8 +156,7 @@ void AdaptEvalmode() {
     paramVars.evalmode = ReadMain(PANEL_EVALMODE);
     const int mode = paramVars.evalmode;
     if (mode <= 2) {
-        for (int light : kOutputLights)
-            Show(Main(), light, 0);
+        ShowOutputLights(false);
         Show(Main(), PANEL_DISPCOL, 1);
         SetCtoColumnFixed(mode == 2);
         Dim(PANEL_MAXCOLNO, 0);
@@ -167,8 +165,7 @@ void AdaptEvalmode() {
         Dim(PANEL_BUTTONAUTOADJUST, mode == 0 ? 0 : 1);
     } else if (mode == 3) {
         Show(Main(), PANEL_DISPCOL, 0);
-        for (int light : kOutputLights)
-            Show(Main(), light, 1);
+        ShowOutputLights(true);
         HidePanel(panels.pgroup);
         SetCtrlVal(panels.pgroup, PGROUP_COLORGROUPS, 0);
         Show(Main(), PANEL_DISPGROUP, 0);

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <string>
 
+// OUTMODE value that puts the detected row out as a binary number (up to 31 colours and groups).
+constexpr uint16_t kOutmodeBinary = 1;
+
 struct PanelHandles {
     int panel = 0; // main panel
     int recp = 0;

@@ -106,11 +106,20 @@ TEST(SimOptionsTest, rejectsBadCommandLines) {
     }
 }
 
+// The first line the simulator prints, whole (it may reach the pipe in pieces), or what it said on
+// stderr if it ended instead.
+QString ReadAnnouncement(QProcess& sim) {
+    while (!sim.canReadLine() && sim.waitForReadyRead(5000)) {
+    }
+    if (!sim.canReadLine())
+        return "no announcement; stderr: " + QString::fromUtf8(sim.readAllStandardError());
+    return QString::fromUtf8(sim.readLine()).trimmed();
+}
+
 TEST(SimExecutableTest, announcesItsAddressAnswersAndEndsCleanlyOnSigterm) {
     QProcess sim;
     sim.start(HUE3_SIM_EXE, {"--tcp", "127.0.0.1:0", "--version-text", "Bench unit"});
-    ASSERT_TRUE(sim.waitForReadyRead(5000));
-    const QString line = QString::fromUtf8(sim.readLine()).trimmed();
+    const QString line = ReadAnnouncement(sim);
     ASSERT_TRUE(line.startsWith("hue3-sensor-sim listening on tcp 127.0.0.1:")) << line.toStdString();
     const quint16 port = line.section(':', -1).toUShort();
 
@@ -134,8 +143,7 @@ TEST(SimExecutableTest, announcesItsAddressAnswersAndEndsCleanlyOnSigterm) {
 TEST(SimExecutableTest, traceShowsEveryRequestFrameInOrderWhileRunning) {
     QProcess sim;
     sim.start(HUE3_SIM_EXE, {"--tcp", "127.0.0.1:0", "--trace"});
-    ASSERT_TRUE(sim.waitForReadyRead(5000));
-    const QString line = QString::fromUtf8(sim.readLine()).trimmed();
+    const QString line = ReadAnnouncement(sim);
     ASSERT_TRUE(line.startsWith("hue3-sensor-sim listening on tcp 127.0.0.1:")) << line.toStdString();
 
     QTcpSocket client;
