@@ -4,9 +4,16 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
+# The build runs Qt tools (form index, test discovery); give them the private runtime directory Qt
+# wants when the machine has none, so their output holds only what matters.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+    XDG_RUNTIME_DIR=$(mktemp -d "${TMPDIR:-/tmp}/hue3-runtime.XXXXXX")
+    export XDG_RUNTIME_DIR
+    trap 'rm -rf "$XDG_RUNTIME_DIR"' EXIT
+fi
 
 packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-tools-dev
-          qt6-tools-dev-tools libgl-dev libgtest-dev libgmock-dev xvfb xauth
+          qt6-tools-dev-tools libqt6opengl6-dev libgl-dev ccache libgtest-dev libgmock-dev xvfb xauth
           xdotool libxcb1-dev)  # the last two: keys, windows and screenshots of the end-to-end tests
 missing=()
 for p in "${packages[@]}"; do
