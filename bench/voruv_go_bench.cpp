@@ -12,6 +12,7 @@
 // as the separate hue3-sensor-sim process, so that this process's CPU time and memory are the
 // program's alone; only the send uses a sensor in this process, which sees when each frame arrives.
 //   hue3-bench-voruv [GO_FRAMES [SERIAL_FRAMES]]     (defaults 10000 and 200)
+#include "bench/benchsupport.h"
 #include "link/linkstate.h"
 #include "link/transactions.h"
 #include "rte/eventloop.h"
@@ -30,15 +31,11 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMap>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -48,6 +45,14 @@
 
 namespace {
 
+using bench::CpuSeconds;
+using bench::Now;
+using bench::Press;
+using bench::RssKilobytes;
+using bench::SimProcess;
+using bench::StartProgram;
+using bench::StopProgram;
+
 constexpr double kPauseSeconds = 0.050; // GO's pause between two frames
 constexpr int kBaud = 19200;
 constexpr double kByteSeconds = 10.0 / kBaud;
@@ -55,111 +60,6 @@ constexpr double kSerialExchangeSeconds = (36 + 32) * kByteSeconds;
 constexpr double kEepromSendSeconds = 33 * 36 * kByteSeconds;
 constexpr int kWarmupFrames = 50;
 constexpr int kSerialComPort = 1;
-
-double Now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double CpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-long RssKilobytes() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            long kb = 0;
-            status >> kb;
-            return kb;
-        }
-        status.ignore(4096, '\n');
-    }
-    return -1;
-}
-
-// Popups must not block a run: each one is printed, and makes the run count as failed.
-class CountingResponder : public PopupResponder {
-public:
-    int count = 0;
-    void message(const std::string& title, const std::string& text) override {
-        ++count;
-        std::fprintf(stderr, "  popup \"%s\": %s\n", title.c_str(), text.c_str());
-    }
-    int confirm(const std::string& title, const std::string& text) override {
-        message(title, text);
-        return 0;
-    }
-    int selectFile(const std::string&, const std::string&, const std::string&, const std::string& title, int,
-                   std::string&) override {
-        message(title, "(file dialog)");
-        return VAL_NO_FILE_SELECTED;
-    }
-};
-CountingResponder g_popups;
-
-// hue3-sensor-sim as a child process; ended on SIGTERM when the object goes.
-class SimProcess {
-public:
-    bool start(const QStringList& args) {
-        process_.setProgram(QCoreApplication::applicationDirPath() + "/hue3-sensor-sim");
-        process_.setArguments(args);
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start();
-        if (!process_.waitForStarted(5000) || !process_.waitForReadyRead(5000)) return false;
-        const QString line = QString::fromUtf8(process_.readLine()).trimmed();
-        if (!line.startsWith("hue3-sensor-sim listening on")) return false;
-        const QString tcp = line.section("tcp 127.0.0.1:", 1).section(' ', 0, 0);
-        port_ = tcp.toStdString();
-        return true;
-    }
-    std::string port() const { return port_; }
-    ~SimProcess() {
-        if (process_.state() == QProcess::NotRunning) return;
-        ::kill(static_cast<pid_t>(process_.processId()), SIGTERM);
-        if (!process_.waitForFinished(3000)) process_.kill();
-        process_.waitForFinished(1000);
-    }
-
-private:
-    QProcess process_;
-    std::string port_;
-};
-
-std::string ResourceFile() {
-    return (QCoreApplication::applicationDirPath() + "/" + kVoruvResourceFile).toStdString();
-}
-
-// The program as it starts: panels, first connection, the sensor's parameters read.
-bool StartProgram(const VoruvOptions& options) {
-    ClearCallbackRegistry();
-    g_popups.count = 0;
-    if (StartVoruv(ResourceFile(), options) != 0) {
-        std::fprintf(stderr, "hue3-bench-voruv: cannot load %s\n", ResourceFile().c_str());
-        return false;
-    }
-    std::string status;
-    GetCtrlVal(panels.panel, PANEL_STATUS, status);
-    if (g_popups.count > 0 || status == "TIMEOUT" || status.empty()) {
-        std::fprintf(stderr, "hue3-bench-voruv: no connection to the sensor (status \"%s\")\n",
-                     status.c_str());
-        return false;
-    }
-    return true;
-}
-
-void StopProgram() {
-    transactionState.poll = 0;
-    ShutdownVoruv();
-    ClearCallbackRegistry();
-}
-
-void Press(int control) {
-    static_cast<QAbstractButton*>(ControlWidget(panels.panel, control))->click();
-}
 
 // Picks a SOURCE entry as a user does (the ring's commit event).
 void ChooseSource(int value) {
@@ -234,7 +134,7 @@ bool RunGo(GoRun& run, double limitSeconds) {
     Press(PANEL_BUTTONGO); // returns when the loop has ended
     transactionHooks.showDataFrame = run.showFrame;
     g_run = nullptr;
-    const bool complete = run.shown >= run.warmup + run.frames && g_popups.count == 0;
+    const bool complete = run.shown >= run.warmup + run.frames && bench::popups.count == 0;
     if (!complete)
         std::fprintf(stderr, "hue3-bench-voruv: GO ended after %d of %d frames\n", run.shown,
                      run.warmup + run.frames);
@@ -289,11 +189,7 @@ private:
 // The simulated sensor on a free loopback port and the program connected to it, SOURCE on the
 // R,G,B chart.
 bool StartOnTcpWithRgbChart(SimProcess& sim) {
-    if (!sim.start({"--tcp", "127.0.0.1:0"})) return false;
-    VoruvOptions options;
-    options.tcpHost = "127.0.0.1";
-    options.tcpPort = sim.port();
-    if (!StartProgram(options)) return false;
+    if (!bench::StartOnTcp(sim)) return false;
     ChooseSource(1);
     return true;
 }
@@ -480,7 +376,7 @@ bool MeasureEepromSend(const QTemporaryDir& dir, int repeats) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         const double end = Now();
         const auto frames = sensor.received();
-        ok = frames.size() == 33 && frames.back().order == 6 && g_popups.count == 0;
+        ok = frames.size() == 33 && frames.back().order == 6 && bench::popups.count == 0;
         if (ok) times.push_back(end - start);
         if (i == 0)
             std::printf("    SendPara returned after %.2f ms; the line then carries the frames\n",
@@ -512,7 +408,7 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as soon as it is measured
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (InitRuntime(argc, argv) != 0) return 1;
-    SetPopupResponder(&g_popups);
+    SetPopupResponder(&bench::popups);
     QTemporaryDir dir;
     SetProjectDirOverride(dir.path().toStdString());
 

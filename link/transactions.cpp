@@ -117,6 +117,10 @@ void GetDataFrame() {
 }
 
 void GetData() {
+    PollDataFrames(transactionHooks.showDataFrame);
+}
+
+void PollDataFrames(void (*onFrame)()) {
     transactionState.poll = 1;
     FlushSerialQueues();
     while (transactionState.poll == 1) {
@@ -128,7 +132,7 @@ void GetData() {
             transactionState.poll = 0;
         } else {
             GetRxBufData();
-            if (transactionHooks.showDataFrame) transactionHooks.showDataFrame();
+            if (onFrame) onFrame();
         }
         // The pause serves events from its start (the frame is drawn, STOP may come) and lasts
         // 50 ms; STOP is only looked at on the next turn.

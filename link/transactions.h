@@ -31,7 +31,10 @@ void CheckComLine();
 void SendPara();
 void GetPara();
 void GetDataFrame(); // sends the frame already in szWriteBuf; outcome in bytesToRead
-void GetData();      // polls until poll is 0
+void GetData();      // polls until poll is 0, showing each frame through showDataFrame
+// The polling loop itself: sets poll, then one order-5 frame per turn, handed to onFrame once
+// decoded into databuf, and a 50 ms pause serving events, until poll is 0 or a frame times out.
+void PollDataFrames(void (*onFrame)());
 
 // Status display "TIMEOUT" and the attention popup.
 void ReportTimeout();

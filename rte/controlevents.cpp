@@ -1,6 +1,7 @@
 #include "rte/controlevents.h"
 
 #include "rte/callbackregistry.h"
+#include "rte/colorbutton.h"
 #include "rte/graphcontrol.h"
 #include "rte/panelregistry.h"
 
@@ -85,6 +86,8 @@ void ControlEventHub::connectUserSignals(int control, QWidget* widget) {
         });
     } else if (auto* table = qobject_cast<QTableWidget*>(widget)) {
         connect(table, &QTableWidget::itemChanged, this, commit);
+    } else if (auto* colour = qobject_cast<ColorButton*>(widget)) {
+        connect(colour, &ColorButton::colorChosen, this, commit);
     } else if (auto* graph = qobject_cast<GraphControl*>(widget)) {
         connect(graph, &GraphControl::cursorMoved, this,
                 [panel, control] { DispatchCtrlEvent(panel, control, EVENT_VAL_CHANGED); });

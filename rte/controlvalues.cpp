@@ -16,10 +16,10 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 
-#include <algorithm>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTextEdit>
+#include <algorithm>
 
 #include <cmath>
 
@@ -103,6 +103,9 @@ int Write(QWidget* w, const Value& v) {
     }
     if (auto* slider = qobject_cast<QAbstractSlider*>(w)) {
         slider->setValue(RoundToInt(number));
+        // The slider's signals are blocked for this write: its value label follows here.
+        if (auto* label = qobject_cast<QLabel*>(slider->property("valueLabel").value<QObject*>()))
+            label->setNum(slider->value());
         return 0;
     }
     if (auto* bar = qobject_cast<QProgressBar*>(w)) {

@@ -1,6 +1,7 @@
 // LoadPanel and the panel-level calls: forms from the resource file become windows whose controls
 // are numbered as the form header says and bound to the callbacks they name.
 #include "rte/callbackregistry.h"
+#include "rte/colorbutton.h"
 #include "rte/colorpatch.h"
 #include "rte/controlevents.h"
 #include "rte/controlmode.h"
@@ -13,6 +14,7 @@
 #include "rte/uirresource.h"
 #include "rte/userint.h"
 
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -38,6 +40,8 @@ public:
             widget = new StripChartControl(parent);
         else if (className == QLatin1String("LedControl"))
             widget = new LedControl(parent);
+        else if (className == QLatin1String("ColorButton"))
+            widget = new ColorButton(parent);
         else if (className == QLatin1String("ColorPatch"))
             widget = new ColorPatch(parent);
         if (!widget) return QUiLoader::createWidget(className, parent, name);
@@ -82,6 +86,26 @@ void CollectBuddyLabels(PanelRecord& panel) {
         if (!label->buddy()) continue;
         for (ControlRecord& ctrl : panel.controls)
             if (ctrl.widget == label->buddy()) ctrl.buddyLabels.append(label);
+    }
+}
+
+// A label with the property "valueOf" naming a slider shows that slider's value, whoever sets it:
+// the user while dragging, or the program (whose writes raise no signal, so the write itself
+// updates the label, see controlvalues.cpp).
+void LinkSliderValueLabels(QWidget* window) {
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        const QString sliderName = label->property("valueOf").toString();
+        if (sliderName.isEmpty()) continue;
+        auto* slider = window->findChild<QAbstractSlider*>(sliderName);
+        if (!slider) {
+            Report(window->objectName() + ": label " + label->objectName() + " shows no slider " +
+                   sliderName);
+            continue;
+        }
+        slider->setProperty("valueLabel", QVariant::fromValue<QObject*>(label));
+        label->setNum(slider->value());
+        QObject::connect(slider, &QAbstractSlider::sliderMoved, label, qOverload<int>(&QLabel::setNum));
+        QObject::connect(slider, &QAbstractSlider::valueChanged, label, qOverload<int>(&QLabel::setNum));
     }
 }
 
@@ -136,6 +160,7 @@ int LoadPanel(int parentPanel, const char* resourceFile, int panelId) {
         return UIE_UNKNOWN_CALLBACK;
     }
     CollectBuddyLabels(*panel);
+    LinkSliderValueLabels(window);
 
     PanelRecord* record = panel.get();
     const int handle = AddPanel(std::move(panel));

@@ -1,6 +1,7 @@
 #include "rte/popups.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -37,6 +38,15 @@ public:
         path = chosen.toStdString();
         return QFileInfo::exists(chosen) ? VAL_EXISTING_FILE_SELECTED : VAL_NEW_FILE_SELECTED;
     }
+
+    bool chooseColor(const std::string& title, int initial, int& chosen) override {
+        const QColor colour =
+            QColorDialog::getColor(QColor::fromRgb(static_cast<QRgb>(initial & 0xFFFFFF)),
+                                   QApplication::activeWindow(), QString::fromStdString(title));
+        if (!colour.isValid()) return false;
+        chosen = static_cast<int>(colour.rgb() & 0xFFFFFF);
+        return true;
+    }
 };
 
 DialogResponder g_dialogs;
@@ -64,4 +74,8 @@ int ConfirmPopup(const std::string& title, const std::string& text) {
 int FileSelectPopup(const std::string& startDir, const std::string& defaultFile, const std::string& filter,
                     const std::string& title, int buttonLabel, std::string& path) {
     return CurrentPopupResponder().selectFile(startDir, defaultFile, filter, title, buttonLabel, path);
+}
+
+int ColorSelectPopup(const std::string& title, int initial, int& chosen) {
+    return CurrentPopupResponder().chooseColor(title, initial, chosen) ? 1 : 0;
 }

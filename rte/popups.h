@@ -17,6 +17,14 @@ public:
     virtual int selectFile(const std::string& startDir, const std::string& defaultFile,
                            const std::string& filter, const std::string& title, int buttonLabel,
                            std::string& path) = 0;
+    // A colour dialog: true and chosen (0x00RRGGBB) when the user took a colour. Responders without
+    // colours choose none.
+    virtual bool chooseColor(const std::string& title, int initial, int& chosen) {
+        (void)title;
+        (void)initial;
+        (void)chosen;
+        return false;
+    }
 };
 
 // Installs a responder (not owned); nullptr puts back the Qt dialogs.
@@ -27,3 +35,5 @@ int MessagePopup(const std::string& title, const std::string& text);
 int ConfirmPopup(const std::string& title, const std::string& text);
 int FileSelectPopup(const std::string& startDir, const std::string& defaultFile, const std::string& filter,
                     const std::string& title, int buttonLabel, std::string& path);
+// 1 and chosen set when the user took a colour, 0 when the dialog was cancelled.
+int ColorSelectPopup(const std::string& title, int initial, int& chosen);

@@ -7,14 +7,15 @@
 #include "rte/userint.h"
 #include "scope/busystate.h"
 #include "scope/framelogic.h"
+#include "scope/tolerancegraph.h"
 #include "scope/voruvstate.h"
+#include "scope/zoomview.h"
 #include "voruv_uir.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr int kBorderLineColour = 0xA0A0A0;
 constexpr int kChartPointsPerScreen = framelogic::kHistoryPoints + 1;
 constexpr int kOutputLights[] = {PANEL_OUT0, PANEL_OUT1, PANEL_OUT2, PANEL_OUT3, PANEL_OUT4};
 
@@ -44,17 +45,6 @@ framelogic::Window CurrentIntensityWindow() {
     GetTableCellVal(Main(), PANEL_TEACHTABLE, 4, row + 1, intensity);
     GetTableCellVal(Main(), PANEL_TEACHTABLE, 5, row + 1, tolerance);
     return framelogic::IntensityWindow(static_cast<uint16_t>(intensity), static_cast<uint16_t>(tolerance));
-}
-
-void PrepareToleranceGraph() {
-    DeleteGraphPlot(Main(), PANEL_GRAPHDATA1, VAL_ALL_PLOTS, VAL_IMMEDIATE_DRAW);
-    int calcmode = 0;
-    GetCtrlVal(Main(), PANEL_CALCMODE, calcmode);
-    paramVars.calcmode = static_cast<uint16_t>(calcmode);
-    if (calcmode == 0)
-        PlotXY(Main(), PANEL_GRAPHDATA1, shell.rampUp, shell.rampDown, 4096, kBorderLineColour);
-    // The zoom graph shares the place: put it behind.
-    SetCtrlAttribute(Main(), PANEL_GRAPHDATA2, ATTR_ZPLANE_POSITION, 1);
 }
 
 } // namespace
@@ -125,7 +115,8 @@ void PlotData() {
 
 void StartLivePolling() {
     SetButtonsDimmed(1);
-    PrepareToleranceGraph();
+    ClearToleranceGraph();
+    CloseZoomGraph();
     GetData();
     SetButtonsDimmed(0);
 }

@@ -16,8 +16,10 @@
 #include "scope/options.h"
 #include "scope/panelmodes.h"
 #include "scope/parameterset.h"
+#include "scope/rowcolors.h"
 #include "scope/voruvcallbacks.h"
 #include "scope/voruvstate.h"
+#include "scope/zoomview.h"
 #include "voruv_uir.h"
 
 #include <QCoreApplication>
@@ -140,7 +142,7 @@ void InitVars() {
         shell.rampDown[i] = static_cast<uint16_t>(4095 - i);
     }
     // 5.-7. Layout: zoom graph behind, parameter view, SOURCE, branding.
-    SetCtrlAttribute(panels.panel, PANEL_GRAPHDATA2, ATTR_ZPLANE_POSITION, 1);
+    CloseZoomGraph();
     SetCtrlVal(panels.panel, PANEL_PARAVISIBLE, 1);
     ShowParameterView();
     ShowSource();
@@ -148,6 +150,9 @@ void InitVars() {
     // 8.-9.
     CopyPanelToVars();
     SetActiveTableCell(panels.panel, PANEL_TEACHTABLE, 1, 1);
+    // 10. Row colours: the start-up cycle.
+    ResetColorArray();
+    PaintRowColorCells();
     // 11. The address field with its history.
     ConnectionPanels connection;
     connection.interfacePanel = panels.interfacepanel;

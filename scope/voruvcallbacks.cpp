@@ -9,14 +9,18 @@
 #include "scope/livedisplay.h"
 #include "scope/modecallbacks.h"
 #include "scope/paramtransfer.h"
+#include "scope/rowcolors.h"
+#include "scope/teachtable.h"
+#include "scope/tolerancegraph.h"
 #include "scope/voruvstate.h"
+#include "scope/zoomview.h"
 
 #include <utility>
 
 namespace {
 
 // Controls whose only reaction is their help text on a right click: displays, fields read by other
-// commands, and the commands of the teach, zoom, colour-array, mean-value and recorder tools.
+// commands, and the commands of the colour-array, mean-value and recorder tools.
 struct HelpOnly {
     const char* callback;
     const char* text;
@@ -49,26 +53,7 @@ constexpr HelpOnly kHelpOnly[] = {
     {"CBF_DispStatus", " Displays interface status."},
     {"CBF_GraphRGB", " Displays a signal selected with SOURCE."},
     {"CBF_GraphData1", " Displays a signal selected with SOURCE."},
-    // Teach table, tolerance graph and zoom view.
-    {"CBF_ButtonTeachDataTo",
-     " Current measured values (X,Y,INT respectively s,i,M) are assigned to the \n COLOR "
-     "TEACH TABLE row selected in the No.: function field."},
-    {"CBF_ButtonResetTable", " Reset the COLOR TEACH TABLE. \n All cells are set to 1."},
-    {"CBF_ButtonColor", " Opens a panel to set the corresponding ROW colors.", "Info"},
-    {"CBF_ButtonSetRowColor", ""},
-    {"CBF_EditSetColor", ""},
-    {"CBF_ButtonApplyFromAll",
-     " Displays the graph with all the taught colors in the COLOR TEACH TABLE \n and the "
-     "corresponding tolerance circles (radius = CTO respectively siTO)."},
-    {"CBF_AutoAdjust",
-     " Starts an automatic adjustment of the circle tolerances (radius = CTO or siTO) up to "
-     "MAXCOL-No. \n The circles (CTO or siTO) can overlap, if an INT or M separation is granted. \n "
-     "Maximum adjusted CTO or siTO (radius) is 200."},
-    {"CBF_ButtonZoom",
-     " Zoom the graph with the taught colors the corresponding \n tolerance circle and the current "
-     "X/Y respectively s/i. \n Left mouse click stops data transfer (start again with ZOOM). \n Right "
-     "mouse click closes the ZOOM GRAPH."},
-    {"CBF_GraphData2", ""},
+    // Colour array files.
     {"CBF_ButtonSaveArray", ""},
     {"CBF_ButtonGetArray", ""},
     {"CBF_ButtonSetStartupArray", ""},
@@ -183,6 +168,16 @@ void RegisterVoruvCallbacks() {
     RegisterCtrlCallback("CBF_EditMaxcolNo", CBF_EditMaxcolNo);
     RegisterCtrlCallback("CBF_EditOutmode", CBF_EditOutmode);
     RegisterCtrlCallback("CBF_EditPmode", CBF_EditPmode);
+
+    RegisterCtrlCallback("CBF_ButtonTeachDataTo", CBF_ButtonTeachDataTo);
+    RegisterCtrlCallback("CBF_ButtonResetTable", CBF_ButtonResetTable);
+    RegisterCtrlCallback("CBF_ButtonColor", CBF_ButtonColor);
+    RegisterCtrlCallback("CBF_ButtonSetRowColor", CBF_ButtonSetRowColor);
+    RegisterCtrlCallback("CBF_EditSetColor", CBF_EditSetColor);
+    RegisterCtrlCallback("CBF_ButtonApplyFromAll", CBF_ButtonApplyFromAll);
+    RegisterCtrlCallback("CBF_AutoAdjust", CBF_AutoAdjust);
+    RegisterCtrlCallback("CBF_ButtonZoom", CBF_ButtonZoom);
+    RegisterCtrlCallback("CBF_GraphData2", CBF_GraphData2);
 
     RegisterCtrlCallback("CBF_ButtonColorGroups", CBF_ButtonColorGroups);
     RegisterCtrlCallback("CBF_EditGridGroups", CBF_EditGridGroups);

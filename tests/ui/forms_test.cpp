@@ -232,7 +232,7 @@ TEST_F(FormsTest, controlsHaveTheirKindAndCallback) {
         {INTERFACEP, INTERFACEP_STATUS, "QLabel", ""},
         // row colour panel
         {SRCP, SRCP_ROW, "QSpinBox", ""},
-        {SRCP, SRCP_COLOR, "QComboBox", ""},
+        {SRCP, SRCP_COLOR, "ColorButton", ""},
         {SRCP, SRCP_BUTTONSETROWCOLOR, "QPushButton", "CBF_ButtonSetRowColor"},
         {SRCP, SRCP_MEASUREDCOLOR, "QRadioButton", "CBF_EditSetColor"},
         // mean-value teach panel
@@ -379,8 +379,8 @@ TEST_F(FormsTest, ringsMapTheirItemsToTheProgramsValues) {
     }
 }
 
-TEST_F(FormsTest, comPortAndRowColourRingsCarryTheirNumbers) {
-    // COM1..COM16 stand for 1..16; the row colours are 0x00RRGGBB values, the start-up colours first.
+TEST_F(FormsTest, comPortRingCarriesItsNumbersAndColourChooserAnyColour) {
+    // COM1..COM16 stand for 1..16.
     auto* ports = qobject_cast<QComboBox*>(widget(INTERFACEP, INTERFACEP_COMPORT));
     ASSERT_NE(ports, nullptr);
     ASSERT_EQ(ports->count(), 16);
@@ -392,23 +392,14 @@ TEST_F(FormsTest, comPortAndRowColourRingsCarryTheirNumbers) {
         EXPECT_EQ(value, i + 1);
     }
 
-    const int startColours[] = {0xFF0000, 0x80FF00, 0x0000FF, 0x000000, 0xFF80C0,
-                                0xFFFF00, 0x808000, 0x800080, 0x80FFFF, 0xFF0080,
-                                0x400080, 0xFF00FF, 0x008000, 0x408080, 0x800000};
-    auto* colours = qobject_cast<QComboBox*>(widget(SRCP, SRCP_COLOR));
-    ASSERT_NE(colours, nullptr);
-    std::set<int> seen;
-    for (int i = 0; i < colours->count(); ++i) {
-        colours->setCurrentIndex(i);
+    // The row colour chooser starts at the first colour of the start-up cycle and holds any colour.
+    ASSERT_EQ(GetCtrlVal(handle(SRCP), SRCP_COLOR, value), 0);
+    EXPECT_EQ(value, 0xFF0000);
+    for (int colour : {0x000000, 0x123456, 0xFFFFFF}) {
+        ASSERT_EQ(SetCtrlVal(handle(SRCP), SRCP_COLOR, colour), 0);
         ASSERT_EQ(GetCtrlVal(handle(SRCP), SRCP_COLOR, value), 0);
-        EXPECT_GE(value, 0);
-        EXPECT_LE(value, 0xFFFFFF);
-        EXPECT_TRUE(seen.insert(value).second) << "colour listed twice: " << value;
-        if (i < 15) {
-            EXPECT_EQ(value, startColours[i]) << "item " << i;
-        }
+        EXPECT_EQ(value, colour);
     }
-    EXPECT_GE(colours->count(), 15);
 }
 
 TEST_F(FormsTest, numericControlsHoldEveryValueAndStartConsistent) {

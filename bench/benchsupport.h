@@ -1,0 +1,53 @@
+// What the operator program's benchmarks share: clocks, the simulated sensor as a child process, and
+// the program started in this process (panels offscreen unless a display is set) against it.
+#pragma once
+
+#include "rte/popups.h"
+#include "scope/options.h"
+
+#include <QProcess>
+#include <QStringList>
+
+#include <string>
+
+namespace bench {
+
+double Now();        // seconds, monotonic
+double CpuSeconds(); // user + system time of this process
+long RssKilobytes();
+
+// Popups must not block a run: each one is printed, and makes the run count as failed.
+class CountingResponder : public PopupResponder {
+public:
+    int count = 0;
+    void message(const std::string& title, const std::string& text) override;
+    int confirm(const std::string& title, const std::string& text) override;
+    int selectFile(const std::string& startDir, const std::string& defaultFile, const std::string& filter,
+                   const std::string& title, int buttonLabel, std::string& path) override;
+};
+extern CountingResponder popups;
+
+// hue3-sensor-sim as a child process; ended on SIGTERM when the object goes.
+class SimProcess {
+public:
+    bool start(const QStringList& args);
+    std::string port() const { return port_; }
+    // With --trace among the arguments: the requests of an order the sensor has received so far.
+    int requestsSeen(int order);
+    ~SimProcess();
+
+private:
+    QByteArray trace_;
+    int seen_[32] = {};
+    QProcess process_;
+    std::string port_;
+};
+
+// The program as it starts: panels, first connection, the sensor's parameters read.
+bool StartProgram(const VoruvOptions& options);
+// The simulated sensor on a free loopback port and the program connected to it.
+bool StartOnTcp(SimProcess& sim);
+void StopProgram();
+void Press(int control);
+
+} // namespace bench

@@ -1,0 +1,156 @@
+// Measures the teach tools of the operator program against the simulated sensor:
+//   - the zoom view's frame rate over loopback TCP and over a pseudo-terminal paced at 19200 baud,
+//     as a ratio to GO's limit 1 / (50 ms pause + the exchange's time on the wire), and the CPU time
+//     the program takes meanwhile (31 taught circles drawn, the axes following the live point);
+//   - AUTO ADJUST on 31 active rows: the adjustment itself and with the table read and written.
+// The program runs in this process, its panels offscreen; the sensor is the separate
+// hue3-sensor-sim process (its --trace counts the requests), so the CPU time is the program's alone.
+//   hue3-bench-teach [SECONDS [SERIAL_SECONDS]]     (defaults 60 and 20)
+#include "bench/benchsupport.h"
+#include "link/codec.h"
+#include "link/transactions.h"
+#include "rte/eventloop.h"
+#include "rte/fileutil.h"
+#include "rte/userint.h"
+#include "scope/parameterset.h"
+#include "scope/teachlogic.h"
+#include "scope/voruvstate.h"
+#include "voruv_uir.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+namespace {
+
+using bench::Now;
+
+constexpr double kPauseSeconds = 0.050;
+constexpr int kBaud = 19200;
+constexpr double kSerialExchangeSeconds = (36 + 32) * 10.0 / kBaud;
+
+// 31 taught rows spread over the colour plane, every band meeting every other: the adjustment works
+// through all 199 passes.
+void TeachThirtyOneRows() {
+    for (int r = 0; r < teachlogic::kRows; ++r) {
+        const int words[] = {300 + 97 * r, 2800 - 61 * r, 100, 2000, 100};
+        for (int c = 0; c < 5; ++c)
+            SetTableCellVal(panels.panel, PANEL_TEACHTABLE, c + 1, r + 1, words[c]);
+    }
+    SetCtrlVal(panels.panel, PANEL_MAXCOLNO, 31);
+}
+
+// The zoom view for the given time after a warm-up second: frames as the sensor counted them.
+bool MeasureZoom(const char* what, bench::SimProcess& sim, double seconds, double wireSeconds) {
+    TeachThirtyOneRows();
+    double t0 = 0, t1 = 0, cpu0 = 0, cpu1 = 0;
+    int n0 = 0, n1 = 0;
+    QTimer::singleShot(1000, [&] {
+        t0 = Now();
+        cpu0 = bench::CpuSeconds();
+        n0 = sim.requestsSeen(ORDER_DATA);
+    });
+    QTimer::singleShot(static_cast<int>((1.0 + seconds) * 1000), [&] {
+        t1 = Now();
+        cpu1 = bench::CpuSeconds();
+        n1 = sim.requestsSeen(ORDER_DATA);
+        transactionState.poll = 0; // as a left click on the zoom graph
+    });
+    bench::Press(PANEL_BUTTONZOOM);
+    if (t1 == 0 || bench::popups.count > 0) {
+        std::fprintf(stderr, "hue3-bench-teach: the zoom view ended early\n");
+        return false;
+    }
+    const double rate = (n1 - n0) / (t1 - t0);
+    const double limit = 1.0 / (kPauseSeconds + wireSeconds);
+    std::printf("Zoom view over %s: %.2f frames/s, ratio %.3f to the %.2f frames/s limit (%d frames, goal "
+                "at least 0.97)\n",
+                what, rate, rate / limit, limit, n1 - n0);
+    std::printf("CPU while the zoom view polls over %s: %.2f %% of one core (goal under 5 %%)\n", what,
+                100.0 * (cpu1 - cpu0) / (t1 - t0));
+    return true;
+}
+
+bool ZoomOverTcp(double seconds) {
+    bench::SimProcess sim;
+    if (!sim.start({"--tcp", "127.0.0.1:0", "--trace"})) return false;
+    VoruvOptions options;
+    options.tcpHost = "127.0.0.1";
+    options.tcpPort = sim.port();
+    const bool ok = bench::StartProgram(options) && MeasureZoom("TCP", sim, seconds, 0.0);
+    bench::StopProgram();
+    return ok;
+}
+
+bool ZoomOverSerial(const QTemporaryDir& dir, double seconds) {
+    const std::string line = dir.filePath("ttyZOOM").toStdString();
+    bench::SimProcess sim;
+    if (!sim.start({"--pty", QString::fromStdString(line), "--baud", QString::number(kBaud), "--trace"}))
+        return false;
+    std::ofstream(JoinPath(dir.path().toStdString(), "comports.ini")) << "1=" << line << "\n";
+    VoruvOptions options;
+    options.serialPort = 1;
+    const bool ok = bench::StartProgram(options) &&
+                    MeasureZoom("RS-232 at 19200 baud", sim, seconds, kSerialExchangeSeconds);
+    bench::StopProgram();
+    return ok;
+}
+
+// AUTO ADJUST's work without the zoom view that follows it: the adjustment alone, and with the
+// table read into ctt and written back as the button does.
+bool MeasureAutoAdjust() {
+    bench::SimProcess sim;
+    if (!bench::StartOnTcp(sim)) return false;
+    TeachThirtyOneRows();
+    std::vector<double> alone, withTable;
+    for (int i = 0; i < 50; ++i) {
+        CopyPanelToVars();
+        for (auto& row : paramVars.ctt)
+            row[2] = 1;
+        double t = Now();
+        teachlogic::AutoAdjustTolerances(paramVars.ctt, 31);
+        alone.push_back((Now() - t) * 1000.0);
+
+        t = Now();
+        for (int r = 1; r <= teachlogic::kRows; ++r)
+            SetTableCellVal(panels.panel, PANEL_TEACHTABLE, 3, r, 1);
+        CopyPanelToVars();
+        teachlogic::AutoAdjustTolerances(paramVars.ctt, 31);
+        CopyVarsToPanel();
+        withTable.push_back((Now() - t) * 1000.0);
+    }
+    bench::StopProgram();
+    std::sort(alone.begin(), alone.end());
+    std::sort(withTable.begin(), withTable.end());
+    std::printf("AUTO ADJUST on 31 active rows: adjustment %.2f ms (median; worst %.2f ms), with the table "
+                "read and written %.2f ms (median; worst %.2f ms); goal under 20 ms\n",
+                alone[alone.size() / 2], alone.back(), withTable[withTable.size() / 2], withTable.back());
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const double seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 60.0;
+    const double serialSeconds = argc > 2 ? std::max(1.0, std::atof(argv[2])) : 20.0;
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (InitRuntime(argc, argv) != 0) return 1;
+    SetPopupResponder(&bench::popups);
+    QTemporaryDir dir;
+    SetProjectDirOverride(dir.path().toStdString());
+
+    bool ok = MeasureAutoAdjust();
+    ok = ZoomOverTcp(seconds) && ok;
+    ok = ZoomOverSerial(dir, serialSeconds) && ok;
+
+    SetProjectDirOverride("");
+    SetPopupResponder(nullptr);
+    return ok ? 0 : 1;
+}
