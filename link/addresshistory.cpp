@@ -1,8 +1,8 @@
 #include "link/addresshistory.h"
 
+#include "rte/fileutil.h"
+
 #include <algorithm>
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
 
 namespace addresshistory {
@@ -33,28 +33,15 @@ void Update(std::vector<std::string>& entries, const std::string& text) {
 }
 
 bool Save(const std::string& path, const std::vector<std::string>& entries) {
-    // Written beside the target and renamed over it, so a failed write never leaves half a file.
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        for (const auto& text : entries) {
-            if (text.size() >= kFieldBytes) continue;
-            char field[kFieldBytes] = {};
-            std::copy(text.begin(), text.end(), field);
-            out.write(field, kFieldBytes);
-            out.write("\r\n", 2);
-        }
-        out.close();
-        if (!out) {
-            std::remove(temp.c_str());
-            return false;
-        }
+    std::string text;
+    for (const auto& entry : entries) {
+        if (entry.size() >= kFieldBytes) continue;
+        std::string field(kFieldBytes, '\0');
+        std::copy(entry.begin(), entry.end(), field.begin());
+        text += field;
+        text += "\r\n";
     }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) std::remove(temp.c_str());
-    return !ec;
+    return ReplaceFile(path, text).empty();
 }
 
 } // namespace addresshistory

@@ -8,6 +8,8 @@
 #include <QThread>
 
 #include <charconv>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -29,17 +31,46 @@ int FileToArray(const std::string& path, std::vector<long long>& values, std::si
     values.clear();
     std::string line;
     while (values.size() < maxCount && std::getline(in, line)) {
-        const auto first = line.find_first_not_of(" \t\r");
-        if (first == std::string::npos) continue;
-        const auto last = line.find_last_not_of(" \t\r");
         long long v = 0;
-        const char* begin = line.data() + first;
-        const char* end = line.data() + last + 1;
-        auto [ptr, ec] = std::from_chars(begin, end, v);
-        if (ec != std::errc() || ptr != end) return -2;
-        values.push_back(v);
+        const int kind = NumberOnLine(line, v);
+        if (kind < 0) return -2;
+        if (kind == 1) values.push_back(v);
     }
     return 0;
+}
+
+std::string ReplaceFile(const std::string& path, const std::string& contents) {
+    const std::string temp = path + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) return "The file cannot be written: " + temp;
+        out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+        out.close();
+        if (!out) {
+            std::remove(temp.c_str());
+            return "Writing failed: " + temp;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, path, ec);
+    if (ec) {
+        std::remove(temp.c_str());
+        return "The file cannot be replaced: " + path;
+    }
+    return {};
+}
+
+int NumberOnLine(const std::string& line, long long& value) {
+    const auto first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return 0;
+    const auto last = line.find_last_not_of(" \t\r");
+    const char* begin = line.data() + first;
+    const char* end = line.data() + last + 1;
+    long long v = 0;
+    const auto [ptr, ec] = std::from_chars(begin, end, v);
+    if (ec != std::errc() || ptr != end) return -1;
+    value = v;
+    return 1;
 }
 
 int GetFileInfo(const std::string& path, long long& size) {

@@ -10,6 +10,15 @@ int ArrayToFile(const std::string& path, const std::vector<long long>& values);
 // Reads up to maxCount numbers; lines that are not numbers end the read with an error.
 int FileToArray(const std::string& path, std::vector<long long>& values, std::size_t maxCount);
 
+// Replaces a file's contents as a whole: written beside it (PATH.tmp) and renamed over it, so a
+// failed write leaves the old file as it was and never half a file, and no .tmp behind. Returns an
+// empty string, or what went wrong.
+std::string ReplaceFile(const std::string& path, const std::string& contents);
+
+// One number on a text line, blanks, tabs and a CR around it allowed: 1 with value set, 0 for a line
+// with nothing on it, -1 for anything else.
+int NumberOnLine(const std::string& line, long long& value);
+
 // 1 and the size when the file exists, 0 when it does not.
 int GetFileInfo(const std::string& path, long long& size);
 

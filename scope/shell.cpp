@@ -12,6 +12,7 @@
 #include "rte/rs232.h"
 #include "rte/userint.h"
 #include "scope/busystate.h"
+#include "scope/colorarray.h"
 #include "scope/livedisplay.h"
 #include "scope/options.h"
 #include "scope/panelmodes.h"
@@ -150,9 +151,10 @@ void InitVars() {
     // 8.-9.
     CopyPanelToVars();
     SetActiveTableCell(panels.panel, PANEL_TEACHTABLE, 1, 1);
-    // 10. Row colours: the start-up cycle.
+    // 10. Row colours: the start-up cycle, or the start-up colour array when one is named.
     ResetColorArray();
     PaintRowColorCells();
+    LoadStartupArray();
     // 11. The address field with its history.
     ConnectionPanels connection;
     connection.interfacePanel = panels.interfacepanel;

@@ -5,8 +5,10 @@
 #include "rte/eventloop.h"
 #include "rte/helppopup.h"
 #include "rte/userint.h"
+#include "scope/colorarray.h"
 #include "scope/colorgroups.h"
 #include "scope/livedisplay.h"
+#include "scope/meanvalueteach.h"
 #include "scope/modecallbacks.h"
 #include "scope/paramtransfer.h"
 #include "scope/rowcolors.h"
@@ -20,7 +22,7 @@
 namespace {
 
 // Controls whose only reaction is their help text on a right click: displays, fields read by other
-// commands, and the commands of the colour-array, mean-value and recorder tools.
+// commands, the mean-value panel's displays and settings, and the recorder's commands.
 struct HelpOnly {
     const char* callback;
     const char* text;
@@ -53,21 +55,7 @@ constexpr HelpOnly kHelpOnly[] = {
     {"CBF_DispStatus", " Displays interface status."},
     {"CBF_GraphRGB", " Displays a signal selected with SOURCE."},
     {"CBF_GraphData1", " Displays a signal selected with SOURCE."},
-    // Colour array files.
-    {"CBF_ButtonSaveArray", ""},
-    {"CBF_ButtonGetArray", ""},
-    {"CBF_ButtonSetStartupArray", ""},
     // Mean-value teach panel.
-    {"CBF_ButtonTeachMeanVal", " Opens a panel to teach a mean value."},
-    {"CBF_ButtonTpCapture",
-     " Get frame of R,G,B,X,Y,INT \n respectively R,G,B,s,i,M \n and assign to table."},
-    {"CBF_ButtonTpUndo", " Remove the last frame from table."},
-    {"CBF_ButtonTpResetTable", " Set all table cell to 0."},
-    {"CBF_ButtonTpTeachToTable",
-     " Mean values are assigned to the \n COLOR TEACH TABLE row selected \n in the ROW No.: "
-     "function field."},
-    {"CBF_ButtonTpClose", " Close PANEL and return to MAIN PANEL."},
-    {"CBF_GridTpValues", " Table to list the captured values."},
     {"CBF_GridTpMean", " Table to list the mean values."},
     {"CBF_DispTpCounter", " Displays the amount of captured frames."},
     {"CBF_DispTpMaxDeltaXY", " Displays the maximum (X/Y) to (Xmean/Ymean) distance. Dito (s/i)."},
@@ -178,6 +166,18 @@ void RegisterVoruvCallbacks() {
     RegisterCtrlCallback("CBF_AutoAdjust", CBF_AutoAdjust);
     RegisterCtrlCallback("CBF_ButtonZoom", CBF_ButtonZoom);
     RegisterCtrlCallback("CBF_GraphData2", CBF_GraphData2);
+
+    RegisterCtrlCallback("CBF_ButtonSaveArray", CBF_ButtonSaveArray);
+    RegisterCtrlCallback("CBF_ButtonGetArray", CBF_ButtonGetArray);
+    RegisterCtrlCallback("CBF_ButtonSetStartupArray", CBF_ButtonSetStartupArray);
+
+    RegisterCtrlCallback("CBF_ButtonTeachMeanVal", CBF_ButtonTeachMeanVal);
+    RegisterCtrlCallback("CBF_ButtonTpCapture", CBF_ButtonTpCapture);
+    RegisterCtrlCallback("CBF_ButtonTpUndo", CBF_ButtonTpUndo);
+    RegisterCtrlCallback("CBF_ButtonTpResetTable", CBF_ButtonTpResetTable);
+    RegisterCtrlCallback("CBF_ButtonTpTeachToTable", CBF_ButtonTpTeachToTable);
+    RegisterCtrlCallback("CBF_ButtonTpClose", CBF_ButtonTpClose);
+    RegisterCtrlCallback("CBF_GridTpValues", CBF_GridTpValues);
 
     RegisterCtrlCallback("CBF_ButtonColorGroups", CBF_ButtonColorGroups);
     RegisterCtrlCallback("CBF_EditGridGroups", CBF_EditGridGroups);
