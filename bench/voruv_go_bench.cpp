@@ -12,6 +12,7 @@
 // as the separate hue3-sensor-sim process, so that this process's CPU time and memory are the
 // program's alone; only the send uses a sensor in this process, which sees when each frame arrives.
 //   hue3-bench-voruv [GO_FRAMES [SERIAL_FRAMES]]     (defaults 10000 and 200)
+#include "link/commandline.h"
 #include "link/linkstate.h"
 #include "link/transactions.h"
 #include "rte/eventloop.h"
@@ -19,7 +20,6 @@
 #include "rte/panelaccess.h"
 #include "rte/popups.h"
 #include "rte/userint.h"
-#include "scope/options.h"
 #include "scope/shell.h"
 #include "scope/voruvstate.h"
 #include "sim/simserver.h"
@@ -134,7 +134,7 @@ std::string ResourceFile() {
 }
 
 // The program as it starts: panels, first connection, the sensor's parameters read.
-bool StartProgram(const VoruvOptions& options) {
+bool StartProgram(const ProgramOptions& options) {
     ClearCallbackRegistry();
     g_popups.count = 0;
     if (StartVoruv(ResourceFile(), options) != 0) {
@@ -290,7 +290,7 @@ private:
 // R,G,B chart.
 bool StartOnTcpWithRgbChart(SimProcess& sim) {
     if (!sim.start({"--tcp", "127.0.0.1:0"})) return false;
-    VoruvOptions options;
+    ProgramOptions options;
     options.tcpHost = "127.0.0.1";
     options.tcpPort = sim.port();
     if (!StartProgram(options)) return false;
@@ -394,7 +394,7 @@ bool MeasureGoSerial(const QTemporaryDir& dir, int frames) {
     SimProcess sim;
     if (!sim.start({"--pty", QString::fromStdString(line), "--baud", QString::number(kBaud)})) return false;
     WriteComPorts(dir, line);
-    VoruvOptions options;
+    ProgramOptions options;
     options.serialPort = kSerialComPort;
     if (!StartProgram(options)) return false;
     GoRun run;
@@ -418,7 +418,7 @@ bool MeasureWaitCpu(const QTemporaryDir& dir, bool serial) {
              << "127.0.0.1:0";
     SimProcess sim;
     if (!sim.start(args)) return false;
-    VoruvOptions options;
+    ProgramOptions options;
     if (serial) {
         WriteComPorts(dir, line);
         options.serialPort = kSerialComPort;
@@ -465,7 +465,7 @@ bool MeasureEepromSend(const QTemporaryDir& dir, int repeats) {
         return false;
     }
     WriteComPorts(dir, line);
-    VoruvOptions options;
+    ProgramOptions options;
     options.serialPort = kSerialComPort;
     if (!StartProgram(options)) return false;
     Press(PANEL_EEPROM);
