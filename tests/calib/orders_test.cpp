@@ -4,6 +4,8 @@
 #include "sim/eepromfile.h"
 #include "tests/calib/calibfixture.h"
 
+#include <QApplication>
+
 namespace {
 
 using OrdersTest = CalibTest;
@@ -127,6 +129,24 @@ TEST_F(OrdersTest, goEndsAtADataTimeoutWithTheToolsText) {
     EXPECT_EQ(popups.last()->text, calib::InfoTimeoutVer);
 }
 
+// The sensor hangs up: the next write fails, and the parameter send stops there with one report
+// instead of trying its other 32 frames.
+TEST_F(OrdersTest, parameterSendStopsAtTheFirstFailedWriteAndReportsItOnce) {
+    server.setFaults(FaultPlan{.closeAfter = 1});
+    press(PANEL_BUTTONGETCF);
+    ASSERT_TRUE(WaitFor([] { return linkTransport.tcpcon == 0; }, 2.0));
+    ASSERT_EQ(popups.popups().size(), 1u);
+    EXPECT_EQ(popups.last()->text, "Server has closed connection!");
+
+    calib::SendPara();
+    EXPECT_LT(linkExchange.nBytesW, 36);
+    EXPECT_EQ(linkData.order, ORDER_PARA); // the first frame, where it stopped
+    EXPECT_EQ(receivedOrders(), (std::vector<uint16_t>{ORDER_GET_CF}));
+    ASSERT_EQ(popups.popups().size(), 2u);
+    EXPECT_EQ(popups.last()->text, calib::InfoTimeoutVer);
+    EXPECT_EQ(text(PANEL_STATUS), "TIMEOUT");
+}
+
 // The default parameter set the tool writes to the EEPROM.
 TEST(DefaultParameterSet, fillsTheWholeImage) {
     calib::CopyVarsToPP();
@@ -138,6 +158,17 @@ TEST(DefaultParameterSet, fillsTheWholeImage) {
             EXPECT_EQ(linkData.pp[16 + 6 * r + k], 1) << "row " << r;
         EXPECT_EQ(linkData.pp[16 + 6 * r + 5], 0) << "group of row " << r;
     }
+}
+
+TEST(CalibStart, missingResourceFileEndsTheStartWithoutAWindow) {
+    hue3::test::EnsureQtApp();
+    ClearCallbackRegistry();
+    EXPECT_EQ(calib::StartCalib("/nonexistent/Hue3CalibV60.uir", ProgramOptions{}), -1);
+    EXPECT_LT(calib::calibPanels.panel, 0);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible());
+    calib::calibPanels = {};
+    ClearCallbackRegistry();
 }
 
 } // namespace
