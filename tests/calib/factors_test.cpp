@@ -4,6 +4,7 @@
 #include "tests/calib/calibfixture.h"
 
 #include <array>
+#include <ostream>
 
 namespace {
 
@@ -40,6 +41,10 @@ const FactorCase kFactorCases[] = {
     {"deltaOneAboveMaximumFails", 2000, 149, {2000, 2000, 2000, 150}, FactorCheck::DeltaTooHigh, {0, 0, 0}},
     {"quotientTruncated", 2000, 100, {2001, 1999, 1600, 0}, FactorCheck::Passed, {1023, 1024, 1280}},
 };
+
+void PrintTo(const FactorCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FactorCases : public ::testing::TestWithParam<FactorCase> {};
 

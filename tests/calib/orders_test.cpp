@@ -58,6 +58,7 @@ TEST_F(OrdersTest, sendCfAfterGetCfCarriesTheFactorsAndTheRestOfTheFormerFrame) 
     for (auto [control, v] : {std::pair{PANEL_CFR, 1010}, {PANEL_CFG, 1020}, {PANEL_CFB, 1030}})
         enter(control, v);
     press(PANEL_BUTTONSENDCF);
+    ASSERT_TRUE(WaitFor([&] { return count(ORDER_SET_CF) == 1; }, 1.0)); // no answer to wait for
 
     const auto get = framesOf(ORDER_GET_CF);
     const auto set = framesOf(ORDER_SET_CF);

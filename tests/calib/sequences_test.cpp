@@ -8,6 +8,9 @@
 #include "sim/eepromfile.h"
 #include "tests/calib/calibfixture.h"
 
+#include <QLineEdit>
+#include <QTest>
+
 #include <ctime>
 
 namespace {
@@ -167,6 +170,42 @@ TEST_F(SequencesTest, closingThePanelWhilePollingEndsTheProgramWithZero) {
     calib::ShutdownCalib();
     EXPECT_EQ(linkTransport.tcpcon, 0);
     EXPECT_TRUE(popups.popups().empty());
+}
+
+// Opening the interface panel ends polling, as the panel may change the connection under it.
+TEST_F(SequencesTest, connectButtonEndsGoAndOpensTheInterfacePanel) {
+    stopper = std::make_unique<QTimer>();
+    QObject::connect(stopper.get(), &QTimer::timeout, [this] {
+        if (count(ORDER_DATA) < 3) return;
+        stopper->stop();
+        press(PANEL_BUTTONCONNECT);
+    });
+    stopper->start(2);
+    press(PANEL_BUTTONGO);
+    EXPECT_EQ(transactionState.poll, 0);
+    EXPECT_TRUE(PanelWindow(calib::calibPanels.interfacepanel)->isVisible());
+    EXPECT_EQ(busyGroupDimmed(), (std::vector<int>(6, 0)));
+}
+
+// Every control with a callback explains itself on a right click, and does nothing else.
+TEST_F(SequencesTest, rightClickShowsHelpAndSendsNothing) {
+    const int controls[] = {
+        PANEL_POWER,    PANEL_SETVALUE,   PANEL_BUTTONSENDPOWER, PANEL_BUTTONCALCCF, PANEL_BUTTONFINISHCALIB,
+        PANEL_BUTTONGO, PANEL_BUTTONSTOP, PANEL_BUTTONGETCF,     PANEL_BUTTONSENDCF, PANEL_BUTTONCONNECT,
+        PANEL_POWER,    PANEL_SETVALUE,   PANEL_MAXDELTA,        PANEL_CFR,          PANEL_CFG,
+        PANEL_CFB,      PANEL_RAWBARRED,  PANEL_CALBARBLUE,      PANEL_STATUS};
+    DisplayPanel(panel());
+    for (int control : controls) {
+        popups.clear();
+        QWidget* target = widget(control);
+        if (auto* spin = qobject_cast<QSpinBox*>(target)) target = spin->findChild<QLineEdit*>();
+        QTest::mouseClick(target, Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+        ASSERT_EQ(popups.popups().size(), 1u) << "control " << control;
+        EXPECT_EQ(popups.last()->title, "INFO!");
+        EXPECT_GT(popups.last()->text.size(), 10u) << "control " << control;
+    }
+    EXPECT_TRUE(sensor.received().empty());
+    EXPECT_FALSE(PanelWindow(calib::calibPanels.interfacepanel)->isVisible());
 }
 
 // A calculation does not look at STOP or the close box; once it ends, the sequence must not start
