@@ -64,12 +64,14 @@ other=$(e2e_other_windows)
 e2e_close_and_expect_exit0
 
 # The EEPROM file: the default parameter set, 31 rows of ones with group 0, then the factors, which
-# bring the raw white of this sensor (0.9 reflectance at the POWER of 600 the panel starts with) to the SET VALUE 2000.
+# bring the raw white of this sensor (0.9 reflectance at the POWER of 600 the panel starts with) to
+# the SET VALUE 2000.
 words=$(grep -v '^#' "$EEPROM" | tr '\n' ' ')
 set -- $words
 [ $# -eq 205 ] || e2e_fail "the EEPROM file holds $# words"
 defaults="250 0 128 0 10 50 1 0 0 0 0 3000 3500 0 0 0 "
-[ "$(echo "$words" | cut -d' ' -f1-16) " = "$defaults" ] || e2e_fail "EEPROM parameters: $(echo "$words" | cut -d' ' -f1-16)"
+params=$(echo "$words" | cut -d' ' -f1-16)
+[ "$params " = "$defaults" ] || e2e_fail "EEPROM parameters: $params"
 rows=$(echo "$words" | cut -d' ' -f17-202)
 [ "$rows " = "$(printf '1 1 1 1 1 0 %.0s' $(seq 31))" ] || e2e_fail "EEPROM teach rows: $rows"
 factors=$(echo "$words" | cut -d' ' -f203-205)
