@@ -102,7 +102,7 @@ std::string ResourceFile() {
 }
 } // namespace
 
-bool StartProgram(const VoruvOptions& options) {
+bool StartProgram(const ProgramOptions& options) {
     ClearCallbackRegistry();
     popups.count = 0;
     if (StartVoruv(ResourceFile(), options) != 0) {
@@ -120,7 +120,7 @@ bool StartProgram(const VoruvOptions& options) {
 
 bool StartOnTcp(SimProcess& sim) {
     if (!sim.start({"--tcp", "127.0.0.1:0"})) return false;
-    VoruvOptions options;
+    ProgramOptions options;
     options.tcpHost = "127.0.0.1";
     options.tcpPort = sim.port();
     return StartProgram(options);

@@ -2,8 +2,8 @@
 // the program started in this process (panels offscreen unless a display is set) against it.
 #pragma once
 
+#include "link/commandline.h"
 #include "rte/popups.h"
-#include "scope/options.h"
 
 #include <QProcess>
 #include <QStringList>
@@ -44,7 +44,7 @@ private:
 };
 
 // The program as it starts: panels, first connection, the sensor's parameters read.
-bool StartProgram(const VoruvOptions& options);
+bool StartProgram(const ProgramOptions& options);
 // The simulated sensor on a free loopback port and the program connected to it.
 bool StartOnTcp(SimProcess& sim);
 void StopProgram();

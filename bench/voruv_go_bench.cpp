@@ -20,7 +20,6 @@
 #include "rte/panelaccess.h"
 #include "rte/popups.h"
 #include "rte/userint.h"
-#include "scope/options.h"
 #include "scope/shell.h"
 #include "scope/voruvstate.h"
 #include "sim/simserver.h"
@@ -290,7 +289,7 @@ bool MeasureGoSerial(const QTemporaryDir& dir, int frames) {
     SimProcess sim;
     if (!sim.start({"--pty", QString::fromStdString(line), "--baud", QString::number(kBaud)})) return false;
     WriteComPorts(dir, line);
-    VoruvOptions options;
+    ProgramOptions options;
     options.serialPort = kSerialComPort;
     if (!StartProgram(options)) return false;
     GoRun run;
@@ -314,7 +313,7 @@ bool MeasureWaitCpu(const QTemporaryDir& dir, bool serial) {
              << "127.0.0.1:0";
     SimProcess sim;
     if (!sim.start(args)) return false;
-    VoruvOptions options;
+    ProgramOptions options;
     if (serial) {
         WriteComPorts(dir, line);
         options.serialPort = kSerialComPort;
@@ -361,7 +360,7 @@ bool MeasureEepromSend(const QTemporaryDir& dir, int repeats) {
         return false;
     }
     WriteComPorts(dir, line);
-    VoruvOptions options;
+    ProgramOptions options;
     options.serialPort = kSerialComPort;
     if (!StartProgram(options)) return false;
     Press(PANEL_EEPROM);

@@ -80,7 +80,7 @@ bool MeasureZoom(const char* what, bench::SimProcess& sim, double seconds, doubl
 bool ZoomOverTcp(double seconds) {
     bench::SimProcess sim;
     if (!sim.start({"--tcp", "127.0.0.1:0", "--trace"})) return false;
-    VoruvOptions options;
+    ProgramOptions options;
     options.tcpHost = "127.0.0.1";
     options.tcpPort = sim.port();
     const bool ok = bench::StartProgram(options) && MeasureZoom("TCP", sim, seconds, 0.0);
@@ -94,7 +94,7 @@ bool ZoomOverSerial(const QTemporaryDir& dir, double seconds) {
     if (!sim.start({"--pty", QString::fromStdString(line), "--baud", QString::number(kBaud), "--trace"}))
         return false;
     std::ofstream(JoinPath(dir.path().toStdString(), "comports.ini")) << "1=" << line << "\n";
-    VoruvOptions options;
+    ProgramOptions options;
     options.serialPort = 1;
     const bool ok = bench::StartProgram(options) &&
                     MeasureZoom("RS-232 at 19200 baud", sim, seconds, kSerialExchangeSeconds);

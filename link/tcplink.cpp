@@ -28,10 +28,14 @@ void GatherAnswer(unsigned handle) {
         // Only counts that describe a place inside the receive buffer are used.
         if (x.dataSize <= 0 || x.dataSize > static_cast<int32_t>(kLinkBufSize) || x.bytesToRead > x.dataSize)
             return;
+        const int32_t asked = x.bytesToRead;
         x.bytesRead = ClientTCPRead(handle, linkBuffers.szReadBuf + (x.dataSize - x.bytesToRead),
-                                    static_cast<unsigned>(x.bytesToRead), kReadTimeoutMs);
+                                    static_cast<unsigned>(asked), kReadTimeoutMs);
         if (x.bytesRead <= 0) return;
         x.bytesToRead -= x.bytesRead;
+        // Everything that had arrived is taken; the rest comes with its own data-ready event, so
+        // a short answer never holds the exchange in a read beyond its wait limit.
+        if (x.bytesRead < asked) return;
         if (linkHooks.eventsBetweenTcpReads) ProcessSystemEvents();
     }
 }

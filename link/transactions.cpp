@@ -36,26 +36,25 @@ bool OverRs232() {
     return linkSettings.comprotocol == PROTOCOL_RS232;
 }
 
+void Exchange(const ExchangeLimits& limits) {
+    SendAndAwait(limits.responseLength, OverRs232() ? limits.serialWait : limits.tcpWait,
+                 limits.tcpWriteTimeoutMs, limits.serialWaitServicesEvents);
+}
+
+} // namespace
+
 void FlushSerialQueues() {
     if (!OverRs232()) return;
     FlushInQ(linkSettings.comport);
     FlushOutQ(linkSettings.comport);
 }
 
-void Exchange(const ExchangeLimits& limits) {
-    SendAndAwait(limits.responseLength, OverRs232() ? limits.serialWait : limits.tcpWait,
-                 limits.tcpWriteTimeoutMs, limits.serialWaitServicesEvents);
-}
-
-// Builds and sends one frame of the parameter send; false when the write did not take all 36 bytes.
 bool SendFrame(uint16_t order, uint16_t index) {
     linkData.order = order;
     FillTxBuf(order, index);
     Exchange(kParameterSend);
     return linkExchange.nBytesW == static_cast<int16_t>(kFrameBytes);
 }
-
-} // namespace
 
 void ReportTimeout() {
     linkHooks.showStatus("TIMEOUT");

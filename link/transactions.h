@@ -36,5 +36,11 @@ void GetData();      // polls until poll is 0, showing each frame through showDa
 // decoded into databuf, and a 50 ms pause serving events, until poll is 0 or a frame times out.
 void PollDataFrames(void (*onFrame)());
 
+// The steps the exchanges are built from, also for the calibration tool's own orders.
+void FlushSerialQueues(); // both serial queues; nothing over TCP
+// Builds the frame of an order without an answer and writes it; false when the write did not take
+// all 36 bytes.
+bool SendFrame(uint16_t order, uint16_t index);
+
 // Status display "TIMEOUT" and the attention popup.
 void ReportTimeout();

@@ -77,16 +77,19 @@ void SetBackground(QWidget* w, QPalette::ColorRole role, int rgb) {
     if (role == QPalette::Window) w->setAutoFillBackground(true);
 }
 
+// The palette role that holds a control's background.
+QPalette::ColorRole BackgroundRole(QWidget* w) {
+    if (qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QTableWidget*>(w))
+        return QPalette::Base;
+    if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w)) return QPalette::Button;
+    return QPalette::Window;
+}
+
 void SetTextBackground(QWidget* w, int rgb) {
     if (auto* chart = qobject_cast<ChartBase*>(w))
         chart->setPlotBackground(rgb == VAL_TRANSPARENT ? QColor(Qt::white) : ColorFromRgb(rgb));
-    else if (qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
-             qobject_cast<QTableWidget*>(w))
-        SetBackground(w, QPalette::Base, rgb);
-    else if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w))
-        SetBackground(w, QPalette::Button, rgb);
     else
-        SetBackground(w, QPalette::Window, rgb);
+        SetBackground(w, BackgroundRole(w), rgb);
 }
 
 void SetFrameColor(QWidget* w, int rgb) {
@@ -281,6 +284,10 @@ int GetCtrlAttribute(int panel, int control, CtrlAttribute attr, int& value) {
         return 0;
     case ATTR_TEXT_COLOR:
         value = RgbFromColor(w->palette().color(QPalette::WindowText));
+        return 0;
+    case ATTR_TEXT_BGCOLOR:
+        if (qobject_cast<ChartBase*>(w)) return UIE_BAD_ATTRIBUTE;
+        value = RgbFromColor(w->palette().color(BackgroundRole(w)));
         return 0;
     case ATTR_POINTS_PER_SCREEN:
         if (auto* chart = qobject_cast<StripChartControl*>(w)) {

@@ -47,8 +47,11 @@ void ControlEventHub::watch(int control, QWidget* widget) {
     for (QWidget* child : widget->findChildren<QWidget*>())
         if (child->window() == widget->window()) parts.append(child); // not a drop-down list window
     for (QWidget* part : parts) {
-        // An inner part of a nested control belongs to the innermost control.
-        if (part != widget && controlOf_.contains(part)) continue;
+        // An inner part of a nested control belongs to the innermost control, whichever of the two
+        // was attached first: a part is taken from a control that encloses this one, not from one
+        // inside it.
+        if (part != widget && controlOf_.contains(part) && !enclosesWidget(controlOf_.value(part), widget))
+            continue;
         if (!controlOf_.contains(part)) {
             part->installEventFilter(this);
             connect(part, &QObject::destroyed, this, [this, part] { controlOf_.remove(part); });
@@ -108,6 +111,11 @@ void ControlEventHub::bindShortcut(int control, QWidget* widget) {
     connect(shortcut, &QShortcut::activated, this, [this, control, button] {
         if (button->isEnabled() && button->isVisible() && !isIndicator(control)) button->click();
     });
+}
+
+bool ControlEventHub::enclosesWidget(int control, const QWidget* widget) const {
+    const ControlRecord* ctrl = FindControl(panel_, control);
+    return ctrl && ctrl->widget && ctrl->widget->isAncestorOf(widget);
 }
 
 bool ControlEventHub::isIndicator(int control) const {

@@ -34,6 +34,7 @@ private:
     void bindShortcut(int control, QWidget* widget);
     bool mouseEvent(int control, QMouseEvent* event);
     bool isIndicator(int control) const;
+    bool enclosesWidget(int control, const QWidget* widget) const; // control's widget is an ancestor
 
     int panel_;
     QWidget* window_;

@@ -1,6 +1,7 @@
 #include "scope/shell.h"
 
 #include "link/codec.h"
+#include "link/commandline.h"
 #include "link/connection.h"
 #include "link/linkstate.h"
 #include "link/transactions.h"
@@ -9,12 +10,12 @@
 #include "rte/eventloop.h"
 #include "rte/fileutil.h"
 #include "rte/graph.h"
+#include "rte/infotext.h"
 #include "rte/rs232.h"
 #include "rte/userint.h"
 #include "scope/busystate.h"
 #include "scope/colorarray.h"
 #include "scope/livedisplay.h"
-#include "scope/options.h"
 #include "scope/panelmodes.h"
 #include "scope/parameterset.h"
 #include "scope/rowcolors.h"
@@ -23,26 +24,17 @@
 #include "scope/zoomview.h"
 #include "voruv_uir.h"
 
-#include <QCoreApplication>
-
-#include <cstdio>
-
 const char* const kVoruvResourceFile = "Hue3-Voruv V60.uir";
 const char* const kVoruvTitle = "Hue3-Voruv V6.0";
 
 namespace {
 
 const char* const kLogoFile = "hue3logo.png";
-const char* const kAppFont = "NIApp";
 
 struct GroupTableCell {
     int column = 1;
     int row = 1;
 } g_groupTableActiveCell;
-
-void ShowInfoText(const std::string& text, int left, int top, int pointSize, int textColour, int backColour) {
-    NewCtrl(panels.panel, text, left, top, kAppFont, pointSize, textColour, backColour);
-}
 
 // Status display of the main panel, for the link's messages.
 void ShowStatus(const char* text) {
@@ -76,26 +68,7 @@ void InstallLinkHooks() {
     transactionHooks.readParametersAfterCheck = true;
 }
 
-void ApplyOptions(const VoruvOptions& options) {
-    if (!options.tcpHost.empty()) PresetTcp(options.tcpHost, options.tcpPort);
-    if (options.serialPort) PresetSerial(options.serialPort);
-    if (!options.serialDevice.empty()) {
-        SetComPortDevice(1, options.serialDevice);
-        PresetSerial(1);
-    }
-}
-
 } // namespace
-
-void ShowInfoText1(int, const std::string& text, int left, int top, int pointSize) {
-    ShowInfoText(text, left, top, pointSize, 0x808080, 0xFFFFFF);
-}
-void ShowInfoText2(int, const std::string& text, int left, int top, int pointSize) {
-    ShowInfoText(text, left, top, pointSize, 0x000000, 0xFFFFFF);
-}
-void ShowInfoText3(int, const std::string& text, int left, int top, int pointSize) {
-    ShowInfoText(text, left, top, pointSize, 0xFFFFFF, VAL_TRANSPARENT);
-}
 
 void ShowLogo(int variant) {
     // The operator program is branded with variant 5 only; no other variant is defined here.
@@ -172,14 +145,14 @@ void ShutdownVoruv() {
     DiscardVoruvPanels();
 }
 
-int StartVoruv(const std::string& resourceFile, const VoruvOptions& options) {
+int StartVoruv(const std::string& resourceFile, const ProgramOptions& options) {
     InstallLinkHooks();
     RegisterVoruvCallbacks();
     if (LoadVoruvPanels(resourceFile) < 0) return -1;
 
     DisplayPanel(panels.panel);
     InitVars();
-    ApplyOptions(options);
+    ApplyProgramOptions(options);
     // The first connection attempt.
     InitConnectPanel();
     TryToConnect();
@@ -195,16 +168,10 @@ void DiscardVoruvPanels() {
 }
 
 int RunVoruv(int argc, char** argv) {
-    const VoruvOptions options = ParseVoruvOptions(argc, argv);
-    if (options.help || options.version || !options.error.empty()) {
-        QCoreApplication app(argc, argv);
-        if (!options.error.empty()) std::fprintf(stderr, "Hue3-Voruv: %s\n\n", options.error.c_str());
-        if (options.version)
-            std::printf("%s\n", kVoruvTitle);
-        else
-            std::fputs(VoruvUsage(GetConfigDir()).c_str(), options.error.empty() ? stdout : stderr);
-        return options.error.empty() ? 0 : 2;
-    }
+    const ProgramOptions options = ParseProgramOptions(argc, argv);
+    const int infoExit = AnswerInfoOptions(options, argc, argv, "Hue3-Voruv", kVoruvTitle,
+                                           "The operator program of the Hue3 colour sensor.");
+    if (infoExit >= 0) return infoExit;
     if (InitRuntime(argc, argv) < 0) return -1;
     if (StartVoruv(kVoruvResourceFile, options) < 0) return -1;
     RunUserInterface();

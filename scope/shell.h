@@ -7,21 +7,18 @@
 // 2 for a bad command line.
 int RunVoruv(int argc, char** argv);
 
-struct VoruvOptions;
+struct ProgramOptions;
 
 // The steps of RunVoruv, for tests that drive the program without its own event loop.
 // StartVoruv loads the panels, initialises and makes the first connection attempt: 0, or -1 when the
 // resource file or a panel cannot be loaded.
-int StartVoruv(const std::string& resourceFile, const VoruvOptions& options);
+int StartVoruv(const std::string& resourceFile, const ProgramOptions& options);
 int LoadVoruvPanels(const std::string& resourceFile);
 void InitVars();
 void ShutdownVoruv(); // closes the link and discards the panels
 void DiscardVoruvPanels();
 
 void ShowLogo(int variant);
-void ShowInfoText1(int panel, const std::string& text, int left, int top, int pointSize);
-void ShowInfoText2(int panel, const std::string& text, int left, int top, int pointSize);
-void ShowInfoText3(int panel, const std::string& text, int left, int top, int pointSize);
 
 extern const char* const kVoruvResourceFile;
 extern const char* const kVoruvTitle;

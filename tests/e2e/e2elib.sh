@@ -2,7 +2,7 @@
 # trace, the operator program copied into a folder of its own, keys, windows and screenshots.
 # Sourced by the test scripts; every wait is bounded and every child is ended on every way out.
 #
-# The scripts take: BIN_DIR (Hue3-Voruv, its resource file and logo), SIM (hue3-sensor-sim),
+# The scripts take: BIN_DIR (the programs, their resource files and logo), SIM (hue3-sensor-sim),
 # X11TOOL (hue3-e2e-x11), WORK (a folder for logs and screenshots, emptied first).
 
 set -uo pipefail
@@ -17,7 +17,7 @@ E2E_X11=$3
 E2E_WORK=$4
 E2E_TRACE=$E2E_WORK/trace.txt
 E2E_PIDS=()
-VORUV_PID=
+APP_PID=
 SIM_PORT=
 WID=
 
@@ -26,7 +26,7 @@ e2e_log() { echo "[$(date +%T.%N | cut -c1-12)] $*"; }
 e2e_diagnose() {
     echo "--- last frames the sensor received:"
     grep '^order' "$E2E_TRACE" 2>/dev/null | tail -n 5
-    for f in sim.err voruv.log xvfb.log; do
+    for f in sim.err app.log xvfb.log; do
         [ -s "$E2E_WORK/$f" ] && { echo "--- $f:"; tail -n 20 "$E2E_WORK/$f"; }
     done
     if [ -n "${DISPLAY:-}" ] && "$E2E_X11" grab "$E2E_WORK/failure.png" 2>/dev/null; then
@@ -68,12 +68,13 @@ e2e_wait_for() {
     done
 }
 
+# e2e_require_tools [PROGRAM]: the tools and the program under test (Hue3-Voruv unless named).
 e2e_require_tools() {
     local t
     for t in Xvfb xdotool; do
         command -v "$t" >/dev/null || e2e_fail "$t is missing (tools/bootstrap.sh installs it)"
     done
-    for t in "$E2E_BIN/Hue3-Voruv" "$E2E_SIM" "$E2E_X11"; do
+    for t in "$E2E_BIN/${1:-Hue3-Voruv}" "$E2E_SIM" "$E2E_X11"; do
         [ -x "$t" ] || e2e_fail "$t is not built"
     done
 }
@@ -98,8 +99,9 @@ e2e_start_display() {
 }
 
 # The simulated sensor on a free loopback port; it prints "order N" for every frame it receives.
+# Arguments are passed on to it (scene, EEPROM file, ...).
 e2e_start_sim() {
-    "$E2E_SIM" --tcp 127.0.0.1:0 --trace >"$E2E_TRACE" 2>"$E2E_WORK/sim.err" &
+    "$E2E_SIM" --tcp 127.0.0.1:0 --trace "$@" >"$E2E_TRACE" 2>"$E2E_WORK/sim.err" &
     E2E_PIDS+=($!)
     e2e_wait_for 10 "the simulated sensor" grep -q 'listening on tcp' "$E2E_TRACE"
     SIM_PORT=$(sed -n 's/.*listening on tcp 127\.0\.0\.1:\([0-9][0-9]*\).*/\1/p' "$E2E_TRACE")
@@ -107,20 +109,26 @@ e2e_start_sim() {
     e2e_log "simulated sensor on 127.0.0.1:$SIM_PORT"
 }
 
-# The operator program, copied with its resource file and logo into a folder of its own so that
-# its address history stays out of the build and away from other tests.
-e2e_start_voruv() {
+# e2e_start_program PROGRAM RESOURCE TITLE: the program, copied with its resource file and logo into
+# a folder of its own so that its address history stays out of the build and away from other tests,
+# connected to the simulated sensor; waits for its main window, titled TITLE.
+e2e_start_program() {
+    local program=$1 resource=$2 title=$3
     local prog=$E2E_WORK/prog
     mkdir -p "$prog"
-    cp "$E2E_BIN/Hue3-Voruv" "$E2E_BIN/Hue3-Voruv V60.uir" "$E2E_BIN/hue3logo.png" "$prog/" ||
-        e2e_fail "cannot copy the program from $E2E_BIN"
-    QT_QPA_PLATFORM=xcb "$prog/Hue3-Voruv" --tcp "127.0.0.1:$SIM_PORT" >"$E2E_WORK/voruv.log" 2>&1 &
-    VORUV_PID=$!
-    E2E_PIDS+=("$VORUV_PID")
-    WID=$(timeout 20 xdotool search --sync --onlyvisible --name '^Hue3-Voruv V6\.0$' 2>/dev/null | head -n 1)
-    [ -n "$WID" ] || e2e_fail "no window \"Hue3-Voruv V6.0\" within 20 s"
+    cp "$E2E_BIN/$program" "$E2E_BIN/$resource" "$E2E_BIN/hue3logo.png" "$prog/" ||
+        e2e_fail "cannot copy $program from $E2E_BIN"
+    QT_QPA_PLATFORM=xcb "$prog/$program" --tcp "127.0.0.1:$SIM_PORT" >"$E2E_WORK/app.log" 2>&1 &
+    APP_PID=$!
+    E2E_PIDS+=("$APP_PID")
+    local pattern
+    pattern="^$(printf '%s' "$title" | sed 's/[.[\*^$()+?{|]/\\&/g')\$"
+    WID=$(timeout 20 xdotool search --sync --onlyvisible --name "$pattern" 2>/dev/null | head -n 1)
+    [ -n "$WID" ] || e2e_fail "no window \"$title\" within 20 s"
     e2e_log "main window $WID"
 }
+
+e2e_start_voruv() { e2e_start_program Hue3-Voruv "Hue3-Voruv V60.uir" "Hue3-Voruv V6.0"; }
 
 # The frame orders the sensor received so far, one a line.
 e2e_orders() { grep '^order ' "$E2E_TRACE" | cut -d' ' -f2; }
@@ -144,9 +152,19 @@ e2e_key() {
     e2e_log "pressed $1"
 }
 
+# e2e_answer_popup TITLE KEY: waits for the program's popup titled TITLE and presses KEY in it.
+e2e_answer_popup() {
+    local popup
+    popup=$(timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+    [ -n "$popup" ] || e2e_fail "no popup \"$1\" within 10 s"
+    timeout 5 xdotool windowfocus --sync "$popup" || e2e_fail "cannot focus the popup \"$1\""
+    timeout 5 xdotool key "$2" || e2e_fail "cannot press $2"
+    e2e_log "answered \"$1\" with $2"
+}
+
 # Windows the program shows besides the main one (an attention popup, a dialog).
 e2e_other_windows() {
-    xdotool search --onlyvisible --pid "$VORUV_PID" 2>/dev/null | grep -vx "$WID"
+    xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null | grep -vx "$WID"
 }
 
 e2e_screenshot() {
@@ -157,11 +175,11 @@ e2e_screenshot() {
 e2e_close_and_expect_exit0() {
     "$E2E_X11" close "$WID" || e2e_fail "cannot close the main window"
     for _ in $(seq 100); do
-        kill -0 "$VORUV_PID" 2>/dev/null || break
+        kill -0 "$APP_PID" 2>/dev/null || break
         sleep 0.05
     done
-    kill -0 "$VORUV_PID" 2>/dev/null && e2e_fail "the program still runs 5 s after its window was closed"
-    wait "$VORUV_PID"
+    kill -0 "$APP_PID" 2>/dev/null && e2e_fail "the program still runs 5 s after its window was closed"
+    wait "$APP_PID"
     local rc=$?
     [ $rc -eq 0 ] || e2e_fail "the program ended with $rc after its window was closed"
     e2e_log "program ended with 0"

@@ -161,8 +161,8 @@ TEST_F(GetTest, getFromEepromReadsOrderFourIntoThePanel) {
 // ---------------------------------------------------------------------------------------------
 class NoSensorTest : public VoruvTest {
 protected:
-    VoruvOptions startOptions() override {
-        VoruvOptions o;
+    ProgramOptions startOptions() override {
+        ProgramOptions o;
         o.tcpHost = "127.0.0.1";
         o.tcpPort = "1"; // nothing listens there
         return o;
@@ -251,9 +251,9 @@ protected:
         options.baud = baud();
         return options;
     }
-    VoruvOptions startOptions() override {
+    ProgramOptions startOptions() override {
         SetComPortDevice(1, server.ptyDevice());
-        VoruvOptions o;
+        ProgramOptions o;
         o.serialPort = 1;
         return o;
     }
@@ -322,7 +322,7 @@ namespace {
 TEST(VoruvStart, missingResourceFileEndsTheStartWithoutAWindow) {
     hue3::test::EnsureQtApp();
     ClearCallbackRegistry();
-    EXPECT_EQ(StartVoruv("/nonexistent/Hue3-Voruv V60.uir", VoruvOptions{}), -1);
+    EXPECT_EQ(StartVoruv("/nonexistent/Hue3-Voruv V60.uir", ProgramOptions{}), -1);
     EXPECT_EQ(panels.panel, UIE_NO_RESOURCE_FILE);
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_FALSE(w->isVisible());

@@ -4,13 +4,13 @@
 #pragma once
 
 #include "link/codec.h"
+#include "link/commandline.h"
 #include "link/linkstate.h"
 #include "link/transactions.h"
 #include "rte/combobox.h"
 #include "rte/fileutil.h"
 #include "rte/panelaccess.h"
 #include "rte/userint.h"
-#include "scope/options.h"
 #include "scope/shell.h"
 #include "scope/voruvstate.h"
 #include "sim/simserver.h"
@@ -64,8 +64,8 @@ protected:
     }
     // Runs before the program starts (e.g. to prepare the sensor or files).
     virtual void beforeStart() {}
-    virtual VoruvOptions startOptions() {
-        VoruvOptions o;
+    virtual ProgramOptions startOptions() {
+        ProgramOptions o;
         o.tcpHost = "127.0.0.1";
         o.tcpPort = std::to_string(server.tcpPort());
         return o;

@@ -1,4 +1,4 @@
-#include "scope/options.h"
+#include "link/commandline.h"
 
 #include <gtest/gtest.h>
 
@@ -6,15 +6,15 @@
 
 namespace {
 
-VoruvOptions Parse(std::vector<std::string> args) {
+ProgramOptions Parse(std::vector<std::string> args) {
     args.insert(args.begin(), "Hue3-Voruv");
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
-    return ParseVoruvOptions(static_cast<int>(argv.size()), argv.data());
+    return ParseProgramOptions(static_cast<int>(argv.size()), argv.data());
 }
 
-TEST(VoruvOptions, acceptedCommandLines) {
+TEST(ProgramOptions, acceptedCommandLines) {
     const auto tcp = Parse({"--tcp", "127.0.0.1:10001"});
     EXPECT_EQ(tcp.tcpHost, "127.0.0.1");
     EXPECT_EQ(tcp.tcpPort, "10001");
@@ -28,7 +28,7 @@ TEST(VoruvOptions, acceptedCommandLines) {
     EXPECT_TRUE(Parse({}).error.empty());
 }
 
-TEST(VoruvOptions, rejectedCommandLinesSayWhy) {
+TEST(ProgramOptions, rejectedCommandLinesSayWhy) {
     const std::vector<std::vector<std::string>> bad = {
         {"--tcp", "localhost"},
         {"--tcp", "host:99999"},

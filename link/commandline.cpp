@@ -1,6 +1,13 @@
-#include "scope/options.h"
+#include "link/commandline.h"
+
+#include "link/connection.h"
+#include "rte/configdir.h"
+#include "rte/rs232.h"
+
+#include <QCoreApplication>
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -24,8 +31,8 @@ bool SplitHostPort(const std::string& text, std::string& host, std::string& port
 
 } // namespace
 
-VoruvOptions ParseVoruvOptions(int argc, char** argv) {
-    VoruvOptions o;
+ProgramOptions ParseProgramOptions(int argc, char** argv) {
+    ProgramOptions o;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -54,10 +61,13 @@ VoruvOptions ParseVoruvOptions(int argc, char** argv) {
     return o;
 }
 
-std::string VoruvUsage(const std::string& configDir) {
-    return "Usage: Hue3-Voruv [--tcp HOST:PORT | --serial N|DEVICE] [--help] [--version]\n"
+std::string ProgramUsage(const std::string& program, const std::string& purpose,
+                         const std::string& configDir) {
+    return "Usage: " + program +
+           " [--tcp HOST:PORT | --serial N|DEVICE] [--help] [--version]\n"
+           "\n" +
+           purpose +
            "\n"
-           "The operator program of the Hue3 colour sensor.\n"
            "\n"
            "  --tcp HOST:PORT   connect over TCP/IP to HOST:PORT at start (e.g. 127.0.0.1:10001)\n"
            "  --serial N        connect over RS-232 on COM port N (1-255) at start\n"
@@ -73,4 +83,26 @@ std::string VoruvUsage(const std::string& configDir) {
            "The address history \"IPComboBoxHue3v60.ipa\" is kept in the program directory, or in the\n"
            "user's data directory when the program directory cannot be written. Here: " +
            configDir + "\n";
+}
+
+int AnswerInfoOptions(const ProgramOptions& options, int argc, char** argv, const std::string& program,
+                      const std::string& title, const std::string& purpose) {
+    if (!options.help && !options.version && options.error.empty()) return -1;
+    QCoreApplication app(argc, argv);
+    if (!options.error.empty()) std::fprintf(stderr, "%s: %s\n\n", program.c_str(), options.error.c_str());
+    if (options.version)
+        std::printf("%s\n", title.c_str());
+    else
+        std::fputs(ProgramUsage(program, purpose, GetConfigDir()).c_str(),
+                   options.error.empty() ? stdout : stderr);
+    return options.error.empty() ? 0 : 2;
+}
+
+void ApplyProgramOptions(const ProgramOptions& options) {
+    if (!options.tcpHost.empty()) PresetTcp(options.tcpHost, options.tcpPort);
+    if (options.serialPort) PresetSerial(options.serialPort);
+    if (!options.serialDevice.empty()) {
+        SetComPortDevice(1, options.serialDevice);
+        PresetSerial(1);
+    }
 }

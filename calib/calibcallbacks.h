@@ -1,0 +1,8 @@
+// Every callback name the calibration tool's panels use, bound to its function.
+#pragma once
+
+namespace calib {
+
+void RegisterCalibCallbacks();
+
+} // namespace calib

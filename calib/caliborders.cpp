@@ -1,0 +1,165 @@
+#include "calib/caliborders.h"
+
+#include "calib/calibstate.h"
+#include "calib/panelvalues.h"
+#include "calib_uir.h"
+#include "link/codec.h"
+#include "link/linkstate.h"
+#include "link/transactions.h"
+#include "link/transport.h"
+#include "rte/eventloop.h"
+#include "rte/popups.h"
+#include "rte/userint.h"
+
+#include <algorithm>
+
+namespace calib {
+
+const char* const InfoTimeoutVer =
+    " ATTENTION! \n \n TIMEOUT \n NO SERIAL CONNECTION TO SENSOR. \n The version of the sensor is "
+    "displayed as the name of this dialog box.";
+
+namespace {
+
+// What SEND POWER puts into RAM besides POWER: fixed power, the longest averaging, one colour, no
+// outputs or triggers, so that the raw values are steady.
+constexpr uint16_t kCalibParameterSet[16] = {0, 0, 0x8000, 0, 10, 0, 1, 0, 0, 0, 0, 3000, 3500, 0, 0, 0};
+
+// Sends the frame built in szWriteBuf and awaits an answer of the given length.
+void AwaitAnswer(std::size_t length) {
+    FlushSerialQueues();
+    SendAndAwait(static_cast<int>(length), kAnswerWaitSeconds, kTcpWriteTimeoutMs, true);
+}
+
+} // namespace
+
+void ReportTimeout() {
+    linkHooks.showStatus("TIMEOUT");
+    MessagePopup(linkData.version, InfoTimeoutVer);
+}
+
+uint16_t Spread(uint16_t a, uint16_t b, uint16_t c) {
+    return static_cast<uint16_t>(std::max({a, b, c}) - std::min({a, b, c}));
+}
+
+void SendCalibPara() {
+    paramVars.power = PanelWord(PANEL_POWER);
+    std::copy(std::begin(kCalibParameterSet), std::end(kCalibParameterSet), linkData.pp);
+    linkData.pp[0] = paramVars.power;
+    FlushSerialQueues();
+    if (!SendFrame(ORDER_PARA, 0)) ReportTimeout();
+}
+
+void CopyVarsToPP() {
+    paramVars = ParameterVars{};
+    paramVars.power = 250;
+    paramVars.average = 128;
+    paramVars.hold = 10;
+    paramVars.intlim = 50;
+    paramVars.maxcolno = 1;
+    paramVars.dynwinlo = 3000;
+    paramVars.dynwinhi = 3500;
+    for (auto& row : paramVars.ctt)
+        std::fill(std::begin(row), std::end(row), uint16_t{1});
+    ::CopyVarsToPP();
+}
+
+void SendPara() {
+    CopyVarsToPP();
+    FlushSerialQueues();
+    bool written = SendFrame(ORDER_PARA, 0);
+    for (uint16_t row = 0; written && row < kTeachRows; ++row)
+        written = SendFrame(ORDER_ROW, row);
+    if (written) written = SendFrame(ORDER_STORE, 0);
+    if (!written) ReportTimeout();
+}
+
+void SendCF() {
+    calibFactors.cfrot = PanelWord(PANEL_CFR);
+    calibFactors.cfgruen = PanelWord(PANEL_CFG);
+    calibFactors.cfblau = PanelWord(PANEL_CFB);
+    FlushSerialQueues();
+    if (!SendFrame(ORDER_SET_CF, 0)) ReportTimeout();
+}
+
+void GetCF() {
+    transactionState.poll = 0;
+    linkData.order = ORDER_GET_CF;
+    FillTxBuf(ORDER_GET_CF, 0);
+    AwaitAnswer(kCalibBytes);
+    if (linkExchange.bytesToRead != 0) {
+        ReportTimeout();
+        return;
+    }
+    calibFactors.cfrot = DecodeWord(linkBuffers.szReadBuf, 0);
+    calibFactors.cfgruen = DecodeWord(linkBuffers.szReadBuf, 1);
+    calibFactors.cfblau = DecodeWord(linkBuffers.szReadBuf, 2);
+    ShowFactors();
+}
+
+void GetDataFrame() {
+    AwaitAnswer(kDataBytes);
+}
+
+void CopyDatatoVars() {
+    const uint16_t* d = linkData.databuf;
+    CalibFrame& f = calibFrame;
+    f.dataR = d[0];
+    f.dataG = d[1];
+    f.dataB = d[2];
+    f.dataX = d[3];
+    f.dataY = d[4];
+    f.dataINT = d[5];
+    f.dataCOL = d[6];
+    f.dataRawR = d[7];
+    f.dataRawG = d[8];
+    f.dataRawB = d[9];
+}
+
+void SetPanelData() {
+    CalibFrame& f = calibFrame;
+    f.deltaraw = Spread(f.dataRawR, f.dataRawG, f.dataRawB);
+    f.deltacalib = Spread(f.dataR, f.dataG, f.dataB);
+    const int p = calibPanels.panel;
+    const struct {
+        int bar;
+        int readout;
+        uint16_t value;
+    } shown[] = {
+        {PANEL_CALBARRED, PANEL_CALDISPRED, f.dataR},
+        {PANEL_CALBARGREEN, PANEL_CALDISPGREEN, f.dataG},
+        {PANEL_CALBARBLUE, PANEL_CALDISPBLUE, f.dataB},
+        {PANEL_RAWBARRED, PANEL_RAWDISPRED, f.dataRawR},
+        {PANEL_RAWBARGREEN, PANEL_RAWDISPGREEN, f.dataRawG},
+        {PANEL_RAWBARBLUE, PANEL_RAWDISPBLUE, f.dataRawB},
+    };
+    for (const auto& s : shown) {
+        SetCtrlVal(p, s.bar, static_cast<int>(s.value));
+        SetCtrlVal(p, s.readout, static_cast<int>(s.value));
+    }
+    SetCtrlVal(p, PANEL_DISPDELTARAW, static_cast<int>(f.deltaraw));
+    SetCtrlVal(p, PANEL_DISPDELTACAL, static_cast<int>(f.deltacalib));
+}
+
+void GetData() {
+    // A sequence that runs on after the panel was closed polls no more: no one could press STOP.
+    if (calibShell.closing) return;
+    transactionState.poll = 1;
+    FlushSerialQueues();
+    while (transactionState.poll == 1) {
+        linkData.order = ORDER_DATA;
+        FillTxBuf(ORDER_DATA, 0);
+        GetDataFrame();
+        if (linkExchange.bytesToRead == 0) {
+            GetRxBufData();
+            CopyDatatoVars();
+            SetPanelData();
+        } else {
+            ReportTimeout();
+            transactionState.poll = 0;
+        }
+        ProcessSystemEvents();
+    }
+}
+
+} // namespace calib

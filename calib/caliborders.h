@@ -1,0 +1,33 @@
+// Every exchange of the calibration tool: the calibration parameter set, the default parameter set
+// for the EEPROM, the factors written and read, and the polling of data frames with raw and
+// calibrated values.
+#pragma once
+
+#include <cstdint>
+
+namespace calib {
+
+// The tool's time-out text: it names the serial line whatever the transport.
+extern const char* const InfoTimeoutVer;
+constexpr double kAnswerWaitSeconds = 2.0;
+constexpr unsigned kTcpWriteTimeoutMs = 2000;
+
+// Status display "TIMEOUT" and the attention popup titled with the version text.
+void ReportTimeout();
+
+void SendCalibPara(); // POWER and the calibration parameter set into RAM (order 1)
+void CopyVarsToPP();  // the default parameter set into the whole image
+void SendPara();      // the default set to the EEPROM: order 1, order 2 for rows 0-30, order 6
+void SendCF();        // the CF edit boxes (order 8)
+void GetCF();         // the sensor's factors into the CF edit boxes (order 9)
+
+// Sends the order-5 frame just built with FillTxBuf and awaits one data frame; outcome in bytesToRead.
+void GetDataFrame();
+void CopyDatatoVars();
+void SetPanelData(); // the spreads and the frame on the bars and readouts
+void GetData();      // polls until poll is 0, without a pause between turns
+
+// The spread of three values: largest minus smallest.
+uint16_t Spread(uint16_t a, uint16_t b, uint16_t c);
+
+} // namespace calib

@@ -1,0 +1,131 @@
+#include "calib/calibshell.h"
+
+#include "calib/busystate.h"
+#include "calib/calibcallbacks.h"
+#include "calib/calibstate.h"
+#include "calib_uir.h"
+#include "link/codec.h"
+#include "link/commandline.h"
+#include "link/connection.h"
+#include "link/linkstate.h"
+#include "link/transactions.h"
+#include "link/transport.h"
+#include "rte/configdir.h"
+#include "rte/eventloop.h"
+#include "rte/fileutil.h"
+#include "rte/infotext.h"
+#include "rte/userint.h"
+
+namespace calib {
+
+const char* const kCalibResourceFile = "Hue3CalibV60.uir";
+const char* const kCalibTitle = "Hue3-CALIB-Voruv V6.0";
+
+namespace {
+
+const char* const kLogoFile = "hue3logo.png";
+
+void ShowStatus(const char* text) {
+    SetCtrlVal(calibPanels.panel, PANEL_STATUS, text);
+}
+
+void StopPolling() {
+    transactionState.poll = 0;
+}
+
+void InstallLinkHooks() {
+    linkHooks.showStatus = ShowStatus;
+    linkHooks.stopPolling = StopPolling;
+    linkHooks.setWaitCursor = SetWaitCursor;
+    linkHooks.eventsBetweenTcpReads = false;
+    // The tool reads no parameters and shows frames its own way.
+    transactionHooks = TransactionHooks{};
+}
+
+void DiscardCalibPanels() {
+    for (int* handle : {&calibPanels.interfacepanel, &calibPanels.panel}) {
+        if (*handle > 0) DiscardPanel(*handle);
+        *handle = 0;
+    }
+}
+
+} // namespace
+
+void ShowLogo(int variant) {
+    // The tool is branded with variant 5 only; no other variant is defined here.
+    if (variant != 5) return;
+    const int p = calibPanels.panel;
+    SetCtrlAttribute(p, PANEL_DECORATION, ATTR_FRAME_COLOR, 0x0080FF);
+    SetCtrlAttribute(p, PANEL_LOGO, ATTR_TOP, 6);
+    SetCtrlAttribute(p, PANEL_LOGO, ATTR_LEFT, 325);
+    DisplayImageFile(p, PANEL_LOGO, JoinPath(calibShell.proj_dir, kLogoFile));
+    ShowInfoText3(p, kCalibTitle, 323, 30, 18);
+    ShowInfoText3(p, "Hue3 colour sensor", 15, 5, 12);
+    ShowInfoText3(p, "White-balance calibration", 15, 20, 12);
+    ShowInfoText3(p, "RS-232 and TCP/IP", 15, 35, 12);
+}
+
+int LoadCalibPanels(const std::string& resourceFile) {
+    calibPanels.panel = LoadPanel(0, resourceFile.c_str(), PANEL);
+    if (calibPanels.panel < 0) return -1;
+    calibPanels.interfacepanel = LoadPanel(0, resourceFile.c_str(), INTERFACEP);
+    if (calibPanels.interfacepanel < 0) return -1;
+    return 0;
+}
+
+void InitVars() {
+    // 1. Defaults.
+    linkSettings.comport = 1;
+    linkTransport.tcpcon = 0;
+    linkData.order = ORDER_PARA;
+    transactionState.target = RAM;
+    transactionState.poll = 0;
+    calibShell.closing = false;
+    // 2. Paths.
+    calibShell.proj_dir = GetProjectDir();
+    calibShell.ipComboBoxFileName = JoinPath(GetConfigDir(), "IPComboBoxHue3v60.ipa");
+    // 3. Branding.
+    ShowLogo(5);
+    // 4. The address field with its history.
+    ConnectionPanels connection;
+    connection.interfacePanel = calibPanels.interfacepanel;
+    connection.mainPanel = calibPanels.panel;
+    connection.comPortDisplay = PANEL_DISPCOMPORT;
+    connection.addressDisplay = PANEL_DISPIPADDRESS;
+    connection.setBusy = SetButtonsDimmed;
+    connection.historyFile = calibShell.ipComboBoxFileName;
+    InitConnectionSetup(connection);
+}
+
+int StartCalib(const std::string& resourceFile, const ProgramOptions& options) {
+    InstallLinkHooks();
+    RegisterCalibCallbacks();
+    if (LoadCalibPanels(resourceFile) < 0) return -1;
+
+    DisplayPanel(calibPanels.panel);
+    InitVars();
+    ApplyProgramOptions(options);
+    // 5. The first connection attempt.
+    InitConnectPanel();
+    TryToConnect();
+    return 0;
+}
+
+void ShutdownCalib() {
+    ShutdownLink();
+    DiscardCalibPanels();
+}
+
+int RunCalib(int argc, char** argv) {
+    const ProgramOptions options = ParseProgramOptions(argc, argv);
+    const int infoExit = AnswerInfoOptions(options, argc, argv, "Hue3CalibV60", kCalibTitle,
+                                           "The white-balance calibration tool of the Hue3 colour sensor.");
+    if (infoExit >= 0) return infoExit;
+    if (InitRuntime(argc, argv) < 0) return -1;
+    if (StartCalib(kCalibResourceFile, options) < 0) return -1;
+    RunUserInterface();
+    ShutdownCalib();
+    return 0;
+}
+
+} // namespace calib

@@ -1,0 +1,5 @@
+#include "calib/calibshell.h"
+
+int main(int argc, char** argv) {
+    return calib::RunCalib(argc, argv);
+}

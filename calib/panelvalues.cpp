@@ -1,0 +1,26 @@
+#include "calib/panelvalues.h"
+
+#include "calib/calibstate.h"
+#include "calib_uir.h"
+#include "link/codec.h"
+#include "rte/userint.h"
+
+namespace calib {
+
+int PanelInt(int control) {
+    int value = 0;
+    GetCtrlVal(calibPanels.panel, control, value);
+    return value;
+}
+
+uint16_t PanelWord(int control) {
+    return static_cast<uint16_t>(PanelInt(control));
+}
+
+void ShowFactors() {
+    SetCtrlVal(calibPanels.panel, PANEL_CFR, static_cast<int>(calibFactors.cfrot));
+    SetCtrlVal(calibPanels.panel, PANEL_CFG, static_cast<int>(calibFactors.cfgruen));
+    SetCtrlVal(calibPanels.panel, PANEL_CFB, static_cast<int>(calibFactors.cfblau));
+}
+
+} // namespace calib

@@ -1,0 +1,118 @@
+#include "calib/sequences.h"
+
+#include "calib/busystate.h"
+#include "calib/calcfactors.h"
+#include "calib/caliborders.h"
+#include "calib/calibstate.h"
+#include "calib_uir.h"
+#include "link/connection.h"
+#include "link/transactions.h"
+#include "rte/fileutil.h"
+#include "rte/helppopup.h"
+#include "rte/popups.h"
+#include "rte/userint.h"
+
+namespace calib {
+
+const char* const kFinishHelpText =
+    " Finish calibration. \n ATTENTION! \n Default parameters will be send to the EEPROM of the sensor. \n "
+    "Calibration factors for RED,GREEN and BLUE will be send to the EEPROM of the sensor. ";
+
+namespace {
+
+constexpr int kFinishRed = 0xFF0000;
+constexpr int kFinishGrey = 0xE0E0E0;
+
+// The busy group dimmed around a piece of work.
+template <typename Work> void WhileBusy(Work work) {
+    SetButtonsDimmed(1);
+    work();
+    SetButtonsDimmed(0);
+}
+
+void PaintFinishButton(int colour) {
+    SetCtrlAttribute(calibPanels.panel, PANEL_BUTTONFINISHCALIB, ATTR_TEXT_BGCOLOR, colour);
+}
+
+} // namespace
+
+void WaitBetweenSteps() {
+    const double tstart = Timer();
+    for (double tdiff = 0.0; tdiff < kStepWaitSeconds; tdiff = Timer() - tstart)
+        Sleep(static_cast<int>((kStepWaitSeconds - tdiff) * 1000.0) + 1);
+}
+
+int CBF_ButtonSendPower(int, int, int event) {
+    if (event == EVENT_COMMIT) {
+        WhileBusy([] {
+            // The steps after the question run also when the user declines: the factors are read and
+            // polling shows the sensor as it is.
+            if (ConfirmPopup("SEND POWER",
+                             " Make sure, that the sensor shines on a WHITE target! \n Select a proper POWER "
+                             "value that the RAW DATAS are within the dynamic range.  \n Repeat as long as "
+                             "the intensity for the RAW DATAS is NOT OK."))
+                SendCalibPara();
+            WaitBetweenSteps();
+            GetCF();
+            GetData();
+        });
+    }
+    return HelpOnRightClick(event, " Send POWER value to sensor.");
+}
+
+int CBF_ButtonCalcCF(int, int, int event) {
+    if (event == EVENT_COMMIT) {
+        WhileBusy([] {
+            // Whatever the calculation's outcome, the factors the boxes hold are sent and polling
+            // shows their effect.
+            CalcCF();
+            SendCF();
+            WaitBetweenSteps();
+            GetData();
+        });
+    }
+    return HelpOnRightClick(event, " Calculate the calibration factors for RED, GREEN and BLUE. ");
+}
+
+int CBF_ButtonFinishCalib(int, int, int event) {
+    if (event == EVENT_COMMIT) {
+        PaintFinishButton(kFinishRed);
+        WhileBusy([] {
+            MessagePopup("INFO!", kFinishHelpText);
+            // Every step runs even when an earlier exchange failed; each failure reports itself.
+            SendPara();
+            WaitBetweenSteps();
+            SendCF();
+            WaitBetweenSteps();
+            GetCF();
+            TryToConnect();
+            PaintFinishButton(kFinishGrey);
+        });
+    }
+    return HelpOnRightClick(event, kFinishHelpText);
+}
+
+int CBF_ButtonGo(int, int, int event) {
+    if (event == EVENT_COMMIT) WhileBusy(GetData);
+    return HelpOnRightClick(event, " Starts data transfer of RAW DATAS and CALIBRATED DATAS from sensor to "
+                                   "PC. \n The data are shown in the displays and in the color bars.");
+}
+
+int CBF_ButtonStop(int, int, int event) {
+    if (event == EVENT_COMMIT) transactionState.poll = 0;
+    return HelpOnRightClick(event, " Stops data transfer from sensor to PC.");
+}
+
+int CBF_ButtonGetCF(int, int, int event) {
+    if (event == EVENT_COMMIT) WhileBusy(GetCF);
+    return HelpOnRightClick(event,
+                            " Calibration factors for RED,GREEN and BLUE will be read from the sensor.");
+}
+
+int CBF_ButtonSendCF(int, int, int event) {
+    if (event == EVENT_COMMIT) WhileBusy(SendCF);
+    return HelpOnRightClick(
+        event, " Calibration factors for RED,GREEN and BLUE will be send to the EEPROM of the sensor.");
+}
+
+} // namespace calib

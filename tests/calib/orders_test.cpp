@@ -1,0 +1,175 @@
+// The tool's exchanges: the calibration parameter set, the factors read and written, the default
+// parameter set for the EEPROM, and what a data frame shows.
+#include "calib/caliborders.h"
+#include "sim/eepromfile.h"
+#include "tests/calib/calibfixture.h"
+
+#include <QApplication>
+
+namespace {
+
+using OrdersTest = CalibTest;
+
+TEST_F(OrdersTest, sendPowerPutsPowerAndTheCalibrationSetIntoRam) {
+    enter(PANEL_POWER, 600);
+    popups.queueConfirm(1);
+    stopAfterDataFrames(3);
+    press(PANEL_BUTTONSENDPOWER);
+
+    const auto sent = framesOf(ORDER_PARA);
+    ASSERT_EQ(sent.size(), 1u);
+    const uint16_t expected[16] = {600, 0, 32768, 0, 10, 0, 1, 0, 0, 0, 0, 3000, 3500, 0, 0, 0};
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(PayloadWord(sent[0], i), expected[i]) << "word " << i;
+        EXPECT_EQ(sensor.ram()[i], expected[i]) << "word " << i;
+    }
+    ASSERT_EQ(popups.count(hue3::test::PopupRecord::Confirm), 1u);
+    EXPECT_EQ(popups.popups()[0].title, "SEND POWER");
+}
+
+TEST_F(OrdersTest, getCfDecodesTheSixBytesIntoTheBoxes) {
+    setSensorFactors(1024, 1000, 1100); // answered as 04 00 03 E8 04 4C
+    press(PANEL_BUTTONGETCF);
+    EXPECT_EQ(factorBoxes(), (std::vector<int>{1024, 1000, 1100}));
+    EXPECT_EQ(receivedOrders(), (std::vector<uint16_t>{ORDER_GET_CF}));
+    EXPECT_TRUE(popups.popups().empty());
+}
+
+TEST_F(OrdersTest, getCfWithFiveBytesIsATimeoutAndKeepsTheBoxes) {
+    for (auto [control, v] : {std::pair{PANEL_CFR, 1}, {PANEL_CFG, 2}, {PANEL_CFB, 3}})
+        SetCtrlVal(panel(), control, v);
+    server.setFaults(FaultPlan{.shortBy = 1, .onlyOrder = ORDER_GET_CF});
+    const double start = Timer();
+    press(PANEL_BUTTONGETCF);
+    const double waited = Timer() - start;
+
+    EXPECT_GE(waited, calib::kAnswerWaitSeconds);
+    EXPECT_LT(waited, calib::kAnswerWaitSeconds + 0.5);
+    EXPECT_EQ(factorBoxes(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(text(PANEL_STATUS), "TIMEOUT");
+    ASSERT_EQ(popups.popups().size(), 1u);
+    EXPECT_EQ(popups.last()->title, std::string(linkData.version));
+    EXPECT_EQ(popups.last()->text, calib::InfoTimeoutVer);
+}
+
+// Order 8 writes only the three factors: the rest of the frame is what the order-9 frame carried.
+TEST_F(OrdersTest, sendCfAfterGetCfCarriesTheFactorsAndTheRestOfTheFormerFrame) {
+    press(PANEL_BUTTONGETCF);
+    for (auto [control, v] : {std::pair{PANEL_CFR, 1010}, {PANEL_CFG, 1020}, {PANEL_CFB, 1030}})
+        enter(control, v);
+    press(PANEL_BUTTONSENDCF);
+    ASSERT_TRUE(WaitFor([&] { return count(ORDER_SET_CF) == 1; }, 1.0)); // no answer to wait for
+
+    const auto get = framesOf(ORDER_GET_CF);
+    const auto set = framesOf(ORDER_SET_CF);
+    ASSERT_EQ(get.size(), 1u);
+    ASSERT_EQ(set.size(), 1u);
+    EXPECT_EQ(PayloadWord(set[0], 0), 1010);
+    EXPECT_EQ(PayloadWord(set[0], 1), 1020);
+    EXPECT_EQ(PayloadWord(set[0], 2), 1030);
+    EXPECT_TRUE(std::equal(set[0].bytes.begin() + 10, set[0].bytes.end(), get[0].bytes.begin() + 10));
+    EXPECT_EQ(sensor.factors(), (FactorWords{1010, 1020, 1030}));
+}
+
+struct SpreadCase {
+    const char* name;
+    std::array<uint16_t, 3> calibrated, raw;
+    int deltacalib, deltaraw;
+};
+
+TEST_F(OrdersTest, everyFrameShowsItsValuesAndBothSpreads) {
+    const SpreadCase cases[] = {
+        {"rawSpread", {2000, 2000, 2000}, {2000, 2100, 1950}, 0, 150},
+        {"calibratedSpread", {4095, 0, 17}, {7, 7, 7}, 4095, 0},
+    };
+    const int bars[] = {PANEL_CALBARRED, PANEL_CALBARGREEN, PANEL_CALBARBLUE,
+                        PANEL_RAWBARRED, PANEL_RAWBARGREEN, PANEL_RAWBARBLUE};
+    const int readouts[] = {PANEL_CALDISPRED, PANEL_CALDISPGREEN, PANEL_CALDISPBLUE,
+                            PANEL_RAWDISPRED, PANEL_RAWDISPGREEN, PANEL_RAWDISPBLUE};
+    for (const SpreadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::fill(std::begin(linkData.databuf), std::end(linkData.databuf), 0);
+        std::copy(c.calibrated.begin(), c.calibrated.end(), linkData.databuf);
+        std::copy(c.raw.begin(), c.raw.end(), linkData.databuf + 7);
+        calib::CopyDatatoVars();
+        calib::SetPanelData();
+        for (int i = 0; i < 6; ++i) {
+            const int shown = i < 3 ? c.calibrated[i] : c.raw[i - 3];
+            EXPECT_EQ(value(bars[i]), shown) << "bar " << i;
+            EXPECT_EQ(value(readouts[i]), shown) << "readout " << i;
+        }
+        EXPECT_EQ(calib::calibFrame.deltaraw, c.deltaraw);
+        EXPECT_EQ(calib::calibFrame.deltacalib, c.deltacalib);
+        EXPECT_EQ(value(PANEL_DISPDELTARAW), c.deltaraw);
+        EXPECT_EQ(value(PANEL_DISPDELTACAL), c.deltacalib);
+    }
+}
+
+TEST_F(OrdersTest, goPollsWithoutPauseUntilStopAndShowsTheLastFrame) {
+    stopAfterDataFrames(20);
+    const double start = Timer();
+    press(PANEL_BUTTONGO);
+    const double took = Timer() - start;
+    const int frames = count(ORDER_DATA);
+    EXPECT_GE(frames, 20);
+    // Loopback exchanges one after another, no 50 ms pause between them.
+    EXPECT_LT(took / frames, 0.010);
+    EXPECT_EQ(transactionState.poll, 0);
+    EXPECT_EQ(value(PANEL_RAWDISPGREEN), calib::calibFrame.dataRawG);
+    EXPECT_GT(calib::calibFrame.dataRawG, 0);
+    EXPECT_EQ(attribute(PANEL_BUTTONGO, ATTR_DIMMED), 0);
+    EXPECT_TRUE(popups.popups().empty());
+}
+
+TEST_F(OrdersTest, goEndsAtADataTimeoutWithTheToolsText) {
+    server.setFaults(FaultPlan{.noAnswer = true});
+    press(PANEL_BUTTONGO);
+    EXPECT_EQ(count(ORDER_DATA), 1);
+    EXPECT_EQ(text(PANEL_STATUS), "TIMEOUT");
+    ASSERT_EQ(popups.popups().size(), 1u);
+    EXPECT_EQ(popups.last()->text, calib::InfoTimeoutVer);
+}
+
+// The sensor hangs up: the next write fails, and the parameter send stops there with one report
+// instead of trying its other 32 frames.
+TEST_F(OrdersTest, parameterSendStopsAtTheFirstFailedWriteAndReportsItOnce) {
+    server.setFaults(FaultPlan{.closeAfter = 1});
+    press(PANEL_BUTTONGETCF);
+    ASSERT_TRUE(WaitFor([] { return linkTransport.tcpcon == 0; }, 2.0));
+    ASSERT_EQ(popups.popups().size(), 1u);
+    EXPECT_EQ(popups.last()->text, "Server has closed connection!");
+
+    calib::SendPara();
+    EXPECT_LT(linkExchange.nBytesW, 36);
+    EXPECT_EQ(linkData.order, ORDER_PARA); // the first frame, where it stopped
+    EXPECT_EQ(receivedOrders(), (std::vector<uint16_t>{ORDER_GET_CF}));
+    ASSERT_EQ(popups.popups().size(), 2u);
+    EXPECT_EQ(popups.last()->text, calib::InfoTimeoutVer);
+    EXPECT_EQ(text(PANEL_STATUS), "TIMEOUT");
+}
+
+// The default parameter set the tool writes to the EEPROM.
+TEST(DefaultParameterSet, fillsTheWholeImage) {
+    calib::CopyVarsToPP();
+    const uint16_t words[16] = {250, 0, 128, 0, 10, 50, 1, 0, 0, 0, 0, 3000, 3500, 0, 0, 0};
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(linkData.pp[i], words[i]) << "word " << i;
+    for (int r = 0; r < 31; ++r) {
+        for (int k = 0; k < 5; ++k)
+            EXPECT_EQ(linkData.pp[16 + 6 * r + k], 1) << "row " << r;
+        EXPECT_EQ(linkData.pp[16 + 6 * r + 5], 0) << "group of row " << r;
+    }
+}
+
+TEST(CalibStart, missingResourceFileEndsTheStartWithoutAWindow) {
+    hue3::test::EnsureQtApp();
+    ClearCallbackRegistry();
+    EXPECT_EQ(calib::StartCalib("/nonexistent/Hue3CalibV60.uir", ProgramOptions{}), -1);
+    EXPECT_LT(calib::calibPanels.panel, 0);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible());
+    calib::calibPanels = {};
+    ClearCallbackRegistry();
+}
+
+} // namespace

@@ -1,0 +1,286 @@
+// The sequences behind the calibration panel's buttons: SEND POWER, CALCULATE CALIBRATION FACTORS and
+// FINISH CALIBRATION with their confirmations, failures and busy state, a whole calibration against
+// the simulated sensor, and shutdown while polling.
+#include "calib/calcfactors.h"
+#include "calib/caliborders.h"
+#include "calib/sequences.h"
+#include "rte/rs232.h"
+#include "sim/eepromfile.h"
+#include "tests/calib/calibfixture.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+#include <ctime>
+
+namespace {
+
+using hue3::test::PopupRecord;
+
+constexpr int kBusyGroup[] = {PANEL_BUTTONSENDPOWER, PANEL_BUTTONSENDCF, PANEL_BUTTONGETCF,
+                              PANEL_BUTTONGO,        PANEL_BUTTONCALCCF, PANEL_BUTTONFINISHCALIB};
+
+class SequencesTest : public CalibTest {
+protected:
+    void setFactorBoxes(int r, int g, int b) {
+        for (auto [control, v] : {std::pair{PANEL_CFR, r}, {PANEL_CFG, g}, {PANEL_CFB, b}})
+            SetCtrlVal(panel(), control, v);
+    }
+    // The busy group as it is while a sequence polls: checked from inside the sequence.
+    void recordBusyGroupAtFirstFrame() {
+        busyWhilePolling.clear();
+        auto* watch = new QTimer(stopper.get());
+        QObject::connect(watch, &QTimer::timeout, [this, watch] {
+            if (count(ORDER_DATA) == 0) return;
+            watch->stop();
+            for (int control : kBusyGroup)
+                busyWhilePolling.push_back(attribute(control, ATTR_DIMMED));
+            busyWhilePolling.push_back(attribute(PANEL_BUTTONSTOP, ATTR_DIMMED));
+        });
+        watch->start(1);
+    }
+    std::vector<int> busyGroupDimmed() {
+        std::vector<int> dimmed;
+        for (int control : kBusyGroup)
+            dimmed.push_back(attribute(control, ATTR_DIMMED));
+        return dimmed;
+    }
+    std::vector<int> busyWhilePolling;
+};
+
+TEST_F(SequencesTest, declinedSendPowerStillReadsTheFactorsAndPolls) {
+    setSensorFactors(1100, 1024, 1200);
+    popups.queueConfirm(0);
+    stopAfterDataFrames(3);
+    recordBusyGroupAtFirstFrame();
+    press(PANEL_BUTTONSENDPOWER);
+
+    const auto orders = receivedOrders();
+    ASSERT_GE(orders.size(), 4u);
+    EXPECT_EQ(orders[0], ORDER_GET_CF);
+    EXPECT_EQ(count(ORDER_PARA), 0);
+    EXPECT_GE(count(ORDER_DATA), 3);
+    EXPECT_EQ(factorBoxes(), (std::vector<int>{1100, 1024, 1200}));
+    EXPECT_EQ(busyWhilePolling, (std::vector<int>{1, 1, 1, 1, 1, 1, 0}));
+    EXPECT_EQ(busyGroupDimmed(), (std::vector<int>(6, 0)));
+}
+
+TEST_F(SequencesTest, declinedCalculationSendsTheUnchangedFactorsAndPolls) {
+    setFactorBoxes(1111, 1222, 1333);
+    popups.queueConfirm(0);
+    stopAfterDataFrames(2);
+    press(PANEL_BUTTONCALCCF);
+
+    ASSERT_EQ(popups.popups().size(), 2u);
+    EXPECT_EQ(popups.popups()[0].title, "CONFIRM CALCULATION!");
+    EXPECT_EQ(popups.popups()[1].title, "INFO!");
+    EXPECT_EQ(popups.popups()[1].text,
+              "Please insert the right values and press                            \n "
+              "CALCULATE CALIBRATION FACTORS again.");
+    const auto orders = receivedOrders();
+    ASSERT_GE(orders.size(), 3u);
+    EXPECT_EQ(orders[0], ORDER_SET_CF); // no frame read for the calculation
+    EXPECT_GE(count(ORDER_DATA), 2);
+    EXPECT_EQ(sensor.factors(), (FactorWords{1111, 1222, 1333}));
+}
+
+// SEND POWER, CALCULATE and FINISH against a white target: the sensor ends white-balanced and its
+// EEPROM holds the default set and the new factors.
+TEST_F(SequencesTest, wholeCalibrationBalancesTheSensor) {
+    enter(PANEL_POWER, 600);
+    enter(PANEL_SETVALUE, 2000);
+    enter(PANEL_MAXDELTA, 500);
+    popups.queueConfirm(1);
+    stopAfterDataFrames(3);
+    press(PANEL_BUTTONSENDPOWER);
+    // Factors of a sensor that has never been calibrated: each channel as it comes.
+    setSensorFactors(1024, 1024, 1024);
+    sensor.clearReceived();
+
+    popups.clear();
+    popups.queueConfirm(1);
+    stopAfterDataFrames(calib::kCalcFrames + 20);
+    press(PANEL_BUTTONCALCCF);
+    ASSERT_EQ(popups.popups().size(), 2u);
+    EXPECT_EQ(popups.popups()[1].title, "CALIBRATION PASSED!");
+    const std::vector<int> factors = factorBoxes();
+    EXPECT_EQ(sensor.factors(),
+              (FactorWords{static_cast<uint16_t>(factors[0]), static_cast<uint16_t>(factors[1]),
+                           static_cast<uint16_t>(factors[2])}));
+    for (int f : factors) {
+        EXPECT_GE(f, 750);
+        EXPECT_LE(f, 1300);
+    }
+    // The frames polled after the factors were sent: calibrated red, green and blue agree.
+    EXPECT_LE(calib::calibFrame.deltacalib, 4);
+    EXPECT_NEAR(calib::calibFrame.dataG, 2000, 4);
+    EXPECT_EQ(value(PANEL_DISPDELTACAL), calib::calibFrame.deltacalib);
+    EXPECT_EQ(attribute(PANEL_BUTTONCALCCF, ATTR_TEXT_BGCOLOR), 0xE0E0E0);
+
+    popups.clear();
+    sensor.clearReceived();
+    press(PANEL_BUTTONFINISHCALIB);
+    ASSERT_EQ(popups.popups().size(), 1u);
+    EXPECT_EQ(popups.last()->title, "INFO!");
+    EXPECT_EQ(popups.last()->text, calib::kFinishHelpText);
+    std::vector<uint16_t> expected{ORDER_PARA};
+    expected.insert(expected.end(), 31, ORDER_ROW);
+    expected.insert(expected.end(), {ORDER_STORE, ORDER_SET_CF, ORDER_GET_CF, ORDER_VERSION});
+    EXPECT_EQ(receivedOrders(), expected);
+    EXPECT_EQ(text(PANEL_STATUS), sensor.versionText().substr(0, 48));
+    EXPECT_EQ(attribute(PANEL_BUTTONFINISHCALIB, ATTR_TEXT_BGCOLOR), 0xE0E0E0);
+    EXPECT_EQ(busyGroupDimmed(), (std::vector<int>(6, 0)));
+
+    calib::CopyVarsToPP();
+    ImageWords image{};
+    FactorWords stored{};
+    std::string error;
+    ASSERT_TRUE(LoadEepromFile(eepromFile, image, stored, error)) << error;
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), linkData.pp));
+    EXPECT_EQ(stored, sensor.factors());
+}
+
+TEST_F(SequencesTest, finishPausesHalfASecondAfterTheParameterSendAndAfterTheFactors) {
+    const double start = Timer();
+    press(PANEL_BUTTONFINISHCALIB);
+    const double took = Timer() - start;
+    EXPECT_EQ(sensor.received().size(), 36u);
+    EXPECT_GE(took, 2 * calib::kStepWaitSeconds);
+    EXPECT_LT(took, 2 * calib::kStepWaitSeconds + 0.3);
+
+    // The wait sleeps: half a second passes with next to no processor time spent.
+    const double waitStart = Timer();
+    const std::clock_t cpuStart = std::clock();
+    calib::WaitBetweenSteps();
+    const double cpu = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    const double waited = Timer() - waitStart;
+    EXPECT_GE(waited, calib::kStepWaitSeconds);
+    EXPECT_LT(waited, calib::kStepWaitSeconds + 0.1);
+    EXPECT_LT(cpu, 0.02);
+}
+
+TEST_F(SequencesTest, closingThePanelWhilePollingEndsTheProgramWithZero) {
+    QTimer::singleShot(0, qApp, [&] { press(PANEL_BUTTONGO); });
+    QTimer::singleShot(300, qApp, [&] { PanelWindow(panel())->close(); });
+    const double start = Timer();
+    EXPECT_EQ(RunUserInterface(), 0);
+    EXPECT_LT(Timer() - start, 2.0);
+    EXPECT_EQ(transactionState.poll, 0);
+    EXPECT_GT(count(ORDER_DATA), 2);
+    calib::ShutdownCalib();
+    EXPECT_EQ(linkTransport.tcpcon, 0);
+    EXPECT_TRUE(popups.popups().empty());
+}
+
+// Opening the interface panel ends polling, as the panel may change the connection under it.
+TEST_F(SequencesTest, connectButtonEndsGoAndOpensTheInterfacePanel) {
+    stopper = std::make_unique<QTimer>();
+    QObject::connect(stopper.get(), &QTimer::timeout, [this] {
+        if (count(ORDER_DATA) < 3) return;
+        stopper->stop();
+        press(PANEL_BUTTONCONNECT);
+    });
+    stopper->start(2);
+    press(PANEL_BUTTONGO);
+    EXPECT_EQ(transactionState.poll, 0);
+    EXPECT_TRUE(PanelWindow(calib::calibPanels.interfacepanel)->isVisible());
+    EXPECT_EQ(busyGroupDimmed(), (std::vector<int>(6, 0)));
+}
+
+// Every control with a callback explains itself on a right click, and does nothing else.
+TEST_F(SequencesTest, rightClickShowsHelpAndSendsNothing) {
+    const int controls[] = {
+        PANEL_POWER,    PANEL_SETVALUE,   PANEL_BUTTONSENDPOWER, PANEL_BUTTONCALCCF, PANEL_BUTTONFINISHCALIB,
+        PANEL_BUTTONGO, PANEL_BUTTONSTOP, PANEL_BUTTONGETCF,     PANEL_BUTTONSENDCF, PANEL_BUTTONCONNECT,
+        PANEL_POWER,    PANEL_SETVALUE,   PANEL_MAXDELTA,        PANEL_CFR,          PANEL_CFG,
+        PANEL_CFB,      PANEL_RAWBARRED,  PANEL_CALBARBLUE,      PANEL_STATUS};
+    DisplayPanel(panel());
+    for (int control : controls) {
+        popups.clear();
+        QWidget* target = widget(control);
+        if (auto* spin = qobject_cast<QSpinBox*>(target)) target = spin->findChild<QLineEdit*>();
+        QTest::mouseClick(target, Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+        ASSERT_EQ(popups.popups().size(), 1u) << "control " << control;
+        EXPECT_EQ(popups.last()->title, "INFO!");
+        EXPECT_GT(popups.last()->text.size(), 10u) << "control " << control;
+    }
+    EXPECT_TRUE(sensor.received().empty());
+    EXPECT_FALSE(PanelWindow(calib::calibPanels.interfacepanel)->isVisible());
+}
+
+// A calculation does not look at STOP or the close box; once it ends, the sequence must not start
+// polling behind a closed panel, or the program would never end.
+TEST_F(SequencesTest, closingThePanelDuringACalculationEndsTheProgramAfterIt) {
+    popups.setDefaultConfirm(1);
+    QTimer::singleShot(0, qApp, [&] { press(PANEL_BUTTONCALCCF); });
+    auto* closer = new QTimer(qApp);
+    QObject::connect(closer, &QTimer::timeout, [&, closer] {
+        if (count(ORDER_DATA) < 20) return;
+        closer->stop();
+        closer->deleteLater();
+        PanelWindow(panel())->close();
+    });
+    closer->start(1);
+    EXPECT_EQ(RunUserInterface(), 0);
+    EXPECT_EQ(count(ORDER_DATA), calib::kCalcFrames);
+    EXPECT_EQ(count(ORDER_SET_CF), 1);
+    EXPECT_EQ(transactionState.poll, 0);
+}
+
+// The same tool over RS-232: COM port 1 reaches the sensor's pseudo-terminal, unpaced so that the
+// hundred frames of a calculation are quick.
+class SerialSequencesTest : public SequencesTest {
+protected:
+    SimServerOptions serverOptions() override {
+        SimServerOptions options;
+        options.ptyPath = dir.filePath("sensor-tty").toStdString();
+        return options;
+    }
+    ProgramOptions startOptions() override {
+        SetComPortDevice(1, server.ptyDevice());
+        ProgramOptions o;
+        o.serialPort = 1;
+        return o;
+    }
+    void TearDown() override {
+        SequencesTest::TearDown();
+        SetComPortDevice(1, "");
+    }
+};
+
+TEST_F(SerialSequencesTest, timeoutAtFrame57FailsTheCalculationAndKeepsTheFactors) {
+    setFactorBoxes(1111, 1222, 1333);
+    server.setFaults(FaultPlan{.closeAfter = 57}); // the line goes silent after 57 answers
+    popups.queueConfirm(1);
+    press(PANEL_BUTTONCALCCF);
+
+    EXPECT_EQ(count(ORDER_DATA), 57);
+    ASSERT_EQ(popups.popups().size(), 3u);
+    EXPECT_EQ(popups.popups()[1].title, "ATTENTION!");
+    EXPECT_EQ(popups.popups()[1].text, "CALIBRATION FAILED!");
+    // Then the unchanged factors go out and polling ends at its first frame.
+    EXPECT_EQ(popups.popups()[2].text, calib::InfoTimeoutVer);
+    EXPECT_EQ(factorBoxes(), (std::vector<int>{1111, 1222, 1333}));
+    EXPECT_EQ(text(PANEL_STATUS), "TIMEOUT");
+    // Frame 57 was in the grey half of the blink: 55 to 59.
+    EXPECT_EQ(attribute(PANEL_BUTTONCALCCF, ATTR_TEXT_BGCOLOR), 0xE0E0E0);
+}
+
+// An open port with no sensor behind it: the writes go out without a word, the reads time out.
+TEST_F(SerialSequencesTest, finishWithoutAnsweringSensorReportsOnlyTheReads) {
+    server.setFaults(FaultPlan{.noAnswer = true});
+    press(PANEL_BUTTONFINISHCALIB);
+
+    EXPECT_EQ(sensor.eeprom()[0], 250); // the writes reached the sensor
+    ASSERT_EQ(popups.popups().size(), 2u);
+    EXPECT_EQ(popups.popups()[0].text, calib::kFinishHelpText);
+    EXPECT_EQ(popups.popups()[1].text, calib::InfoTimeoutVer); // GetCF
+    EXPECT_EQ(text(PANEL_STATUS), "TIMEOUT");
+    std::string interfaceStatus;
+    GetCtrlVal(calib::calibPanels.interfacepanel, INTERFACEP_STATUS, interfaceStatus);
+    EXPECT_EQ(interfaceStatus, "CONNECTION FAILURE");
+    EXPECT_EQ(attribute(PANEL_BUTTONFINISHCALIB, ATTR_TEXT_BGCOLOR), 0xE0E0E0);
+    EXPECT_EQ(busyGroupDimmed(), (std::vector<int>(6, 0)));
+}
+
+} // namespace
