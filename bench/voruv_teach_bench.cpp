@@ -2,7 +2,9 @@
 //   - the zoom view's frame rate over loopback TCP and over a pseudo-terminal paced at 19200 baud,
 //     as a ratio to GO's limit 1 / (50 ms pause + the exchange's time on the wire), and the CPU time
 //     the program takes meanwhile (31 taught circles drawn, the axes following the live point);
-//   - AUTO ADJUST on 31 active rows: the adjustment itself and with the table read and written.
+//   - AUTO ADJUST on 31 active rows: the adjustment itself and with the table read and written;
+//   - the mean-value panel: its polling (GO's loop, started by the panel) as a ratio to the same
+//     limit, and the time of a capture, an undo and a recompute with 100 captured rows.
 // The program runs in this process, its panels offscreen; the sensor is the separate
 // hue3-sensor-sim process (its --trace counts the requests), so the CPU time is the program's alone.
 //   hue3-bench-teach [SECONDS [SERIAL_SECONDS]]     (defaults 60 and 20)
@@ -12,6 +14,7 @@
 #include "rte/eventloop.h"
 #include "rte/fileutil.h"
 #include "rte/userint.h"
+#include "scope/meanvalueteach.h"
 #include "scope/parameterset.h"
 #include "scope/teachlogic.h"
 #include "scope/voruvstate.h"
@@ -102,6 +105,75 @@ bool ZoomOverSerial(const QTemporaryDir& dir, double seconds) {
     return ok;
 }
 
+// The mean-value panel opened with nothing polling: it starts GO's loop; frames as the sensor counted
+// them, CPU as for the zoom view.
+bool MeasureMeanValuePolling(double seconds) {
+    bench::SimProcess sim;
+    if (!sim.start({"--tcp", "127.0.0.1:0", "--trace"})) return false;
+    ProgramOptions options;
+    options.tcpHost = "127.0.0.1";
+    options.tcpPort = sim.port();
+    if (!bench::StartProgram(options)) return false;
+    double t0 = 0, t1 = 0, cpu0 = 0, cpu1 = 0;
+    int n0 = 0, n1 = 0;
+    QTimer::singleShot(1000, [&] {
+        t0 = Now();
+        cpu0 = bench::CpuSeconds();
+        n0 = sim.requestsSeen(ORDER_DATA);
+    });
+    QTimer::singleShot(static_cast<int>((1.0 + seconds) * 1000), [&] {
+        t1 = Now();
+        cpu1 = bench::CpuSeconds();
+        n1 = sim.requestsSeen(ORDER_DATA);
+        bench::Press(PANEL_BUTTONSTOP);
+    });
+    bench::Press(PANEL_BUTTONTEACHMEANVAL);
+    bench::StopProgram();
+    if (t1 == 0 || bench::popups.count > 0) {
+        std::fprintf(stderr, "hue3-bench-teach: the mean-value panel's polling ended early\n");
+        return false;
+    }
+    const double rate = (n1 - n0) / (t1 - t0);
+    std::printf(
+        "Mean-value panel polling over TCP: %.2f frames/s, ratio %.3f to the 20.00 frames/s limit (%d "
+        "frames, goal at least 0.97); CPU %.2f %% of one core\n",
+        rate, rate * kPauseSeconds, n1 - n0, 100.0 * (cpu1 - cpu0) / (t1 - t0));
+    return true;
+}
+
+// Capture, undo and recompute with the capture table full: each timed as the button runs it.
+bool MeasureCaptureTimes() {
+    bench::SimProcess sim;
+    if (!bench::StartOnTcp(sim)) return false;
+    std::vector<double> captures, undos, recomputes;
+    for (int i = 0; i < 120; ++i) {
+        frameVars.dataX = static_cast<uint16_t>(1000 + i % 7);
+        double t = Now();
+        CBF_ButtonTpCapture(panels.teachp, 0, EVENT_COMMIT);
+        captures.push_back((Now() - t) * 1000.0);
+    }
+    for (int i = 0; i < 20; ++i) {
+        double t = Now();
+        CBF_GridTpValues(panels.teachp, 0, EVENT_COMMIT); // what an edited cell runs
+        recomputes.push_back((Now() - t) * 1000.0);
+        t = Now();
+        CBF_ButtonTpUndo(panels.teachp, 0, EVENT_COMMIT);
+        undos.push_back((Now() - t) * 1000.0);
+        CBF_ButtonTpCapture(panels.teachp, 0, EVENT_COMMIT);
+    }
+    bench::StopProgram();
+    auto report = [](const char* what, std::vector<double>& ms) {
+        std::sort(ms.begin(), ms.end());
+        std::printf("%s with 100 captured rows: %.3f ms (median; worst %.3f ms; goal under 5 ms)\n", what,
+                    ms[ms.size() / 2], ms.back());
+    };
+    captures.erase(captures.begin(), captures.begin() + 99); // only those with the table full
+    report("A capture", captures);
+    report("An undo", undos);
+    report("A recompute", recomputes);
+    return true;
+}
+
 // AUTO ADJUST's work without the zoom view that follows it: the adjustment alone, and with the
 // table read into ctt and written back as the button does.
 bool MeasureAutoAdjust() {
@@ -149,6 +221,8 @@ int main(int argc, char** argv) {
     bool ok = MeasureAutoAdjust();
     ok = ZoomOverTcp(seconds) && ok;
     ok = ZoomOverSerial(dir, serialSeconds) && ok;
+    ok = MeasureCaptureTimes() && ok;
+    ok = MeasureMeanValuePolling(seconds) && ok;
 
     SetProjectDirOverride("");
     SetPopupResponder(nullptr);

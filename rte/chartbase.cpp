@@ -52,6 +52,7 @@ void ChartBase::setYMax(double value) {
     setYRange(yMin_, value);
 }
 void ChartBase::setYRange(double min, double max) {
+    if (min == yMin_ && max == yMax_) return;
     yMin_ = min;
     yMax_ = max;
     invalidate();

@@ -31,13 +31,17 @@ GraphControl::GraphControl(QWidget* parent) : ChartBase(parent) {
 }
 
 void GraphControl::setXRange(double min, double max) {
+    // A live loop sets the same range frame after frame: only a change redraws the cached picture.
+    if (min == xMin_ && max == xMax_) return;
     xMin_ = min;
     xMax_ = max;
     invalidate();
 }
 
 void GraphControl::setAutoScale(Qt::Orientation axis, bool on) {
-    (axis == Qt::Horizontal ? autoX_ : autoY_) = on;
+    bool& autoScale = axis == Qt::Horizontal ? autoX_ : autoY_;
+    if (autoScale == on) return;
+    autoScale = on;
     invalidate();
 }
 
