@@ -136,8 +136,10 @@ void ChartBase::layoutPlotRect() const {
 
 void ChartBase::rebuildCache() {
     const qreal ratio = devicePixelRatioF();
-    cache_ = QPixmap(size() * ratio);
-    cache_.setDevicePixelRatio(ratio);
+    if (cache_.size() != size() * ratio) {
+        cache_ = QPixmap(size() * ratio);
+        cache_.setDevicePixelRatio(ratio);
+    }
     cache_.fill(frameColor_);
     layoutPlotRect();
     QPainter painter(&cache_);

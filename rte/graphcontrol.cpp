@@ -10,6 +10,13 @@
 #include <cmath>
 
 namespace {
+
+// Two rectangles whose edges lie within a quarter pixel of each other.
+bool SamePixels(const QRectF& a, const QRectF& b) {
+    return std::abs(a.left() - b.left()) < 0.25 && std::abs(a.top() - b.top()) < 0.25 &&
+           std::abs(a.right() - b.right()) < 0.25 && std::abs(a.bottom() - b.bottom()) < 0.25;
+}
+
 constexpr double kCursorMarkRadius = 4.0;
 
 // A little room around automatically scaled data, so that nothing sits on the frame.
@@ -171,9 +178,7 @@ void GraphControl::paintPlot(QPainter& painter, const Plot& plot) const {
     painter.setPen(QPen(plot.color, 1.5));
     painter.setBrush(Qt::NoBrush);
     if (plot.arc) {
-        const QRectF pixels = QRectF(toPixel(plot.bounds.left(), plot.bounds.bottom()),
-                                     toPixel(plot.bounds.right(), plot.bounds.top()))
-                                  .normalized();
+        const QRectF pixels = arcPixels(plot);
         if (std::abs(plot.arcAngle) >= 360.0)
             painter.drawEllipse(pixels);
         else
@@ -212,9 +217,25 @@ void GraphControl::paintPlot(QPainter& painter, const Plot& plot) const {
     }
 }
 
+QRectF GraphControl::arcPixels(const Plot& plot) const {
+    return QRectF(toPixel(plot.bounds.left(), plot.bounds.bottom()),
+                  toPixel(plot.bounds.right(), plot.bounds.top()))
+        .normalized();
+}
+
 void GraphControl::paintStatic(QPainter& painter) {
-    for (const Plot& plot : plots_)
+    // Arcs drawn again a fraction of a pixel apart (the colour plane strokes each circle three
+    // times) would only cover the same pixels: each is painted once, which keeps the rescaling of a
+    // zoom view cheap.
+    const Plot* previousArc = nullptr;
+    for (const Plot& plot : plots_) {
+        if (plot.arc && previousArc && SamePixels(arcPixels(plot), arcPixels(*previousArc)) &&
+            plot.color == previousArc->color && plot.startAngle == previousArc->startAngle &&
+            plot.arcAngle == previousArc->arcAngle)
+            continue;
         paintPlot(painter, plot);
+        previousArc = plot.arc ? &plot : nullptr;
+    }
 }
 
 void GraphControl::paintDynamic(QPainter& painter) {

@@ -85,6 +85,7 @@ private:
     };
 
     void paintPlot(QPainter& painter, const Plot& plot) const;
+    QRectF arcPixels(const Plot& plot) const;
     void updateDataBounds();
     void dragTo(const QPointF& pixel);
     QPointF clampToRange(const QPointF& value) const;
