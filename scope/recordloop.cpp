@@ -1,0 +1,133 @@
+#include "scope/recordloop.h"
+
+#include "link/codec.h"
+#include "link/linkstate.h"
+#include "link/transactions.h"
+#include "rte/appendfile.h"
+#include "rte/eventloop.h"
+#include "rte/fileutil.h"
+#include "rte/userint.h"
+#include "scope/livedisplay.h"
+#include "scope/recorder.h"
+#include "scope/recordergraph.h"
+#include "scope/recordfile.h"
+#include "scope/recordtime.h"
+#include "scope/voruvstate.h"
+#include "voruv_uir.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double kPollPause = 0.050;
+
+// Counts and record times stay far below 2^31 (at most 49710 days).
+void Show(int control, uint64_t value) {
+    SetCtrlVal(panels.recp, control, static_cast<int>(value));
+}
+
+// One order-19 exchange; the frame is decoded and shown. On a time-out: "TIMEOUT", the attention
+// popup, and the run flag cleared.
+bool RequestRecorderFrame() {
+    linkData.order = ORDER_RECORD;
+    FillTxBuf(ORDER_RECORD, 0);
+    GetDataFrame();
+    if (linkExchange.bytesToRead != 0) {
+        ReportTimeout();
+        shell.recorderRun = 0;
+        return false;
+    }
+    GetRxBufData();
+    CopyDatatoVars();
+    ShowRecorderData();
+    return true;
+}
+
+// Seconds until the last line of the recording is written, the line being waited for included.
+uint64_t SecondsLeft(double elapsedInWait) {
+    const RecorderState& r = recorder;
+    const uint64_t linesAfterThis = r.recordNumber > r.recordCount ? r.recordNumber - r.recordCount - 1u : 0u;
+    const double inThisWait = std::max(0.0, r.recordInterval - elapsedInWait);
+    return static_cast<uint64_t>(std::ceil(inThisWait)) + linesAfterThis * r.recordInterval;
+}
+
+} // namespace
+
+void ShowRecordTime(uint64_t seconds) {
+    const RecordTime t = SplitRecordTime(seconds);
+    Show(RECP_DISPDAYS, t.days);
+    Show(RECP_DISPHOURS, t.hours);
+    Show(RECP_DISPMINUTES, t.minutes);
+    Show(RECP_DISPSECONDS, t.seconds);
+}
+
+void ShowRecorderData() {
+    const FrameVars& f = frameVars;
+    const std::pair<int, uint16_t> shown[] = {
+        {RECP_DISPRED, f.dataR},     {RECP_BARRED, f.dataR},   {RECP_DISPGREEN, f.dataG},
+        {RECP_BARGREEN, f.dataG},    {RECP_DISPBLUE, f.dataB}, {RECP_BARBLUE, f.dataB},
+        {RECP_DISPX, f.dataX},       {RECP_DISPY, f.dataY},    {RECP_DISPINT, f.dataINT},
+        {RECP_DISPTEMP, f.dataTEMP},
+    };
+    for (const auto& [control, value] : shown)
+        SetCtrlVal(panels.recp, control, static_cast<int>(value));
+}
+
+bool WriteRecordLine() {
+    const FrameVars& f = frameVars;
+    const recordfile::Values values{f.dataR, f.dataG, f.dataB, f.dataX, f.dataY, f.dataINT, f.dataTEMP};
+    const std::string line = recordfile::DataLine(recordfile::StampNow(), values);
+    // Only into a file that the recorder started: a file removed meanwhile is a failed write, not a
+    // new file without its header.
+    return AppendToFile(recorder.recordPath, line, APPEND_EXISTING_ONLY, recorder.writeError) == 0;
+}
+
+void WaitRecordInterval() {
+    const double t0 = Timer();
+    uint64_t shownLeft = UINT64_MAX;
+    WaitFor(
+        [&] {
+            const double elapsed = Timer() - t0;
+            const uint64_t left = SecondsLeft(elapsed);
+            if (left != shownLeft) {
+                ShowRecordTime(left);
+                shownLeft = left;
+            }
+            return shell.recorderRun != 1 || elapsed >= recorder.recordInterval;
+        },
+        recorder.recordInterval + 1.0);
+}
+
+void RecordLoop() {
+    RecorderState& r = recorder;
+    shell.recorderRun = 1;
+    r.recordCount = 0;
+    r.writeError.clear();
+    CalcRecordTime();
+    while (shell.recorderRun == 1) {
+        if (!RequestRecorderFrame()) break;
+        PlotRecordedFrame();
+        WaitRecordInterval();
+        // The line is written after the wait, stamped with that moment; a STOP during the wait still
+        // writes the frame already received.
+        if (!WriteRecordLine()) {
+            shell.recorderRun = 0;
+            break;
+        }
+        ++r.recordCount;
+        Show(RECP_DISPRECORDEDVALUES, r.recordCount);
+        Show(RECP_DISPREMAINING, static_cast<uint16_t>(r.recordNumber - r.recordCount));
+        ShowRecordTime(
+            RecordSeconds(r.recordInterval, static_cast<uint16_t>(r.recordNumber - r.recordCount)));
+        if (r.recordCount == r.recordNumber) shell.recorderRun = 0;
+    }
+}
+
+void PollRecorderData() {
+    shell.recorderRun = 1;
+    while (shell.recorderRun == 1) {
+        RequestRecorderFrame();
+        // Serves events (STOP POLLING, MANUAL RECORD) for the pause between two requests.
+        DelayWithEvents(kPollPause);
+    }
+}
