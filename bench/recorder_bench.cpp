@@ -203,10 +203,13 @@ int main(int argc, char** argv) {
     for (double e : exchanges)
         exchangeMean += e / values;
     double worstBeyond = -1e9, meanBeyond = 0.0;
+    std::string late; // the periods beyond the goal, to tell a busy machine from a slow program
     for (int k = 0; k + 1 < values; ++k) {
         const double beyond = requests[k + 1] - requests[k] - (interval + exchanges[k]);
         worstBeyond = std::max(worstBeyond, beyond);
         meanBeyond += beyond / (values - 1);
+        if (beyond * 1000.0 > kPeriodGoalMs)
+            late += " " + std::to_string(k + 1) + ": " + std::to_string(qRound(beyond * 1000.0)) + " ms";
     }
     const double expected = values * (interval + exchangeMean);
     const double took = t1 - t0;

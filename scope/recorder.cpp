@@ -70,9 +70,11 @@ void SetDimmed(std::initializer_list<int> controls, int dim) {
         SetCtrlAttribute(Recp(), control, ATTR_DIMMED, dim);
 }
 
-// The interval and number fields and START RECORD take no input while a recording runs.
+// The interval and number fields and START RECORD take no input while a recording runs; the
+// record-time displays then count the time left down.
 void LockRecordSettings(bool locked) {
     const int mode = locked ? VAL_INDICATOR : VAL_HOT;
+    SetCtrlAttribute(Recp(), RECP_DISPDAYS, ATTR_LABEL_TEXT, locked ? "TIME LEFT" : "RECORD TIME");
     SetCtrlAttribute(Recp(), RECP_EDITINTERVAL, ATTR_CTRL_MODE, mode);
     SetCtrlAttribute(Recp(), RECP_EDITRECVAL, ATTR_CTRL_MODE, mode);
     SetCtrlAttribute(Recp(), RECP_BUTTONSTARTRECORD, ATTR_TEXT_BGCOLOR,

@@ -15,11 +15,18 @@
 #include "scope/voruvstate.h"
 #include "voruv_uir.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr double kPollPause = 0.050;
+// The wait looks at the clock four times a second (for the time left); STOP ends it at once.
+constexpr double kWaitSlice = 0.25;
+
+// How long the last line took to reach the disk. The wait that follows is shorter by as much, so
+// that a period stays the interval plus the exchange however slow the disk is.
+double g_lastWriteSeconds = 0.0;
 
 // Counts and record times stay far below 2^31 (at most 49710 days).
 void Show(int control, uint64_t value) {
@@ -84,18 +91,19 @@ bool WriteRecordLine() {
 
 void WaitRecordInterval() {
     const double t0 = Timer();
+    const double interval = std::max(0.0, recorder.recordInterval - g_lastWriteSeconds);
     uint64_t shownLeft = UINT64_MAX;
     WaitFor(
         [&] {
             const double elapsed = Timer() - t0;
-            const uint64_t left = SecondsLeft(elapsed);
+            const uint64_t left = SecondsLeft(elapsed + g_lastWriteSeconds);
             if (left != shownLeft) {
                 ShowRecordTime(left);
                 shownLeft = left;
             }
-            return shell.recorderRun != 1 || elapsed >= recorder.recordInterval;
+            return shell.recorderRun != 1;
         },
-        recorder.recordInterval + 1.0);
+        interval, kWaitSlice); // ends at the interval to the millisecond
 }
 
 void RecordLoop() {
@@ -103,6 +111,7 @@ void RecordLoop() {
     shell.recorderRun = 1;
     r.recordCount = 0;
     r.writeError.clear();
+    g_lastWriteSeconds = 0.0;
     CalcRecordTime();
     while (shell.recorderRun == 1) {
         if (!RequestRecorderFrame()) break;
@@ -110,10 +119,12 @@ void RecordLoop() {
         WaitRecordInterval();
         // The line is written after the wait, stamped with that moment; a STOP during the wait still
         // writes the frame already received.
+        const double writeStart = Timer();
         if (!WriteRecordLine()) {
             shell.recorderRun = 0;
             break;
         }
+        g_lastWriteSeconds = Timer() - writeStart;
         ++r.recordCount;
         Show(RECP_DISPRECORDEDVALUES, r.recordCount);
         Show(RECP_DISPREMAINING, static_cast<uint16_t>(r.recordNumber - r.recordCount));

@@ -26,6 +26,12 @@ constexpr int kIntervalControls[] = {RECP_EDITINTERVAL,  RECP_EDITRECVAL,       
                                      RECP_DISPREMAINING, RECP_BUTTONSTARTRECORD, RECP_BUTTONSTOPRECORD};
 constexpr int kManualControls[] = {RECP_BUTTONSTARTPOLLING, RECP_BUTTONSTOPPOLLING, RECP_BUTTONMANUALRECORD};
 
+std::string timeCaption() {
+    std::string caption;
+    GetCtrlAttribute(panels.recp, RECP_DISPDAYS, ATTR_LABEL_TEXT, caption);
+    return caption;
+}
+
 int startRecordColour() {
     const QColor c = ControlWidget(panels.recp, RECP_BUTTONSTARTRECORD)->palette().color(QPalette::Button);
     return static_cast<int>(c.rgb() & 0xFFFFFF);
@@ -147,6 +153,7 @@ TEST_F(RecorderTest, threeValuesAtOneSecondWriteThreeLinesAndShowProgress) {
     struct During {
         int remaining = -1, recorded = -1, secondsLeft = -1, modeDimmed = -1, startMode = -1,
             startColour = -1;
+        std::string timeCaption;
     } during;
     after(1500, [&] {
         during = {recp(RECP_DISPREMAINING),
@@ -154,7 +161,8 @@ TEST_F(RecorderTest, threeValuesAtOneSecondWriteThreeLinesAndShowProgress) {
                   recp(RECP_DISPSECONDS),
                   attribute(RECP_SELECTDATAREC, ATTR_DIMMED, panels.recp),
                   attribute(RECP_BUTTONSTARTRECORD, ATTR_CTRL_MODE, panels.recp),
-                  startRecordColour()};
+                  startRecordColour(),
+                  timeCaption()};
     });
     const double start = Timer();
     startRecord();
@@ -167,6 +175,7 @@ TEST_F(RecorderTest, threeValuesAtOneSecondWriteThreeLinesAndShowProgress) {
     EXPECT_EQ(during.modeDimmed, 1);
     EXPECT_EQ(during.startMode, VAL_INDICATOR);
     EXPECT_EQ(during.startColour, 0xFF0000);
+    EXPECT_EQ(during.timeCaption, "TIME LEFT");
 
     const auto written = lines(file);
     ASSERT_EQ(written.size(), 4u);
@@ -194,6 +203,7 @@ TEST_F(RecorderTest, threeValuesAtOneSecondWriteThreeLinesAndShowProgress) {
     EXPECT_EQ(attribute(RECP_BUTTONSTARTRECORD, ATTR_CTRL_MODE, panels.recp), VAL_HOT);
     EXPECT_EQ(attribute(RECP_EDITRECVAL, ATTR_CTRL_MODE, panels.recp), VAL_HOT);
     EXPECT_EQ(startRecordColour(), 0xE0E0E0);
+    EXPECT_EQ(timeCaption(), "RECORD TIME");
     // Drawn with the graph panel closed.
     EXPECT_FALSE(panelShown(panels.graphp));
     int plots = 0;
