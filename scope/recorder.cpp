@@ -45,24 +45,31 @@ void TakeRecordPathFromFileBox() {
     GetCtrlVal(Recp(), RECP_DISPRECFILE, recorder.recordPath);
 }
 
-void ReportWriteFailure(const std::string& consequence) {
-    MessagePopup("ATTENTION!", " ATTENTION! \n \n Record file " + recorder.recordPath +
-                                   " \n could not be written: " + recorder.writeError + " \n " + consequence +
-                                   " ");
+void ReportWriteFailure(const std::string& path, const std::string& reason, const std::string& consequence) {
+    MessagePopup("ATTENTION!", " ATTENTION! \n \n Record file " + path +
+                                   " \n could not be written: " + reason + " \n " + consequence + " ");
 }
 
-// The path goes into the file box and the file begins with the header; false when it cannot be
-// written (reported, the file box keeps its text).
-bool BeginRecordFile(const std::string& path) {
+// A file that cannot be begun is reported and changes nothing: the file box and the file the lines
+// go to stay as they were (also during a recording).
+void ReportUnusableFile(const std::string& path, const std::string& reason) {
+    ReportWriteFailure(path, reason, "No record file was selected.");
+}
+
+// The file begins with the header, then its path goes into the file box and the lines follow it.
+void BeginRecordFile(const std::string& path) {
+    const std::string previous = recorder.recordPath;
     recorder.recordPath = path;
     recorder.writeError.clear();
     WriteRecordHeader();
     if (!recorder.writeError.empty()) {
-        ReportWriteFailure("No record file was selected.");
-        return false;
+        const std::string reason = recorder.writeError;
+        recorder.recordPath = previous;
+        recorder.writeError.clear();
+        ReportUnusableFile(path, reason);
+        return;
     }
     SetCtrlVal(Recp(), RECP_DISPRECFILE, path);
-    return true;
 }
 
 void SetDimmed(std::initializer_list<int> controls, int dim) {
@@ -219,9 +226,7 @@ void SelectRecordFile() {
         std::error_code ec;
         std::filesystem::remove(path, ec);
         if (ec) {
-            recorder.recordPath = path;
-            recorder.writeError = ec.message();
-            ReportWriteFailure("No record file was selected.");
+            ReportUnusableFile(path, ec.message());
             return;
         }
     }
@@ -241,7 +246,7 @@ void StartRecord() {
     if (recorder.writeError.empty())
         MessagePopup("INFO!", "File has been saved!");
     else
-        ReportWriteFailure("Recording has been stopped.");
+        ReportWriteFailure(recorder.recordPath, recorder.writeError, "Recording has been stopped.");
     LockRecordSettings(false);
 }
 
@@ -250,7 +255,7 @@ void RecordFrameManually() {
     PlotRecordedFrame();
     if (!WriteRecordLine()) {
         shell.recorderRun = 0;
-        ReportWriteFailure("Recording has been stopped.");
+        ReportWriteFailure(recorder.recordPath, recorder.writeError, "Recording has been stopped.");
         return;
     }
     ++recorder.recordCount;

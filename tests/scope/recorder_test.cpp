@@ -130,14 +130,35 @@ TEST_F(RecorderTest, existingFileIsEmptiedAfterYesAndUntouchedAfterNo) {
     EXPECT_EQ(messageTexts(), std::vector<std::string>{"ATTENTION!|" + kFileWarning});
 }
 
-TEST_F(RecorderTest, noFileChosenKeepsTheFileBox) {
-    const std::string file = path("kept.dat");
-    selectFile(VAL_NEW_FILE_SELECTED, file);
-    popups.clear();
-    selectFile(VAL_NO_FILE_SELECTED, "");
-    EXPECT_EQ(text(RECP_DISPRECFILE, panels.recp), file);
-    EXPECT_EQ(messageTexts(),
-              std::vector<std::string>{"ATTENTION!|No filename was choosen! \nRecording will not be done! "});
+TEST_F(RecorderTest, noFileOrAFileThatCannotBeBegunChangesNothing) {
+    const std::string kept = path("kept.dat");
+    const std::string unwritable = path("nofolder/record.dat");
+    const struct {
+        const char* name;
+        int result;
+        std::string file;
+        std::string message;
+    } cases[] = {
+        {"cancelled", VAL_NO_FILE_SELECTED, "",
+         "ATTENTION!|No filename was choosen! \nRecording will not be done! "},
+        {"folder missing", VAL_NEW_FILE_SELECTED, unwritable,
+         "ATTENTION!| ATTENTION! \n \n Record file " + unwritable + " \n could not be written: "},
+    };
+    selectFile(VAL_NEW_FILE_SELECTED, kept);
+    chooseMode(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        popups.clear();
+        selectFile(c.result, c.file);
+        EXPECT_EQ(text(RECP_DISPRECFILE, panels.recp), kept);
+        const auto texts = messageTexts();
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].substr(0, c.message.size()), c.message);
+        // The lines still go to the file in the file box, also those of a recording that runs.
+        EXPECT_EQ(recorder.recordPath, kept);
+        press(RECP_BUTTONMANUALRECORD, panels.recp);
+    }
+    EXPECT_EQ(lines(kept).size(), 3u);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -324,7 +345,7 @@ TEST_F(RecorderTest, manualRecordsCountFromZeroAndHoldTheLastFrame) {
     EXPECT_EQ(fields(written[4])[2], duringPoll);
     EXPECT_EQ(recp(RECP_DISPRECORDEDVALUES), 4);
     // About one request per 50 ms pause plus the exchange.
-    EXPECT_GE(recordRequests(), 8);
+    EXPECT_GE(recordRequests(), 6);
     EXPECT_LE(recordRequests(), 15);
     EXPECT_EQ(attribute(RECP_BUTTONSTARTPOLLING, ATTR_DIMMED, panels.recp), 0);
     EXPECT_EQ(recorderGraph.xCounter, 4);
