@@ -5,8 +5,7 @@
 //   - the CPU time of the program's thread over the recording, nearly all of it spent in the wait
 //     between records, the goal being under 2 % of one core.
 // The program runs in this process, its panels offscreen and its popups answered at once. The sensor
-// runs in-process on threads of its own; a watcher thread stamps each request as it arrives, so the
-// program's thread (the one whose CPU time is taken) does nothing but record.
+// runs in-process on threads of its own, so the CPU time of the program's thread is the recorder's.
 //   hue3-bench-recorder [VALUES [INTERVAL_S]]     (defaults 100 and 1: a run of about 100 s)
 #include "link/codec.h"
 #include "link/linkstate.h"
@@ -32,15 +31,12 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -79,37 +75,6 @@ public:
         path = file;
         return VAL_NEW_FILE_SELECTED;
     }
-};
-
-// Stamps every order-19 request the sensor receives, from a thread of its own.
-class RequestWatch {
-public:
-    explicit RequestWatch(SimulatedSensor& sensor) : sensor_(sensor), thread_([this] { run(); }) {}
-    ~RequestWatch() {
-        stop_ = true;
-        thread_.join();
-    }
-    std::vector<double> times() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return times_;
-    }
-
-private:
-    void run() {
-        while (!stop_) {
-            for (const auto& frame : sensor_.takeReceived()) {
-                if (frame.order != ORDER_RECORD) continue;
-                std::lock_guard<std::mutex> lock(mutex_);
-                times_.push_back(Now());
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-    }
-    SimulatedSensor& sensor_;
-    std::mutex mutex_;
-    std::vector<double> times_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
 };
 
 void Press(int panel, int control) {
@@ -162,26 +127,28 @@ int main(int argc, char** argv) {
     Enter(RECP_EDITRECVAL, values);
     std::printf("Recording %d values at %d s into %s\n", values, interval, popups.file.c_str());
 
-    // Each exchange as the program timed it (from its request to the answer's last byte), picked up
-    // during the wait that follows it.
-    std::vector<double> exchanges;
-    double lastStart = -1.0;
+    // Each exchange as the program timed it: when its request left and how long the answer took.
+    // Picked up during the wait that follows it, on the program's own clock.
+    struct Exchange {
+        double sent, took;
+    };
+    std::vector<Exchange> exchanges;
     QTimer sampler;
     QObject::connect(&sampler, &QTimer::timeout, [&] {
-        if (linkExchange.tstart == lastStart) return;
-        lastStart = linkExchange.tstart;
-        exchanges.push_back(linkExchange.tdiff);
+        if (!exchanges.empty() && exchanges.back().sent == linkExchange.tstart) return;
+        exchanges.push_back({linkExchange.tstart, linkExchange.tdiff});
     });
+    sensor.clearReceived();
     sampler.start(100);
-    sensor.takeReceived();
-    RequestWatch watch(sensor);
     const double cpu0 = ThreadCpuSeconds();
     const double t0 = Now();
     Press(panels.recp, RECP_BUTTONSTARTRECORD); // returns when the recording has ended
     const double t1 = Now();
     const double cpu1 = ThreadCpuSeconds();
     sampler.stop();
-    const std::vector<double> requests = watch.times();
+    const auto received = sensor.received();
+    const auto requests = std::count_if(received.begin(), received.end(),
+                                        [](const ReceivedFrame& f) { return f.order == ORDER_RECORD; });
     const int written = Lines(popups.file) - 1;
 
     ShutdownVoruv();
@@ -189,23 +156,24 @@ int main(int argc, char** argv) {
     SetPopupResponder(nullptr);
     SetProjectDirOverride("");
 
-    if (popups.unexpected > 0 || written != values || static_cast<int>(requests.size()) != values) {
-        std::fprintf(stderr, "hue3-bench-recorder: %d lines written and %zu requests for %d values\n",
-                     written, requests.size(), values);
-        return 1;
-    }
-    if (static_cast<int>(exchanges.size()) != values) {
-        std::fprintf(stderr, "hue3-bench-recorder: %zu exchanges seen for %d values\n", exchanges.size(),
-                     values);
+    if (popups.unexpected > 0 || written != values || requests != values ||
+        static_cast<int>(exchanges.size()) != values) {
+        std::fprintf(stderr,
+                     "hue3-bench-recorder: %d lines written, %d requests received and %zu exchanges seen for "
+                     "%d values\n",
+                     written, static_cast<int>(requests), exchanges.size(), values);
         return 1;
     }
     double exchangeMean = 0.0;
-    for (double e : exchanges)
-        exchangeMean += e / values;
+    double exchangeLongest = 0.0;
+    for (const Exchange& e : exchanges) {
+        exchangeMean += e.took / values;
+        exchangeLongest = std::max(exchangeLongest, e.took);
+    }
     double worstBeyond = -1e9, meanBeyond = 0.0;
     std::string late; // the periods beyond the goal, to tell a busy machine from a slow program
     for (int k = 0; k + 1 < values; ++k) {
-        const double beyond = requests[k + 1] - requests[k] - (interval + exchanges[k]);
+        const double beyond = exchanges[k + 1].sent - exchanges[k].sent - (interval + exchanges[k].took);
         worstBeyond = std::max(worstBeyond, beyond);
         meanBeyond += beyond / (values - 1);
         if (beyond * 1000.0 > kPeriodGoalMs)
@@ -216,12 +184,13 @@ int main(int argc, char** argv) {
     const double cpu = (cpu1 - cpu0) / took;
     auto verdict = [](bool met) { return met ? "goal met" : "GOAL MISSED"; };
     std::printf("Exchange (order 19 over loopback TCP): mean %.2f ms, longest %.2f ms\n",
-                exchangeMean * 1000.0, *std::max_element(exchanges.begin(), exchanges.end()) * 1000.0);
+                exchangeMean * 1000.0, exchangeLongest * 1000.0);
     std::printf(
         "Period beyond interval + exchange: mean %.2f ms, worst %.2f ms over %d periods (goal at most "
         "%.0f ms: %s)\n",
         meanBeyond * 1000.0, worstBeyond * 1000.0, values - 1, kPeriodGoalMs,
         verdict(worstBeyond * 1000.0 <= kPeriodGoalMs));
+    if (!late.empty()) std::printf("    periods beyond the goal (after record N):%s\n", late.c_str());
     std::printf(
         "Whole recording: %.3f s for %d values, %.3f s expected: off by %+.3f %% (goal within 1 %%: %s)\n",
         took, values, expected, (took / expected - 1.0) * 100.0,
