@@ -24,29 +24,43 @@ int SyncToDisk(int fd) {
 #endif
 }
 
-} // namespace
-
-int AppendToFile(const std::string& path, const std::string& bytes, int mode, std::string& error) {
-    QFile file(QString::fromStdString(path));
+bool OpenForAppend(QFile& file, int mode, std::string& error) {
     QIODevice::OpenMode openMode = QIODevice::WriteOnly | QIODevice::Append;
     if (mode != APPEND_OR_CREATE) openMode |= QIODevice::ExistingOnly;
-    if (!file.open(openMode)) {
-        error = file.exists() ? file.errorString().toStdString() : "The file does not exist.";
-        return -1;
-    }
+    if (file.open(openMode)) return true;
+    error = file.exists() ? file.errorString().toStdString() : "The file does not exist.";
+    return false;
+}
+
+bool Sync(QFile& file, std::string& error) {
+    const int rc = SyncToDisk(file.handle());
+    if (rc != 0) error = std::strerror(rc);
+    return rc == 0;
+}
+
+int Close(QFile& file, std::string& error) {
+    file.close();
+    if (file.error() == QFileDevice::NoError) return 0;
+    error = file.errorString().toStdString();
+    return -1;
+}
+
+} // namespace
+
+int AppendToFile(const std::string& path, const std::string& bytes, int mode, std::string& error, int sync) {
+    QFile file(QString::fromStdString(path));
+    if (!OpenForAppend(file, mode, error)) return -1;
     const qint64 written = file.write(bytes.data(), static_cast<qint64>(bytes.size()));
     if (written != static_cast<qint64>(bytes.size()) || !file.flush()) {
         error = file.errorString().toStdString();
         return -1;
     }
-    if (const int rc = SyncToDisk(file.handle()); rc != 0) {
-        error = std::strerror(rc);
-        return -1;
-    }
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
-        error = file.errorString().toStdString();
-        return -1;
-    }
-    return 0;
+    if (sync == APPEND_AND_SYNC && !Sync(file, error)) return -1;
+    return Close(file, error);
+}
+
+int SyncFileToDisk(const std::string& path, std::string& error) {
+    QFile file(QString::fromStdString(path));
+    if (!OpenForAppend(file, APPEND_EXISTING_ONLY, error) || !Sync(file, error)) return -1;
+    return Close(file, error);
 }

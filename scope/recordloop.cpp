@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -24,9 +26,12 @@ constexpr double kPollPause = 0.050;
 // The wait looks at the clock four times a second (for the time left); STOP ends it at once.
 constexpr double kWaitSlice = 0.25;
 
-// How long the last line took to reach the disk. The wait that follows is shorter by as much, so
-// that a period stays the interval plus the exchange however slow the disk is.
-double g_lastWriteSeconds = 0.0;
+// A line of the record loop is handed to the operating system as soon as it is stamped and put on
+// the disk at the start of the next wait, which is shorter by the time that takes: a slow disk does
+// not lengthen the period. A killed program has lost nothing; a power cut at most the last line.
+bool g_syncPending = false;
+std::string g_syncPath; // SELECT FILE may change the record path before the sync
+double g_lastSyncSeconds = 0.0;
 
 // Counts and record times stay far below 2^31 (at most 49710 days).
 void Show(int control, uint64_t value) {
@@ -58,6 +63,25 @@ uint64_t SecondsLeft(double elapsedInWait) {
     return static_cast<uint64_t>(std::ceil(inThisWait)) + linesAfterThis * r.recordInterval;
 }
 
+bool AppendRecordLine(int sync) {
+    const FrameVars& f = frameVars;
+    const recordfile::Values values{f.dataR, f.dataG, f.dataB, f.dataX, f.dataY, f.dataINT, f.dataTEMP};
+    const std::string line = recordfile::DataLine(recordfile::StampNow(), values);
+    // Only into a file that the recorder started: a file removed meanwhile is a failed write, not a
+    // new file without its header.
+    return AppendToFile(recorder.recordPath, line, APPEND_EXISTING_ONLY, recorder.writeError, sync) == 0;
+}
+
+// The sync the last line of the record loop left; false (and the run flag cleared) when it failed.
+bool SyncRecordFile() {
+    const double start = Timer();
+    const bool synced = !g_syncPending || SyncFileToDisk(g_syncPath, recorder.writeError) == 0;
+    g_syncPending = false;
+    g_lastSyncSeconds = Timer() - start;
+    if (!synced) shell.recorderRun = 0;
+    return synced;
+}
+
 } // namespace
 
 void ShowRecordTime(uint64_t seconds) {
@@ -81,22 +105,18 @@ void ShowRecorderData() {
 }
 
 bool WriteRecordLine() {
-    const FrameVars& f = frameVars;
-    const recordfile::Values values{f.dataR, f.dataG, f.dataB, f.dataX, f.dataY, f.dataINT, f.dataTEMP};
-    const std::string line = recordfile::DataLine(recordfile::StampNow(), values);
-    // Only into a file that the recorder started: a file removed meanwhile is a failed write, not a
-    // new file without its header.
-    return AppendToFile(recorder.recordPath, line, APPEND_EXISTING_ONLY, recorder.writeError) == 0;
+    return AppendRecordLine(APPEND_AND_SYNC);
 }
 
 void WaitRecordInterval() {
     const double t0 = Timer();
-    const double interval = std::max(0.0, recorder.recordInterval - g_lastWriteSeconds);
+    // The sync of the last line already took part of the interval.
+    const double interval = std::max(0.0, recorder.recordInterval - g_lastSyncSeconds);
     uint64_t shownLeft = UINT64_MAX;
     WaitFor(
         [&] {
             const double elapsed = Timer() - t0;
-            const uint64_t left = SecondsLeft(elapsed + g_lastWriteSeconds);
+            const uint64_t left = SecondsLeft(elapsed + g_lastSyncSeconds);
             if (left != shownLeft) {
                 ShowRecordTime(left);
                 shownLeft = left;
@@ -111,20 +131,21 @@ void RecordLoop() {
     shell.recorderRun = 1;
     r.recordCount = 0;
     r.writeError.clear();
-    g_lastWriteSeconds = 0.0;
+    g_syncPending = false;
     CalcRecordTime();
     while (shell.recorderRun == 1) {
         if (!RequestRecorderFrame()) break;
         PlotRecordedFrame();
+        if (!SyncRecordFile()) break;
         WaitRecordInterval();
         // The line is written after the wait, stamped with that moment; a STOP during the wait still
         // writes the frame already received.
-        const double writeStart = Timer();
-        if (!WriteRecordLine()) {
+        if (!AppendRecordLine(APPEND_SYNC_LATER)) {
             shell.recorderRun = 0;
             break;
         }
-        g_lastWriteSeconds = Timer() - writeStart;
+        g_syncPending = true;
+        g_syncPath = r.recordPath;
         ++r.recordCount;
         Show(RECP_DISPRECORDEDVALUES, r.recordCount);
         Show(RECP_DISPREMAINING, static_cast<uint16_t>(r.recordNumber - r.recordCount));
@@ -132,6 +153,7 @@ void RecordLoop() {
             RecordSeconds(r.recordInterval, static_cast<uint16_t>(r.recordNumber - r.recordCount)));
         if (r.recordCount == r.recordNumber) shell.recorderRun = 0;
     }
+    if (r.writeError.empty()) SyncRecordFile();
 }
 
 void PollRecorderData() {

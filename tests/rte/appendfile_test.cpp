@@ -28,6 +28,12 @@ TEST(AppendToFileTest, appendsToAnExistingFileAndCreatesOnlyWhenAsked) {
 
     EXPECT_EQ(AppendToFile(missing, "C\r\n", APPEND_OR_CREATE, error), 0) << error;
     EXPECT_EQ(ReadAll(missing), "C\r\n");
+
+    // Synchronised later: with the operating system at once, on the disk once asked.
+    EXPECT_EQ(AppendToFile(existing, "D\r\n", APPEND_EXISTING_ONLY, error, APPEND_SYNC_LATER), 0) << error;
+    EXPECT_EQ(ReadAll(existing), "A\r\nB\r\nD\r\n");
+    EXPECT_EQ(SyncFileToDisk(existing, error), 0) << error;
+    EXPECT_EQ(SyncFileToDisk(dir.filePath("gone.dat").toStdString(), error), -1);
 }
 
 TEST(AppendToFileTest, failuresCarryTheirReason) {
