@@ -9,7 +9,7 @@
 enum : std::uint16_t { RECORD_INTERVAL_MODE = 0, RECORD_MANUAL_MODE = 1 };
 
 struct RecorderState {
-    std::uint16_t recordCount = 0;    // lines written since the record loop started or manual mode was chosen
+    std::uint16_t recordCount = 0;    // lines since the record loop started or manual mode was chosen
     std::uint16_t recordInterval = 0; // seconds between recorded frames
     std::uint16_t recordNumber = 0;   // frames the record loop writes
     std::uint16_t recordMode = RECORD_INTERVAL_MODE;
