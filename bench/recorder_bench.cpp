@@ -6,7 +6,8 @@
 //     between records, the goal being under 2 % of one core.
 // The program runs in this process, its panels offscreen and its popups answered at once. The sensor
 // runs in-process on threads of its own, so the CPU time of the program's thread is the recorder's.
-//   hue3-bench-recorder [VALUES [INTERVAL_S]]     (defaults 100 and 1: a run of about 100 s)
+//   - what a further frame costs when the graph already holds GRAPH_FRAMES frames.
+//   hue3-bench-recorder [VALUES [INTERVAL_S [GRAPH_FRAMES]]]   (defaults 100, 1 and 20000: about 100 s)
 #include "link/codec.h"
 #include "link/linkstate.h"
 #include "link/transactions.h"
@@ -17,6 +18,7 @@
 #include "rte/userint.h"
 #include "scope/options.h"
 #include "scope/recorder.h"
+#include "scope/recordergraph.h"
 #include "scope/shell.h"
 #include "scope/voruvstate.h"
 #include "sim/simserver.h"
@@ -90,11 +92,39 @@ int Lines(const std::string& file) {
     return static_cast<int>(std::count(std::istreambuf_iterator<char>(in), {}, '\n'));
 }
 
+// What one more frame costs when the curves already hold frames points and the graph panel is
+// shown: extending the seven curves, and drawing the one shown (done in the wait that follows).
+struct GraphCost {
+    int frames = 0;
+    double plotMs = 0.0, paintMs = 0.0;
+};
+GraphCost MeasureFullGraph(int frames) {
+    constexpr int kSamples = 20;
+    ClearRecordGraph();
+    DisplayPanel(panels.graphp);
+    for (int i = 0; i < frames - kSamples; ++i) {
+        PlotRecordedFrame();
+        if (i % 1000 == 0) ProcessSystemEvents();
+    }
+    ProcessSystemEvents();
+    GraphCost cost{frames};
+    for (int i = 0; i < kSamples; ++i) {
+        const double t0 = Now();
+        PlotRecordedFrame();
+        const double t1 = Now();
+        ProcessSystemEvents();
+        cost.plotMs += (t1 - t0) * 1000.0 / kSamples;
+        cost.paintMs += (Now() - t1) * 1000.0 / kSamples;
+    }
+    return cost;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const int values = argc > 1 ? std::clamp(std::atoi(argv[1]), 2, 65535) : 100;
     const int interval = argc > 2 ? std::clamp(std::atoi(argv[2]), 1, 65535) : 1;
+    const int graphFrames = argc > 3 ? std::clamp(std::atoi(argv[3]), 1, 65535) : 20000;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (InitRuntime(argc, argv) != 0) return 1;
@@ -151,6 +181,7 @@ int main(int argc, char** argv) {
                                         [](const ReceivedFrame& f) { return f.order == ORDER_RECORD; });
     const int written = Lines(popups.file) - 1;
 
+    const GraphCost graph = MeasureFullGraph(graphFrames);
     ShutdownVoruv();
     server.stop();
     SetPopupResponder(nullptr);
@@ -199,5 +230,8 @@ int main(int argc, char** argv) {
         "CPU of the program's thread while recording: %.2f %% of one core (%.3f s in %.1f s; goal under "
         "2 %%: %s)\n",
         cpu * 100.0, cpu1 - cpu0, took, verdict(cpu < kCpuGoal));
+    std::printf("Graph holding %d frames, its panel shown: a further frame takes %.2f ms to plot (before the "
+                "wait) and %.2f ms to draw (in the wait)\n",
+                graph.frames, graph.plotMs, graph.paintMs);
     return 0;
 }

@@ -64,6 +64,30 @@ bool FollowNewPoint() {
     return changed;
 }
 
+// A new curve starts at x 0; one that was drawn before stays on the graph.
+void StartCurves() {
+    RecorderGraphState& g = recorderGraph;
+    g.curveX.clear();
+    for (int i = 0; i < kRecordSignals; ++i) {
+        g.curveY[i].clear();
+        g.curvePlot[i] = 0;
+    }
+}
+
+// Each curve takes the new point: its plot is replaced by one through all its points.
+void ExtendCurves() {
+    RecorderGraphState& g = recorderGraph;
+    g.curveX.push_back(g.x[1]);
+    const int n = static_cast<int>(g.curveX.size());
+    for (int i = 0; i < kRecordSignals; ++i) {
+        const RecordSignal& s = kSignals[i];
+        g.curveY[i].push_back(g.y[i][1]);
+        if (g.curvePlot[i] > 0) DeleteGraphPlot(panels.graphp, s.graph, g.curvePlot[i], VAL_DELAYED_DRAW);
+        g.curvePlot[i] = PlotXY(panels.graphp, s.graph, g.curveX.data(), g.curveY[i].data(), n, s.colour,
+                                VAL_SIMPLE_DOT, VAL_CONNECTED_POINTS);
+    }
+}
+
 } // namespace
 
 void ClearRecordGraph() {
@@ -71,6 +95,7 @@ void ClearRecordGraph() {
     g.xCounter = 0;
     for (const auto& s : kSignals)
         DeleteGraphPlot(panels.graphp, s.graph, VAL_ALL_PLOTS, VAL_IMMEDIATE_DRAW);
+    StartCurves();
     g.x[0] = g.x[1] = 0;
     for (int i = 0; i < kRecordSignals; ++i) {
         g.y[i][0] = g.y[i][1] = Current(kSignals[i]);
@@ -97,6 +122,7 @@ void PlotRecordedFrame() {
         g.x[0] = 0;
         for (auto& pair : g.y)
             pair[0] = pair[1];
+        StartCurves();
     }
     if (g.xMax == 0.0) { // never cleared: the ranges of a fresh graph
         g.xMax = kFreshXMax;
@@ -104,9 +130,8 @@ void PlotRecordedFrame() {
             g.yMax[i] = kSignals[i].yMax;
     }
     if (FollowNewPoint()) SetRanges();
-    for (int i = 0; i < kRecordSignals; ++i)
-        PlotXY(panels.graphp, kSignals[i].graph, g.x, g.y[i], 2, kSignals[i].colour, VAL_SIMPLE_DOT,
-               VAL_CONNECTED_POINTS);
+    // The segment from the previous point to the new one, as the last piece of each curve.
+    ExtendCurves();
     ++g.xCounter;
 }
 

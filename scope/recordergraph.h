@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 constexpr int kRecordSignals = 7; // red, green, blue, X (s), Y (i), INT (M), TEMP
 
@@ -13,6 +14,11 @@ struct RecorderGraphState {
     std::uint16_t y[kRecordSignals][2] = {};
     double xMax = 0.0; // the ranges shown, widened as the curves grow
     double yMax[kRecordSignals] = {};
+    // The points drawn since the x counter was last 0: each curve is one line through them, so that
+    // drawing it costs the same whether it holds ten frames or 65536.
+    std::vector<std::uint16_t> curveX;
+    std::vector<std::uint16_t> curveY[kRecordSignals];
+    int curvePlot[kRecordSignals] = {}; // plot handle of each curve; 0 before its first point
 };
 
 extern RecorderGraphState recorderGraph;

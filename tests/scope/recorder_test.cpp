@@ -227,9 +227,10 @@ TEST_F(RecorderTest, threeValuesAtOneSecondWriteThreeLinesAndShowProgress) {
     EXPECT_EQ(timeCaption(), "RECORD TIME");
     // Drawn with the graph panel closed.
     EXPECT_FALSE(panelShown(panels.graphp));
+    EXPECT_EQ(recorderGraph.curveX, (std::vector<uint16_t>{0, 1, 2}));
     int plots = 0;
     GetGraphPlotCount(panels.graphp, GRAPHP_GRAPHTEMP, plots);
-    EXPECT_EQ(plots, 3);
+    EXPECT_EQ(plots, 1);
 }
 
 TEST_F(RecorderTest, answeringNoToTheFileQuestionRecordsNothing) {

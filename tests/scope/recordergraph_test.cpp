@@ -4,7 +4,7 @@
 
 #include "rte/graph.h"
 
-#include <QPointF>
+#include <vector>
 
 namespace {
 
@@ -55,8 +55,11 @@ TEST_F(RecorderGraphTest, firstFrameIsAPointAtZeroAndTheSecondASegmentFromZeroTo
         EXPECT_EQ(recorderGraph.y[i][0], 1000 + i) << "signal " << i;
         EXPECT_EQ(recorderGraph.y[i][1], 2000 + i) << "signal " << i;
     }
+    // Each curve is one line through both points.
     for (int graph : kGraphs)
-        EXPECT_EQ(plots(graph), 2) << "graph " << graph;
+        EXPECT_EQ(plots(graph), 1) << "graph " << graph;
+    EXPECT_EQ(recorderGraph.curveX, (std::vector<uint16_t>{0, 1}));
+    EXPECT_EQ(recorderGraph.curveY[6], (std::vector<uint16_t>{20, 20}));
     EXPECT_EQ(recorderGraph.xCounter, 2);
 
     ClearRecordGraph();
@@ -110,6 +113,9 @@ TEST_F(RecorderGraphTest, counterRunningRoundStartsWithAPointNotALineBackAcrossT
     EXPECT_EQ(recorderGraph.x[0], 0);
     EXPECT_EQ(recorderGraph.x[1], 0);
     EXPECT_EQ(recorderGraph.y[0][0], 3000);
+    // The old curve stays; the new one begins with this point alone.
+    EXPECT_EQ(plots(GRAPHP_GRAPHRED), 2);
+    EXPECT_EQ(recorderGraph.curveX, std::vector<uint16_t>{0});
 }
 
 } // namespace
