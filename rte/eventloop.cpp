@@ -12,11 +12,6 @@ namespace {
 QEventLoop* g_mainLoop = nullptr;
 int g_quitCode = 0;
 bool g_quitRequested = false;
-
-// Longest time a wait blocks in the event loop before it looks at its condition again. Socket and
-// timer events wake it earlier, so an answer is seen at once; the cap only bounds how late a
-// condition changed by something other than an event (none here) would be noticed.
-constexpr int kWaitSliceMs = 5;
 } // namespace
 
 int InitRuntime(int& argc, char** argv) {
@@ -45,7 +40,7 @@ void ProcessSystemEvents() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-bool WaitFor(const std::function<bool()>& done, double seconds) {
+bool WaitFor(const std::function<bool()>& done, double seconds, double sliceSeconds) {
     // One wake-up timer shared by nested waits (a callback run inside a wait may wait itself); each
     // turn re-arms it, so an outer wait is woken again after an inner one has ended.
     static QTimer* wake = [] {
@@ -58,6 +53,7 @@ bool WaitFor(const std::function<bool()>& done, double seconds) {
     QElapsedTimer clock;
     clock.start();
     const qint64 limitNs = static_cast<qint64>(seconds * 1e9);
+    const qint64 sliceMs = std::max<qint64>(1, static_cast<qint64>(sliceSeconds * 1000.0));
     for (;;) {
         ProcessSystemEvents();
         if (done()) return true;
@@ -69,7 +65,7 @@ bool WaitFor(const std::function<bool()>& done, double seconds) {
             continue;
         }
         // Blocks until an event arrives; the wake timer guarantees one within a slice.
-        wake->start(static_cast<int>(std::min<qint64>(kWaitSliceMs, leftNs / 1'000'000)));
+        wake->start(static_cast<int>(std::min<qint64>(sliceMs, leftNs / 1'000'000)));
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
 }

@@ -15,7 +15,10 @@ void ProcessSystemEvents();
 
 // Serves events until done() holds or the time limit passes, blocking in the event loop between
 // looks (no busy spin). Returns true when done() held.
-bool WaitFor(const std::function<bool()>& done, double seconds);
+// sliceSeconds is the longest block before it looks again: socket and timer events wake it
+// earlier, so an answer is seen at once; the slice only bounds how late a condition changed by
+// something other than an event is noticed. A wait for a known time may take longer slices.
+bool WaitFor(const std::function<bool()>& done, double seconds, double sliceSeconds = 0.005);
 
 // Serves events for the given time (a pause that keeps panels alive).
 void DelayWithEvents(double seconds);

@@ -8,6 +8,19 @@
 
 namespace {
 
+// A dialog whose OK takes an existing file or a new name alike; the caller asks before it
+// overwrites. Empty when cancelled.
+QString AskForAnyFile(const QString& title, const QString& start, const QString& filter) {
+    QFileDialog dialog(QApplication::activeWindow(), title, start, filter);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setLabelText(QFileDialog::Accept, "OK");
+    dialog.selectFile(start);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
+}
+
 // The real responder: modal Qt dialogs over the active window.
 class DialogResponder final : public PopupResponder {
 public:
@@ -29,7 +42,9 @@ public:
         const QString qfilter = QString::fromStdString(filter);
         const QString qtitle = QString::fromStdString(title);
         QString chosen;
-        if (buttonLabel == VAL_SAVE_BUTTON)
+        if (buttonLabel == VAL_OK_BUTTON)
+            chosen = AskForAnyFile(qtitle, start, qfilter);
+        else if (buttonLabel == VAL_SAVE_BUTTON)
             chosen = QFileDialog::getSaveFileName(QApplication::activeWindow(), qtitle, start, qfilter,
                                                   nullptr, QFileDialog::DontConfirmOverwrite);
         else

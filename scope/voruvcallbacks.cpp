@@ -11,6 +11,7 @@
 #include "scope/meanvalueteach.h"
 #include "scope/modecallbacks.h"
 #include "scope/paramtransfer.h"
+#include "scope/recorder.h"
 #include "scope/rowcolors.h"
 #include "scope/teachtable.h"
 #include "scope/tolerancegraph.h"
@@ -73,27 +74,11 @@ constexpr HelpOnly kHelpOnly[] = {
     {"CBF_EditTpValueIto", " Select an ITO respectively aMTO."},
     {"CBF_EditTpRowNo", " Select row in COLOR TEACH TABLE."},
     {"CBF_EditMaxDelta", ""},
-    // Recorder and its graph panel.
-    {"CBF_ButtonOpenRecorder", " Open recorder to record data frames. "},
-    {"CBF_ButtonCloseRecorder", " Close recorder and return to scope. "},
-    {"CBF_EditSelectDataRec", " Select how to record data frame. "},
-    {"CBF_ButtonSelRecFile", " Select a record file for data save. "},
+    // Recorder and its graph panel: the displays and graphs.
     {"CBF_DispRecFile", " Shows the path of the record file. "},
-    {"CBF_EditInterval", " Choose a even interval for recording. \n Minimum interval is 1 second. "},
-    {"CBF_EditRecVal", " Choose how many Data should be recorded. "},
     {"CBF_DispRecordTime", " Displays the time for recording \n when all VALUES will be recorded."},
     {"CBF_DispRecordedValues", " Displays how many values are already recorded."},
     {"CBF_DispRemaining", " Displays how many values remain to be recorded."},
-    {"CBF_ButtonStartRecord",
-     " Start record. \n Record R,G,B,X,Y,INT, TEMP \n respectively R,G,B,s,i,M,TEMP."},
-    {"CBF_ButtonStopRecord", " Stop data record."},
-    {"CBF_ButtonStartPolling",
-     " Starts data transfer (R,G,B,X,Y,INT,TEMP respectively \n R,G,B,s,i,M,TEMP from "
-     "sensor to PC. \n The data are shown in the displays, color bars and in the graph. "},
-    {"CBF_ButtonStopPolling", " Stops data transfer from sensor to PC. "},
-    {"CBF_ButtonManualRecord", " Record one frame manually \n and append to existing file. "},
-    {"CBF_ButtonShowGraph", " Open panel with graphical display."},
-    {"CBF_EditSignal", " Select Signal to be displayed in the graph. "},
     {"CBF_PanelGraphGraph", " Displays the signals selected with SIGNAL. "},
 };
 
@@ -114,15 +99,6 @@ int CBF_P(int, int event) {
     return 0;
 }
 
-int CBF_RECP(int panel, int event) {
-    if (event == EVENT_CLOSE) {
-        shell.recorderRun = 0;
-        HidePanel(panel);
-        DisplayPanel(panels.panel);
-    }
-    return 0;
-}
-
 int HideOnClose(int panel, int event) {
     if (event == EVENT_CLOSE) HidePanel(panel);
     return 0;
@@ -134,10 +110,10 @@ void RegisterVoruvCallbacks() {
     RegisterHelpOnly(std::make_index_sequence<std::size(kHelpOnly)>{});
 
     RegisterPanelCallback("CBF_P", CBF_P);
-    RegisterPanelCallback("CBF_RECP", CBF_RECP);
     for (const char* name : {"CBF_SRCP", "CBF_GRAPHP", "CBF_TEACHP", "CBF_PGROUP"})
         RegisterPanelCallback(name, HideOnClose);
     RegisterConnectionCallbacks();
+    RegisterRecorderCallbacks();
 
     RegisterCtrlCallback("CBF_ButtonSend", CBF_ButtonSend);
     RegisterCtrlCallback("CBF_ButtonGet", CBF_ButtonGet);

@@ -1,0 +1,17 @@
+// The recorder's two loops, on order 19: the record loop of interval mode, which writes one line per
+// interval, and the polling of manual mode, which only shows the frames.
+#pragma once
+
+#include <cstdint>
+
+void RecordLoop();
+void PollRecorderData();
+// Serves events until the record interval has passed since its start or the run flag is cleared;
+// it blocks in the event loop meanwhile and keeps the time left shown.
+void WaitRecordInterval();
+// Appends the line of the current frame to the record file; false when it could not be written
+// (the reason in recorder.writeError).
+bool WriteRecordLine();
+void ShowRecorderData();
+// The four record-time displays.
+void ShowRecordTime(std::uint64_t seconds);

@@ -1,0 +1,58 @@
+// Appending to a file: created only when asked, and every failure reported with its reason.
+#include "rte/appendfile.h"
+#include "tests/support/filebytes.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+using hue3::test::ReadAll;
+using hue3::test::WriteAll;
+
+TEST(AppendToFileTest, appendsToAnExistingFileAndCreatesOnlyWhenAsked) {
+    QTemporaryDir dir;
+    const std::string existing = dir.filePath("existing.dat").toStdString();
+    const std::string missing = dir.filePath("missing.dat").toStdString();
+    WriteAll(existing, "A\r\n");
+    std::string error;
+
+    EXPECT_EQ(AppendToFile(existing, "B\r\n", APPEND_EXISTING_ONLY, error), 0) << error;
+    EXPECT_EQ(ReadAll(existing), "A\r\nB\r\n");
+
+    EXPECT_EQ(AppendToFile(missing, "C\r\n", APPEND_EXISTING_ONLY, error), -1);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(missing)));
+    EXPECT_FALSE(error.empty());
+
+    EXPECT_EQ(AppendToFile(missing, "C\r\n", APPEND_OR_CREATE, error), 0) << error;
+    EXPECT_EQ(ReadAll(missing), "C\r\n");
+
+    // Synchronised later: with the operating system at once, on the disk once asked.
+    EXPECT_EQ(AppendToFile(existing, "D\r\n", APPEND_EXISTING_ONLY, error, APPEND_SYNC_LATER), 0) << error;
+    EXPECT_EQ(ReadAll(existing), "A\r\nB\r\nD\r\n");
+    EXPECT_EQ(SyncFileToDisk(existing, error), 0) << error;
+    EXPECT_EQ(SyncFileToDisk(dir.filePath("gone.dat").toStdString(), error), -1);
+}
+
+TEST(AppendToFileTest, failuresCarryTheirReason) {
+    QTemporaryDir dir;
+    const struct {
+        const char* name;
+        std::string path;
+        int mode;
+    } cases[] = {
+        {"disk full", "/dev/full", APPEND_EXISTING_ONLY},
+        {"no such folder", dir.filePath("nofolder/record.dat").toStdString(), APPEND_OR_CREATE},
+        {"a folder, not a file", dir.path().toStdString(), APPEND_OR_CREATE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_EQ(AppendToFile(c.path, "DATE\tTIME\t\r\n", c.mode, error), -1);
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+} // namespace
