@@ -49,9 +49,14 @@ void TeachThirtyOneRows() {
     SetCtrlVal(panels.panel, PANEL_MAXCOLNO, 31);
 }
 
-// The zoom view for the given time after a warm-up second: frames as the sensor counted them.
-bool MeasureZoom(const char* what, bench::SimProcess& sim, double seconds, double wireSeconds) {
-    TeachThirtyOneRows();
+// A polling loop started by pressing start, measured for the given time after a warm-up second and
+// then ended as a user would (stop): frames as the sensor counted them, and this process's CPU.
+struct PollFigures {
+    bool ok = false;
+    double rate = 0.0, cpuPercent = 0.0;
+    int frames = 0;
+};
+PollFigures MeasurePolling(bench::SimProcess& sim, double seconds, int start, void (*stop)()) {
     double t0 = 0, t1 = 0, cpu0 = 0, cpu1 = 0;
     int n0 = 0, n1 = 0;
     QTimer::singleShot(1000, [&] {
@@ -63,20 +68,32 @@ bool MeasureZoom(const char* what, bench::SimProcess& sim, double seconds, doubl
         t1 = Now();
         cpu1 = bench::CpuSeconds();
         n1 = sim.requestsSeen(ORDER_DATA);
-        transactionState.poll = 0; // as a left click on the zoom graph
+        stop();
     });
-    bench::Press(PANEL_BUTTONZOOM);
-    if (t1 == 0 || bench::popups.count > 0) {
+    bench::Press(start); // returns when the loop has ended
+    PollFigures f;
+    f.ok = t1 != 0 && bench::popups.count == 0;
+    if (!f.ok) return f;
+    f.frames = n1 - n0;
+    f.rate = f.frames / (t1 - t0);
+    f.cpuPercent = 100.0 * (cpu1 - cpu0) / (t1 - t0);
+    return f;
+}
+
+// The zoom view with 31 taught circles, ended as by a left click on the zoom graph.
+bool MeasureZoom(const char* what, bench::SimProcess& sim, double seconds, double wireSeconds) {
+    TeachThirtyOneRows();
+    const PollFigures f = MeasurePolling(sim, seconds, PANEL_BUTTONZOOM, [] { transactionState.poll = 0; });
+    if (!f.ok) {
         std::fprintf(stderr, "hue3-bench-teach: the zoom view ended early\n");
         return false;
     }
-    const double rate = (n1 - n0) / (t1 - t0);
     const double limit = 1.0 / (kPauseSeconds + wireSeconds);
     std::printf("Zoom view over %s: %.2f frames/s, ratio %.3f to the %.2f frames/s limit (%d frames, goal "
                 "at least 0.97)\n",
-                what, rate, rate / limit, limit, n1 - n0);
+                what, f.rate, f.rate / limit, limit, f.frames);
     std::printf("CPU while the zoom view polls over %s: %.2f %% of one core (goal under 5 %%)\n", what,
-                100.0 * (cpu1 - cpu0) / (t1 - t0));
+                f.cpuPercent);
     return true;
 }
 
@@ -105,8 +122,7 @@ bool ZoomOverSerial(const QTemporaryDir& dir, double seconds) {
     return ok;
 }
 
-// The mean-value panel opened with nothing polling: it starts GO's loop; frames as the sensor counted
-// them, CPU as for the zoom view.
+// The mean-value panel opened with nothing polling: it starts GO's loop, ended by STOP.
 bool MeasureMeanValuePolling(double seconds) {
     bench::SimProcess sim;
     if (!sim.start({"--tcp", "127.0.0.1:0", "--trace"})) return false;
@@ -114,30 +130,17 @@ bool MeasureMeanValuePolling(double seconds) {
     options.tcpHost = "127.0.0.1";
     options.tcpPort = sim.port();
     if (!bench::StartProgram(options)) return false;
-    double t0 = 0, t1 = 0, cpu0 = 0, cpu1 = 0;
-    int n0 = 0, n1 = 0;
-    QTimer::singleShot(1000, [&] {
-        t0 = Now();
-        cpu0 = bench::CpuSeconds();
-        n0 = sim.requestsSeen(ORDER_DATA);
-    });
-    QTimer::singleShot(static_cast<int>((1.0 + seconds) * 1000), [&] {
-        t1 = Now();
-        cpu1 = bench::CpuSeconds();
-        n1 = sim.requestsSeen(ORDER_DATA);
-        bench::Press(PANEL_BUTTONSTOP);
-    });
-    bench::Press(PANEL_BUTTONTEACHMEANVAL);
+    const PollFigures f =
+        MeasurePolling(sim, seconds, PANEL_BUTTONTEACHMEANVAL, [] { bench::Press(PANEL_BUTTONSTOP); });
     bench::StopProgram();
-    if (t1 == 0 || bench::popups.count > 0) {
+    if (!f.ok) {
         std::fprintf(stderr, "hue3-bench-teach: the mean-value panel's polling ended early\n");
         return false;
     }
-    const double rate = (n1 - n0) / (t1 - t0);
     std::printf(
         "Mean-value panel polling over TCP: %.2f frames/s, ratio %.3f to the 20.00 frames/s limit (%d "
         "frames, goal at least 0.97); CPU %.2f %% of one core\n",
-        rate, rate * kPauseSeconds, n1 - n0, 100.0 * (cpu1 - cpu0) / (t1 - t0));
+        f.rate, f.rate * kPauseSeconds, f.frames, f.cpuPercent);
     return true;
 }
 

@@ -75,11 +75,7 @@ int LoadCalibPanels(const std::string& resourceFile) {
 
 void InitVars() {
     // 1. Defaults.
-    linkSettings.comport = 1;
-    linkTransport.tcpcon = 0;
-    linkData.order = ORDER_PARA;
-    transactionState.target = RAM;
-    transactionState.poll = 0;
+    InitLinkDefaults();
     calibShell.closing = false;
     // 2. Paths.
     calibShell.proj_dir = GetProjectDir();

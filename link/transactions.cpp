@@ -61,6 +61,14 @@ void ReportTimeout() {
     MessagePopup(linkData.version, InfoTimeoutVer);
 }
 
+void InitLinkDefaults() {
+    linkSettings.comport = 1;
+    linkTransport.tcpcon = 0;
+    linkData.order = ORDER_PARA;
+    transactionState.target = RAM;
+    transactionState.poll = 0;
+}
+
 void CheckComLine() {
     linkData.order = ORDER_VERSION;
     FillTxBuf(ORDER_VERSION, 0);

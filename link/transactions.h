@@ -27,6 +27,9 @@ extern TransactionHooks transactionHooks;
 // The text of the attention popup whose title is the sensor's version text.
 extern const char* const InfoTimeoutVer;
 
+// The link as both programs start it: COM port 1, no TCP connection, order 1, target RAM, no polling.
+void InitLinkDefaults();
+
 void CheckComLine();
 void SendPara();
 void GetPara();

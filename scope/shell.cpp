@@ -96,11 +96,7 @@ int LoadVoruvPanels(const std::string& resourceFile) {
 
 void InitVars() {
     // 1. Defaults.
-    linkSettings.comport = 1;
-    linkTransport.tcpcon = 0;
-    linkData.order = ORDER_PARA;
-    transactionState.target = RAM;
-    transactionState.poll = 0;
+    InitLinkDefaults();
     shell.recorderRun = 0;
     // 2. The group table's active cell, restored when the group panel opens.
     GetActiveTableCell(panels.pgroup, PGROUP_GROUPTABLE, g_groupTableActiveCell.column,

@@ -116,6 +116,10 @@ struct StartupCase {
     bool reported;         // one line on stderr
 };
 
+void PrintTo(const StartupCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class StartupArrayTest : public ColorArrayTest, public ::testing::WithParamInterface<StartupCase> {
 protected:
     void beforeStart() override {

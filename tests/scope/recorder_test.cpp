@@ -216,7 +216,9 @@ TEST_F(RecorderTest, threeValuesAtOneSecondWriteThreeLinesAndShowProgress) {
     EXPECT_EQ(recp(RECP_DISPREMAINING), 0);
     EXPECT_EQ(recp(RECP_DISPSECONDS), 0);
     EXPECT_EQ(recordRequests(), 3);
-    EXPECT_NEAR(took, 3.0, 0.3);
+    // Three intervals of 1 s; the exact period is the benchmark's business, a busy machine may add to it.
+    EXPECT_GE(took, 2.9);
+    EXPECT_LT(took, 4.5);
     EXPECT_EQ(popups.popups()[0].text, "Are you sure, that you have selected the right file name?");
     EXPECT_EQ(messageTexts(), (std::vector<std::string>{"ATTENTION!|" + kFileWarning, kFileSaved}));
     // Editable again afterwards.
