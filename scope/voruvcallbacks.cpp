@@ -23,7 +23,7 @@
 namespace {
 
 // Controls whose only reaction is their help text on a right click: displays, fields read by other
-// commands, the mean-value panel's displays and settings, and the recorder's commands.
+// commands, and the displays and settings of the mean-value panel and the recorder.
 struct HelpOnly {
     const char* callback;
     const char* text;
