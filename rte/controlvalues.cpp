@@ -47,21 +47,23 @@ bool NumberOf(const Value& v, double& number) {
     return LeadingNumber(v.text, number);
 }
 
+// A live loop writes every control at every frame: a text that is already shown is not set again,
+// which would repaint the control (and, for a line edit, move its cursor).
 int WriteText(QWidget* w, const QString& text) {
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-        edit->setText(text);
+        if (edit->text() != text) edit->setText(text);
         return 0;
     }
     if (auto* label = qobject_cast<QLabel*>(w)) {
-        label->setText(text);
+        if (label->text() != text) label->setText(text);
         return 0;
     }
     if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
-        plain->setPlainText(text);
+        if (plain->toPlainText() != text) plain->setPlainText(text);
         return 0;
     }
     if (auto* rich = qobject_cast<QTextEdit*>(w)) {
-        rich->setPlainText(text);
+        if (rich->toPlainText() != text) rich->setPlainText(text);
         return 0;
     }
     if (auto* ring = qobject_cast<QComboBox*>(w)) {
@@ -93,12 +95,13 @@ int Write(QWidget* w, const Value& v) {
         if (button->isCheckable()) button->setChecked(number != 0.0);
         return 0;
     }
+    // A spin box sets its text again even for its own value: only a new value is written.
     if (auto* spin = qobject_cast<QSpinBox*>(w)) {
-        spin->setValue(RoundToInt(number));
+        if (spin->value() != RoundToInt(number)) spin->setValue(RoundToInt(number));
         return 0;
     }
     if (auto* spin = qobject_cast<QDoubleSpinBox*>(w)) {
-        spin->setValue(number);
+        if (spin->value() != number) spin->setValue(number);
         return 0;
     }
     if (auto* slider = qobject_cast<QAbstractSlider*>(w)) {
@@ -110,7 +113,13 @@ int Write(QWidget* w, const Value& v) {
     }
     if (auto* bar = qobject_cast<QProgressBar*>(w)) {
         // A bar ignores a value outside its range; a reading beyond full scale shows as full.
-        bar->setValue(std::clamp(RoundToInt(number), bar->minimum(), bar->maximum()));
+        const int value = std::clamp(RoundToInt(number), bar->minimum(), bar->maximum());
+        if (value == bar->value()) return 0;
+        // A bar repaints itself at once on a new value, a trip to the window system of its own;
+        // it is repainted with the rest of the panel instead.
+        bar->setUpdatesEnabled(false);
+        bar->setValue(value);
+        bar->setUpdatesEnabled(true);
         return 0;
     }
     if (auto* ring = qobject_cast<QComboBox*>(w)) {
@@ -128,7 +137,7 @@ int Write(QWidget* w, const Value& v) {
         return 0;
     }
     if (auto* lcd = qobject_cast<QLCDNumber*>(w)) {
-        lcd->display(number);
+        if (lcd->value() != number) lcd->display(number);
         return 0;
     }
     return UIE_BAD_ATTRIBUTE;

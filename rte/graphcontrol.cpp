@@ -162,10 +162,25 @@ void GraphControl::setCursorColor(const QColor& color) {
 
 bool GraphControl::setCursorPosition(int cursor, const QPointF& position) {
     if (cursor < 0 || cursor >= kMaxCursors) return false;
-    cursors_[cursor].shown = true;
-    cursors_[cursor].position = position;
-    update();
+    Cursor& c = cursors_[cursor];
+    if (c.shown && c.position == position) return true;
+    // A live point moves the cursor at every frame: only its lines at the old and the new place
+    // are repainted, not the cached picture around them.
+    if (c.shown) update(cursorRegion(c.position));
+    c.shown = true;
+    c.position = position;
+    update(cursorRegion(c.position));
     return true;
+}
+
+QRegion GraphControl::cursorRegion(const QPointF& position) const {
+    const QRect area = plotRect().adjusted(0, 0, 1, 1);
+    const QPoint p = toPixel(position.x(), position.y()).toPoint();
+    // Room for the mark around the point and for the antialiased edges of the lines.
+    const int reach = static_cast<int>(kCursorMarkRadius) + 3;
+    QRegion region(QRect(area.left(), p.y() - reach, area.width(), 2 * reach + 1));
+    region += QRect(p.x() - reach, area.top(), 2 * reach + 1, area.height());
+    return region.intersected(area);
 }
 
 bool GraphControl::cursorPosition(int cursor, QPointF& position) const {
