@@ -18,6 +18,8 @@
 
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTextEdit>
 #include <algorithm>
 
@@ -79,6 +81,21 @@ int WriteText(QWidget* w, const QString& text) {
     return UIE_BAD_ATTRIBUTE;
 }
 
+// The pixels of a bar's groove that its chunk fills at a value, as the style lays the bar out.
+int ChunkPixels(const QProgressBar* bar, int value) {
+    QStyleOptionProgressBar option;
+    option.initFrom(bar);
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.progress = value;
+    const bool horizontal = bar->orientation() == Qt::Horizontal;
+    if (horizontal) option.state |= QStyle::State_Horizontal;
+    const QRect groove = bar->style()->subElementRect(QStyle::SE_ProgressBarContents, &option, bar);
+    const qint64 length = horizontal ? groove.width() : groove.height();
+    const qint64 span = qint64(bar->maximum()) - bar->minimum();
+    return span > 0 ? static_cast<int>((qint64(value) - bar->minimum()) * length / span) : 0;
+}
+
 int Write(QWidget* w, const Value& v) {
     const QSignalBlocker block(w);
     if (qobject_cast<QLineEdit*>(w) || qobject_cast<QLabel*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
@@ -115,11 +132,14 @@ int Write(QWidget* w, const Value& v) {
         // A bar ignores a value outside its range; a reading beyond full scale shows as full.
         const int value = std::clamp(RoundToInt(number), bar->minimum(), bar->maximum());
         if (value == bar->value()) return 0;
-        // A bar repaints itself at once on a new value, a trip to the window system of its own;
-        // it is repainted with the rest of the panel instead.
-        bar->setUpdatesEnabled(false);
+        // A bar repaints itself at once on a new value, a trip to the window system of its own: it
+        // is repainted with the rest of the panel instead, and only when its chunk moves a pixel.
+        const bool seen = bar->isTextVisible() || ChunkPixels(bar, value) != ChunkPixels(bar, bar->value());
+        const bool wasDisabled = bar->testAttribute(Qt::WA_UpdatesDisabled);
+        bar->setAttribute(Qt::WA_UpdatesDisabled, true);
         bar->setValue(value);
-        bar->setUpdatesEnabled(true);
+        bar->setAttribute(Qt::WA_UpdatesDisabled, wasDisabled);
+        if (seen) bar->update();
         return 0;
     }
     if (auto* ring = qobject_cast<QComboBox*>(w)) {

@@ -54,7 +54,7 @@ TEST_F(RepaintTest, aWriteOfTheShownValueRepaintsNothingAndAnotherValueRepaints)
     } cases[] = {
         {"readout", TESTP_READOUT, 1234, 56789},
         {"readout text", TESTP_TEXTMSG, std::string("TIMEOUT"), std::string("V6.0")},
-        {"bar", TESTP_BAR, 40, 41},
+        {"bar", TESTP_BAR, 100, 3000},
         {"light", TESTP_LED, 1, 0},
         {"colour patch", TESTP_PATCH, 0xFF8000, 0x0080FF},
         {"numeric", TESTP_NUMERIC, 7, 8},
@@ -74,6 +74,27 @@ TEST_F(RepaintTest, aWriteOfTheShownValueRepaintsNothingAndAnotherValueRepaints)
         settle();
         EXPECT_GE(watch.paints, 1);
     }
+}
+
+TEST_F(RepaintTest, aBarRepaintsWhenItsChunkMovesAPixelAndTakesEveryValue) {
+    // 4095 counts over about 220 pixels: about 19 counts a pixel.
+    QWidget* bar = ControlWidget(panel, TESTP_BAR);
+    SetCtrlVal(panel, TESTP_BAR, 2000);
+    settle();
+    PaintWatch watch(bar);
+    int value = 0;
+    for (int v : {2001, 2002, 2001}) {
+        SetCtrlVal(panel, TESTP_BAR, v);
+        settle();
+        GetCtrlVal(panel, TESTP_BAR, value);
+        EXPECT_EQ(value, v);
+    }
+    EXPECT_EQ(watch.paints, 0);
+    // Small steps add up: the chunk grows by a pixel once they cross one.
+    for (int v = 2002; v <= 2100; ++v)
+        SetCtrlVal(panel, TESTP_BAR, v);
+    settle();
+    EXPECT_GE(watch.paints, 1);
 }
 
 TEST_F(RepaintTest, aCursorLeftInPlaceRepaintsNothingAndAMovedOneOnlyItsLines) {
