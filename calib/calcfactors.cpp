@@ -7,6 +7,7 @@
 #include "link/codec.h"
 #include "link/linkstate.h"
 #include "link/transactions.h"
+#include "rte/displaypacer.h"
 #include "rte/eventloop.h"
 #include "rte/popups.h"
 #include "rte/userint.h"
@@ -76,6 +77,8 @@ void CalcCF() {
     }
     FrameSums sums;
     int blink = 0;
+    // The 100 frames come without a pause: the panel shows at most one per screen refresh.
+    hue3::DisplayPacer pacer;
     for (int k = 0; k < kCalcFrames; ++k) {
         if (k % 5 == 0) {
             SetCtrlAttribute(calibPanels.panel, PANEL_BUTTONCALCCF, ATTR_TEXT_BGCOLOR,
@@ -86,16 +89,19 @@ void CalcCF() {
         FillTxBuf(ORDER_DATA, 0);
         GetDataFrame();
         if (linkExchange.bytesToRead != 0) {
+            if (pacer.takeHeldFrame()) ShowPanelData();
             linkHooks.showStatus("TIMEOUT");
             MessagePopup("ATTENTION!", "CALIBRATION FAILED!");
             return;
         }
         GetRxBufData();
         CopyDatatoVars();
-        SetPanelData();
+        ComputeSpreads();
+        if (pacer.frameArrived()) ShowPanelData();
         sums.add(calibFrame.dataRawR, calibFrame.dataRawG, calibFrame.dataRawB, calibFrame.deltaraw);
         ProcessSystemEvents();
     }
+    if (pacer.takeHeldFrame()) ShowPanelData();
     const Means means = MeansOf(sums, kCalcFrames);
     calibCalc.meanR = means.r;
     calibCalc.meanG = means.g;

@@ -7,6 +7,7 @@
 #include "link/linkstate.h"
 #include "link/transactions.h"
 #include "link/transport.h"
+#include "rte/displaypacer.h"
 #include "rte/eventloop.h"
 #include "rte/popups.h"
 #include "rte/userint.h"
@@ -116,10 +117,14 @@ void CopyDatatoVars() {
     f.dataRawB = d[9];
 }
 
-void SetPanelData() {
+void ComputeSpreads() {
     CalibFrame& f = calibFrame;
     f.deltaraw = Spread(f.dataRawR, f.dataRawG, f.dataRawB);
     f.deltacalib = Spread(f.dataR, f.dataG, f.dataB);
+}
+
+void ShowPanelData() {
+    const CalibFrame& f = calibFrame;
     const int p = calibPanels.panel;
     const struct {
         int bar;
@@ -141,11 +146,18 @@ void SetPanelData() {
     SetCtrlVal(p, PANEL_DISPDELTACAL, static_cast<int>(f.deltacalib));
 }
 
+void SetPanelData() {
+    ComputeSpreads();
+    ShowPanelData();
+}
+
 void GetData() {
     // A sequence that runs on after the panel was closed polls no more: no one could press STOP.
     if (calibShell.closing) return;
     transactionState.poll = 1;
     FlushSerialQueues();
+    // The frames come as fast as the line answers, faster than a screen shows them.
+    hue3::DisplayPacer pacer;
     while (transactionState.poll == 1) {
         linkData.order = ORDER_DATA;
         FillTxBuf(ORDER_DATA, 0);
@@ -153,13 +165,16 @@ void GetData() {
         if (linkExchange.bytesToRead == 0) {
             GetRxBufData();
             CopyDatatoVars();
-            SetPanelData();
+            ComputeSpreads();
+            if (pacer.frameArrived()) ShowPanelData();
         } else {
+            if (pacer.takeHeldFrame()) ShowPanelData();
             ReportTimeout();
             transactionState.poll = 0;
         }
         ProcessSystemEvents();
     }
+    if (pacer.takeHeldFrame()) ShowPanelData();
 }
 
 } // namespace calib

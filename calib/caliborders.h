@@ -24,8 +24,12 @@ void GetCF();         // the sensor's factors into the CF edit boxes (order 9)
 // Sends the order-5 frame just built with FillTxBuf and awaits one data frame; outcome in bytesToRead.
 void GetDataFrame();
 void CopyDatatoVars();
-void SetPanelData(); // the spreads and the frame on the bars and readouts
-void GetData();      // polls until poll is 0, without a pause between turns
+void SetPanelData();   // the spreads and the frame on the bars and readouts
+void ComputeSpreads(); // deltaraw and deltacalib of the frame
+void ShowPanelData();  // the frame and its spreads on the bars and readouts
+// Polls until poll is 0, without a pause between turns. The panel shows at most one frame per
+// screen refresh, and the last frame when the loop ends.
+void GetData();
 
 // The spread of three values: largest minus smallest.
 uint16_t Spread(uint16_t a, uint16_t b, uint16_t c);

@@ -84,6 +84,10 @@ void ChartBase::invalidate() {
     update();
 }
 
+void ChartBase::updatePlotArea() {
+    update(plotRect().adjusted(0, 0, 1, 1));
+}
+
 QRect ChartBase::plotRect() const {
     layoutPlotRect();
     return plotRect_;

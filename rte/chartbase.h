@@ -67,6 +67,8 @@ protected:
 
     // Drops the cached picture, e.g. after plots or ranges changed.
     void invalidate();
+    // Repaints the plot area only, for what changes inside it; the frame around it stays.
+    void updatePlotArea();
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -15,8 +15,6 @@ void ColorPatch::setBorderColor(const QColor& color) {
 
 void ColorPatch::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(borderColor_, 1.0));
-    painter.setBrush(color_);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    painter.fillRect(rect(), borderColor_);
+    painter.fillRect(rect().adjusted(1, 1, -1, -1), color_);
 }

@@ -12,7 +12,10 @@ class ColorPatch : public QWidget {
     Q_PROPERTY(QColor borderColor READ borderColor WRITE setBorderColor)
 
 public:
-    explicit ColorPatch(QWidget* parent = nullptr) : QWidget(parent) {}
+    // It paints every one of its pixels: what lies below is not painted when its colour changes.
+    explicit ColorPatch(QWidget* parent = nullptr) : QWidget(parent) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
 
     QColor color() const { return color_; }
     void setColor(const QColor& color);

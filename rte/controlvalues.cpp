@@ -18,6 +18,8 @@
 
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTextEdit>
 #include <algorithm>
 
@@ -47,21 +49,23 @@ bool NumberOf(const Value& v, double& number) {
     return LeadingNumber(v.text, number);
 }
 
+// A live loop writes every control at every frame: a text that is already shown is not set again,
+// which would repaint the control (and, for a line edit, move its cursor).
 int WriteText(QWidget* w, const QString& text) {
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-        edit->setText(text);
+        if (edit->text() != text) edit->setText(text);
         return 0;
     }
     if (auto* label = qobject_cast<QLabel*>(w)) {
-        label->setText(text);
+        if (label->text() != text) label->setText(text);
         return 0;
     }
     if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
-        plain->setPlainText(text);
+        if (plain->toPlainText() != text) plain->setPlainText(text);
         return 0;
     }
     if (auto* rich = qobject_cast<QTextEdit*>(w)) {
-        rich->setPlainText(text);
+        if (rich->toPlainText() != text) rich->setPlainText(text);
         return 0;
     }
     if (auto* ring = qobject_cast<QComboBox*>(w)) {
@@ -75,6 +79,21 @@ int WriteText(QWidget* w, const QString& text) {
         return 0;
     }
     return UIE_BAD_ATTRIBUTE;
+}
+
+// The pixels of a bar's groove that its chunk fills at a value, as the style lays the bar out.
+int ChunkPixels(const QProgressBar* bar, int value) {
+    QStyleOptionProgressBar option;
+    option.initFrom(bar);
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.progress = value;
+    const bool horizontal = bar->orientation() == Qt::Horizontal;
+    if (horizontal) option.state |= QStyle::State_Horizontal;
+    const QRect groove = bar->style()->subElementRect(QStyle::SE_ProgressBarContents, &option, bar);
+    const qint64 length = horizontal ? groove.width() : groove.height();
+    const qint64 span = qint64(bar->maximum()) - bar->minimum();
+    return span > 0 ? static_cast<int>((qint64(value) - bar->minimum()) * length / span) : 0;
 }
 
 int Write(QWidget* w, const Value& v) {
@@ -93,12 +112,13 @@ int Write(QWidget* w, const Value& v) {
         if (button->isCheckable()) button->setChecked(number != 0.0);
         return 0;
     }
+    // A spin box sets its text again even for its own value: only a new value is written.
     if (auto* spin = qobject_cast<QSpinBox*>(w)) {
-        spin->setValue(RoundToInt(number));
+        if (spin->value() != RoundToInt(number)) spin->setValue(RoundToInt(number));
         return 0;
     }
     if (auto* spin = qobject_cast<QDoubleSpinBox*>(w)) {
-        spin->setValue(number);
+        if (spin->value() != number) spin->setValue(number);
         return 0;
     }
     if (auto* slider = qobject_cast<QAbstractSlider*>(w)) {
@@ -110,7 +130,16 @@ int Write(QWidget* w, const Value& v) {
     }
     if (auto* bar = qobject_cast<QProgressBar*>(w)) {
         // A bar ignores a value outside its range; a reading beyond full scale shows as full.
-        bar->setValue(std::clamp(RoundToInt(number), bar->minimum(), bar->maximum()));
+        const int value = std::clamp(RoundToInt(number), bar->minimum(), bar->maximum());
+        if (value == bar->value()) return 0;
+        // A bar repaints itself at once on a new value, a trip to the window system of its own: it
+        // is repainted with the rest of the panel instead, and only when its chunk moves a pixel.
+        const bool seen = bar->isTextVisible() || ChunkPixels(bar, value) != ChunkPixels(bar, bar->value());
+        const bool wasDisabled = bar->testAttribute(Qt::WA_UpdatesDisabled);
+        bar->setAttribute(Qt::WA_UpdatesDisabled, true);
+        bar->setValue(value);
+        bar->setAttribute(Qt::WA_UpdatesDisabled, wasDisabled);
+        if (seen) bar->update();
         return 0;
     }
     if (auto* ring = qobject_cast<QComboBox*>(w)) {
@@ -128,7 +157,7 @@ int Write(QWidget* w, const Value& v) {
         return 0;
     }
     if (auto* lcd = qobject_cast<QLCDNumber*>(w)) {
-        lcd->display(number);
+        if (lcd->value() != number) lcd->display(number);
         return 0;
     }
     return UIE_BAD_ATTRIBUTE;

@@ -71,5 +71,7 @@ bool WaitFor(const std::function<bool()>& done, double seconds, double sliceSeco
 }
 
 void DelayWithEvents(double seconds) {
-    WaitFor([] { return false; }, seconds);
+    // Nothing but an event can end this wait early, and events wake it anyway: one slice for the
+    // whole time, instead of a look every few milliseconds through a live loop's pauses.
+    WaitFor([] { return false; }, seconds, seconds);
 }

@@ -162,10 +162,26 @@ void GraphControl::setCursorColor(const QColor& color) {
 
 bool GraphControl::setCursorPosition(int cursor, const QPointF& position) {
     if (cursor < 0 || cursor >= kMaxCursors) return false;
-    cursors_[cursor].shown = true;
-    cursors_[cursor].position = position;
-    update();
+    Cursor& c = cursors_[cursor];
+    if (c.shown && c.position == position) return true;
+    // A live point moves the cursor at every frame: only its lines at the old and the new place
+    // are repainted, not the cached picture around them.
+    if (c.shown) update(cursorRegion(c.position));
+    c.shown = true;
+    c.position = position;
+    update(cursorRegion(c.position));
     return true;
+}
+
+QRegion GraphControl::cursorRegion(const QPointF& position) const {
+    const QRect area = plotRect().adjusted(0, 0, 1, 1);
+    const QPoint p = toPixel(position.x(), position.y()).toPoint();
+    // The two lines, a pixel wide, and the mark around the point with room for its antialiased edge.
+    const int reach = static_cast<int>(kCursorMarkRadius) + 3;
+    QRegion region(QRect(area.left(), p.y() - 1, area.width(), 3));
+    region += QRect(p.x() - 1, area.top(), 3, area.height());
+    region += QRect(p.x() - reach, p.y() - reach, 2 * reach + 1, 2 * reach + 1);
+    return region.intersected(area);
 }
 
 bool GraphControl::cursorPosition(int cursor, QPointF& position) const {
@@ -243,9 +259,14 @@ void GraphControl::paintDynamic(QPainter& painter) {
     for (const Cursor& cursor : cursors_) {
         if (!cursor.shown) continue;
         const QPointF p = toPixel(cursor.position.x(), cursor.position.y());
-        painter.setPen(QPen(cursorColor_, 1.0, Qt::DashLine));
-        painter.drawLine(QPointF(area.left(), p.y()), QPointF(area.right(), p.y()));
-        painter.drawLine(QPointF(p.x(), area.top()), QPointF(p.x(), area.bottom()));
+        // The crosshair runs along whole pixel rows and columns: drawn without antialiasing it looks
+        // the same and costs a fraction of a dashed antialiased stroke, at every frame.
+        const QPoint whole = p.toPoint();
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(cursorColor_, 0, Qt::DashLine));
+        painter.drawLine(area.left(), whole.y(), area.right(), whole.y());
+        painter.drawLine(whole.x(), area.top(), whole.x(), area.bottom());
+        painter.setRenderHint(QPainter::Antialiasing, true);
         painter.setPen(QPen(cursorColor_, 2.0));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(p, kCursorMarkRadius, kCursorMarkRadius);

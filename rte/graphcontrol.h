@@ -12,6 +12,7 @@
 #include <QList>
 #include <QPointF>
 #include <QRectF>
+#include <QRegion>
 #include <vector>
 
 class GraphControl : public hue3::ChartBase {
@@ -85,6 +86,7 @@ private:
     };
 
     void paintPlot(QPainter& painter, const Plot& plot) const;
+    QRegion cursorRegion(const QPointF& position) const; // what a cursor at position covers
     QRectF arcPixels(const Plot& plot) const;
     void updateDataBounds();
     void dragTo(const QPointF& pixel);

@@ -80,14 +80,14 @@ bool StripChartControl::appendPoints(const double* values, int count) {
         head_ = (head_ + 1) % capacity_;
     }
     count_ = std::min(capacity_, count_ + points);
-    update();
+    updatePlotArea();
     return true;
 }
 
 void StripChartControl::clear() {
     head_ = 0;
     count_ = 0;
-    update();
+    updatePlotArea();
 }
 
 double StripChartControl::valueAt(int trace, int position) const {

@@ -3,6 +3,7 @@
 #include "calib/caliborders.h"
 #include "sim/eepromfile.h"
 #include "tests/calib/calibfixture.h"
+#include "tests/support/paintwatch.h"
 
 #include <QApplication>
 
@@ -119,6 +120,32 @@ TEST_F(OrdersTest, goPollsWithoutPauseUntilStopAndShowsTheLastFrame) {
     EXPECT_GT(calib::calibFrame.dataRawG, 0);
     EXPECT_EQ(attribute(PANEL_BUTTONGO, ATTR_DIMMED), 0);
     EXPECT_TRUE(popups.popups().empty());
+}
+
+TEST_F(OrdersTest, goShowsAtMostOneFramePerScreenRefreshAndTheLastFrameAtStop) {
+    SceneSettings scene = WhiteTarget();
+    scene.noise = 300; // every frame differs from the one before
+    sensor.setScene(scene);
+    hue3::test::PaintWatch paints(widget(PANEL_RAWDISPGREEN));
+    stopAfterDataFrames(100);
+    const double start = Timer();
+    press(PANEL_BUTTONGO);
+    const double took = Timer() - start;
+    ASSERT_GE(count(ORDER_DATA), 100);
+    // Polling goes on at the line's pace; the panel is drawn at most once per refresh of 1/60 s.
+    EXPECT_LE(paints.paints, took * 60 + 2) << count(ORDER_DATA) << " frames in " << took << " s";
+    // Whatever was held back, the panel ends on the last frame polled.
+    const calib::CalibFrame& f = calib::calibFrame;
+    const std::pair<int, int> shown[] = {
+        {PANEL_CALDISPRED, f.dataR},      {PANEL_CALDISPGREEN, f.dataG},
+        {PANEL_CALDISPBLUE, f.dataB},     {PANEL_RAWDISPRED, f.dataRawR},
+        {PANEL_RAWDISPGREEN, f.dataRawG}, {PANEL_RAWDISPBLUE, f.dataRawB},
+        {PANEL_CALBARRED, f.dataR},       {PANEL_RAWBARBLUE, f.dataRawB},
+        {PANEL_DISPDELTARAW, f.deltaraw}, {PANEL_DISPDELTACAL, f.deltacalib},
+    };
+    for (const auto& [control, expected] : shown)
+        EXPECT_EQ(value(control), expected) << "control " << control;
+    EXPECT_EQ(f.dataRawG, linkData.databuf[8]);
 }
 
 TEST_F(OrdersTest, goEndsAtADataTimeoutWithTheToolsText) {

@@ -2,11 +2,13 @@
 // window and the two 100-frame chart histories.
 #include "tests/scope/voruvfixture.h"
 
+#include "rte/eventloop.h"
 #include "rte/graph.h"
 #include "rte/stripchartcontrol.h"
 #include "scope/livedisplay.h"
 #include "scope/paramtransfer.h"
 
+#include <QEvent>
 #include <QObject>
 #include <QTimer>
 
@@ -411,3 +413,40 @@ TEST_F(LiveTest, openingTheInterfacePanelEndsPolling) {
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// What a frame costs the panel.
+
+// Counts the relayouts that are asked for anywhere in the program.
+class LayoutRequestCounter : public QObject {
+public:
+    LayoutRequestCounter() { QCoreApplication::instance()->installEventFilter(this); }
+    ~LayoutRequestCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int requests = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        requests += event->type() == QEvent::LayoutRequest;
+        return false;
+    }
+};
+
+TEST_F(LiveTest, framesOfEveryWidthChangeNoLayoutOfThePanel) {
+    // From one digit to five in every readout and back, in each SOURCE view: the readouts keep
+    // their size, so the panel is not laid out again.
+    const Words narrow = {1, 2, 3, 4, 5, 6, 7, 0, 0, 0, 8, 9};
+    const Words wide = {4095, 4095, 4095, 65535, 65535, 65535, 255, 0, 0, 0, 65535, 65535};
+    for (int source : {0, 1, 2}) {
+        SCOPED_TRACE(source);
+        choose(PANEL_SOURCE, source);
+        showFrame(narrow);
+        DelayWithEvents(0.03);
+        LayoutRequestCounter counter;
+        for (const Words& words : {wide, narrow, wide}) {
+            showFrame(words);
+            DelayWithEvents(0.03);
+        }
+        EXPECT_EQ(counter.requests, 0);
+        EXPECT_EQ(value(PANEL_DISPX), 65535);
+    }
+}

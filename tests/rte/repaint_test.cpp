@@ -1,0 +1,149 @@
+// What a live loop costs on the screen: a program write that changes nothing repaints nothing, a
+// moved graph cursor repaints its lines and not the whole graph, and a loop that polls faster than
+// the screen draws at most one frame per refresh, the last one included.
+#include "recorder.h"
+#include "rte/displaypacer.h"
+#include "rte/graph.h"
+#include "rte/graphcontrol.h"
+#include "rte/panelaccess.h"
+#include "rte/userint.h"
+#include "testpanels.h"
+#include "tests/support/paintwatch.h"
+#include "tests/support/qtapp.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+
+namespace {
+
+using hue3::test::PaintWatch;
+
+class RepaintTest : public hue3::test::QtAppTest {
+protected:
+    void SetUp() override {
+        QtAppTest::SetUp();
+        hue3::test::RegisterRecorders();
+        panel = loadPanel("Hue3 Test.uir", TESTP);
+        ASSERT_GT(panel, 0);
+        DisplayPanel(panel);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(PanelWindow(panel)));
+        settle();
+    }
+    // Lets every pending repaint happen.
+    static void settle() { QTest::qWait(30); }
+
+    int panel = 0;
+};
+
+using Value = std::variant<int, std::string>;
+
+int Write(int panel, int control, const Value& v) {
+    if (const int* n = std::get_if<int>(&v)) return SetCtrlVal(panel, control, *n);
+    return SetCtrlVal(panel, control, std::get<std::string>(v));
+}
+
+TEST_F(RepaintTest, aWriteOfTheShownValueRepaintsNothingAndAnotherValueRepaints) {
+    const struct {
+        const char* kind;
+        int control;
+        Value shown, other;
+    } cases[] = {
+        {"readout", TESTP_READOUT, 1234, 56789},
+        {"readout text", TESTP_TEXTMSG, std::string("TIMEOUT"), std::string("V6.0")},
+        {"bar", TESTP_BAR, 100, 3000},
+        {"light", TESTP_LED, 1, 0},
+        {"colour patch", TESTP_PATCH, 0xFF8000, 0x0080FF},
+        {"numeric", TESTP_NUMERIC, 7, 8},
+        {"string", TESTP_STRING, std::string("abc"), std::string("abd")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        QWidget* w = ControlWidget(panel, c.control);
+        ASSERT_NE(w, nullptr);
+        ASSERT_EQ(Write(panel, c.control, c.shown), 0);
+        settle();
+        PaintWatch watch(w);
+        ASSERT_EQ(Write(panel, c.control, c.shown), 0);
+        settle();
+        EXPECT_EQ(watch.paints, 0);
+        ASSERT_EQ(Write(panel, c.control, c.other), 0);
+        settle();
+        EXPECT_GE(watch.paints, 1);
+    }
+}
+
+TEST_F(RepaintTest, aBarRepaintsWhenItsChunkMovesAPixelAndTakesEveryValue) {
+    // 4095 counts over about 220 pixels: about 19 counts a pixel.
+    QWidget* bar = ControlWidget(panel, TESTP_BAR);
+    SetCtrlVal(panel, TESTP_BAR, 2000);
+    settle();
+    PaintWatch watch(bar);
+    int value = 0;
+    for (int v : {2001, 2002, 2001}) {
+        SetCtrlVal(panel, TESTP_BAR, v);
+        settle();
+        GetCtrlVal(panel, TESTP_BAR, value);
+        EXPECT_EQ(value, v);
+    }
+    EXPECT_EQ(watch.paints, 0);
+    // Small steps add up: the chunk grows by a pixel once they cross one.
+    for (int v = 2002; v <= 2100; ++v)
+        SetCtrlVal(panel, TESTP_BAR, v);
+    settle();
+    EXPECT_GE(watch.paints, 1);
+}
+
+TEST_F(RepaintTest, aCursorLeftInPlaceRepaintsNothingAndAMovedOneOnlyItsLines) {
+    auto* graph = qobject_cast<GraphControl*>(ControlWidget(panel, TESTP_GRAPH));
+    ASSERT_NE(graph, nullptr);
+    SetAxisScalingMode(panel, TESTP_GRAPH, VAL_X_AXIS, VAL_MANUAL, 0, 100);
+    SetAxisScalingMode(panel, TESTP_GRAPH, VAL_LEFT_YAXIS, VAL_MANUAL, 0, 100);
+    SetGraphCursor(panel, TESTP_GRAPH, 1, 20, 20);
+    settle();
+    PaintWatch watch(graph);
+    SetGraphCursor(panel, TESTP_GRAPH, 1, 20, 20);
+    settle();
+    EXPECT_EQ(watch.paints, 0);
+
+    SetGraphCursor(panel, TESTP_GRAPH, 1, 30, 30);
+    settle();
+    ASSERT_GE(watch.paints, 1);
+    // The lines through the old and the new place are repainted; a point on neither is not.
+    EXPECT_TRUE(watch.lastRegion.contains(graph->toPixel(20, 70).toPoint()));
+    EXPECT_TRUE(watch.lastRegion.contains(graph->toPixel(70, 30).toPoint()));
+    EXPECT_FALSE(watch.lastRegion.contains(graph->toPixel(70, 70).toPoint()));
+    EXPECT_FALSE(watch.lastRegion.contains(graph->toPixel(80, 5).toPoint()));
+}
+
+TEST(DisplayPacerTest, drawsAtMostOneFramePerIntervalAndHoldsBackTheRest) {
+    // Frames 4 ms apart against an interval of 10 ms: drawn at 0, 12, 24 (each the first frame at
+    // least 10 ms after the last drawn one), the others held back.
+    hue3::DisplayPacer pacer(0.010);
+    const struct {
+        double at;
+        bool drawn;
+    } frames[] = {{0.000, true},  {0.004, false}, {0.008, false}, {0.012, true},
+                  {0.016, false}, {0.020, false}, {0.024, true},  {0.028, false}};
+    for (const auto& f : frames) {
+        SCOPED_TRACE(f.at);
+        EXPECT_EQ(pacer.frameArrived(f.at), f.drawn);
+    }
+    // The loop ends on a held-back frame: it is handed out once, to be drawn.
+    EXPECT_TRUE(pacer.takeHeldFrame());
+    EXPECT_FALSE(pacer.takeHeldFrame());
+}
+
+TEST(DisplayPacerTest, aLoopEndingOnADrawnFrameHoldsNothingBack) {
+    hue3::DisplayPacer pacer(0.010);
+    EXPECT_TRUE(pacer.frameArrived(1.000));
+    EXPECT_FALSE(pacer.takeHeldFrame());
+    EXPECT_FALSE(pacer.frameArrived(1.005));
+    EXPECT_TRUE(pacer.frameArrived(1.015)); // drawn: nothing is held back any more
+    EXPECT_FALSE(pacer.takeHeldFrame());
+}
+
+} // namespace
