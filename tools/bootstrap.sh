@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (only those missing), then configures and builds.
 # Usage: tools/bootstrap.sh [build-dir]    (default: build)
+#        HUE3_BUILD_TESTS=OFF tools/bootstrap.sh   only the programs (a packaging build)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
@@ -29,6 +30,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 if [ ! -f "$build/build.ninja" ]; then
-    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DHUE3_BUILD_TESTS="${HUE3_BUILD_TESTS:-ON}" >/dev/null
 fi
 ninja -C "$build" --quiet 2>/dev/null || ninja -C "$build"
