@@ -17,7 +17,7 @@ RECORD=$E2E_WORK/recorded.dat
 HEADER=$(printf 'DATE\tTIME\tRED\tGREEN\tBLUE\tX s\tY i\tINT M\tTEMP\t\r')
 
 # A visible window of the program with exactly this title.
-window_named() { xdotool search --all --onlyvisible --pid "$VORUV_PID" --name "^$1\$" 2>/dev/null | head -n 1; }
+window_named() { xdotool search --all --onlyvisible --pid "$APP_PID" --name "^$1\$" 2>/dev/null | head -n 1; }
 # Waits for a window titled $1 and presses keys in it.
 keys_in() {
     local title=$1 win
