@@ -2,6 +2,7 @@
 // on a TCP address of the history behind a dead one, cancelled half-way; and no port is left open
 // afterwards, whichever way the search ended.
 #include "link/sensorsearch.h"
+#include "rte/eventloop.h"
 #include "rte/fileutil.h"
 #include "rte/rs232.h"
 #include "sim/simserver.h"
@@ -113,12 +114,16 @@ TEST_F(SensorSearchTest, findsTheSensorOnAHistoryAddressBehindADeadOne) {
         if (t.kind == ProbeTarget::Tcp) targets.push_back(t);
     ASSERT_EQ(targets.size(), 2u); // the repeated address is checked once
     EXPECT_EQ(targets[0].label(), "127.0.0.2:" + std::to_string(server.tcpPort()));
+    // Qt sets up its network helpers once, at the first connect of the process: not a port left open.
+    ProbeSensor(targets[0], 1.0, [] { return false; });
     const int before = OpenDescriptors();
 
     const SearchOutcome outcome = search(targets, [] { return false; });
     EXPECT_EQ(outcome.found, 1);
     EXPECT_FALSE(outcome.version.empty());
     EXPECT_LT(seconds, 0.9); // a refused connection does not wait out the limit
+    // The simulated sensor runs in this process and closes its end once it sees the close.
+    WaitFor([before] { return OpenDescriptors() == before; }, 2.0, 0.01);
     EXPECT_EQ(OpenDescriptors(), before);
 }
 
