@@ -11,6 +11,7 @@
 #include "link/transactions.h"
 #include "link/transport.h"
 #include "rte/configdir.h"
+#include "rte/datafiles.h"
 #include "rte/eventloop.h"
 #include "rte/fileutil.h"
 #include "rte/infotext.h"
@@ -58,7 +59,7 @@ void ShowLogo(int variant) {
     SetCtrlAttribute(p, PANEL_DECORATION, ATTR_FRAME_COLOR, 0x0080FF);
     SetCtrlAttribute(p, PANEL_LOGO, ATTR_TOP, 6);
     SetCtrlAttribute(p, PANEL_LOGO, ATTR_LEFT, 325);
-    DisplayImageFile(p, PANEL_LOGO, JoinPath(calibShell.proj_dir, kLogoFile));
+    DisplayImageFile(p, PANEL_LOGO, FindDataFile(kLogoFile));
     ShowInfoText3(p, kCalibTitle, 323, 30, 18);
     ShowInfoText3(p, "Hue3 colour sensor", 15, 5, 12);
     ShowInfoText3(p, "White-balance calibration", 15, 20, 12);

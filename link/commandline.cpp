@@ -61,8 +61,8 @@ ProgramOptions ParseProgramOptions(int argc, char** argv) {
     return o;
 }
 
-std::string ProgramUsage(const std::string& program, const std::string& purpose,
-                         const std::string& configDir) {
+std::string ProgramUsage(const std::string& program, const std::string& purpose, const std::string& configDir,
+                         const std::string& extraOptions) {
     return "Usage: " + program +
            " [--tcp HOST:PORT | --serial N|DEVICE] [--help] [--version]\n"
            "\n" +
@@ -71,7 +71,8 @@ std::string ProgramUsage(const std::string& program, const std::string& purpose,
            "\n"
            "  --tcp HOST:PORT   connect over TCP/IP to HOST:PORT at start (e.g. 127.0.0.1:10001)\n"
            "  --serial N        connect over RS-232 on COM port N (1-255) at start\n"
-           "  --serial DEVICE   connect over RS-232 on that device (used as COM port 1)\n"
+           "  --serial DEVICE   connect over RS-232 on that device (used as COM port 1)\n" +
+           extraOptions +
            "  --help            show this text\n"
            "  --version         show the program version\n"
            "\n"
@@ -81,19 +82,20 @@ std::string ProgramUsage(const std::string& program, const std::string& purpose,
            "COM port numbers reach devices through \"comports.ini\" in the program directory\n"
            "(lines N=/dev/ttyUSB0); a number without an entry uses /dev/ttyS<N-1>.\n"
            "The address history \"IPComboBoxHue3v60.ipa\" is kept in the program directory, or in the\n"
-           "user's data directory when the program directory cannot be written. Here: " +
+           "user's data directory for an installed copy or when the program directory cannot be\n"
+           "written. Here: " +
            configDir + "\n";
 }
 
 int AnswerInfoOptions(const ProgramOptions& options, int argc, char** argv, const std::string& program,
-                      const std::string& title, const std::string& purpose) {
+                      const std::string& title, const std::string& purpose, const std::string& extraOptions) {
     if (!options.help && !options.version && options.error.empty()) return -1;
     QCoreApplication app(argc, argv);
     if (!options.error.empty()) std::fprintf(stderr, "%s: %s\n\n", program.c_str(), options.error.c_str());
     if (options.version)
         std::printf("%s\n", title.c_str());
     else
-        std::fputs(ProgramUsage(program, purpose, GetConfigDir()).c_str(),
+        std::fputs(ProgramUsage(program, purpose, GetConfigDir(), extraOptions).c_str(),
                    options.error.empty() ? stdout : stderr);
     return options.error.empty() ? 0 : 2;
 }

@@ -16,13 +16,15 @@ struct ProgramOptions {
 ProgramOptions ParseProgramOptions(int argc, char** argv);
 
 // The usage text of a program: its executable name and a line on what it is.
-std::string ProgramUsage(const std::string& program, const std::string& purpose,
-                         const std::string& configDir);
+// extraOptions: lines of options only that program has, in the layout of the others.
+std::string ProgramUsage(const std::string& program, const std::string& purpose, const std::string& configDir,
+                         const std::string& extraOptions = {});
 
 // Answers --help, --version and a bad command line on stdout or stderr. Returns the exit code, or -1
 // when the program is to start.
 int AnswerInfoOptions(const ProgramOptions& options, int argc, char** argv, const std::string& program,
-                      const std::string& title, const std::string& purpose);
+                      const std::string& title, const std::string& purpose,
+                      const std::string& extraOptions = {});
 
 // Puts the connection given on the command line into the interface panel's controls, so that the
 // first connection attempt uses it.

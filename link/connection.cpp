@@ -2,6 +2,7 @@
 
 #include "link/addresshistory.h"
 #include "link/linkstate.h"
+#include "link/sensorsearchpanel.h"
 #include "link/transactions.h"
 #include "link/transport.h"
 #include "rte/combobox.h"
@@ -123,20 +124,38 @@ int CBF_ButtonDiscard(int, int, int event) {
 }
 
 int CBF_INTERFACEP(int panel, int event) {
-    if (event == EVENT_CLOSE) HidePanel(panel);
+    if (event == EVENT_CLOSE) {
+        CancelSensorSearch();
+        HidePanel(panel);
+    }
     return 0;
 }
 
-// The COM port selector names the device behind each number (its items are COM1, COM2, ...).
-void ShowComPortDevices() {
-    for (int index = 0;; ++index) {
+} // namespace
+
+int ShowComPortDevices() {
+    int index = 0;
+    for (;; ++index) {
         const int port = index + 1;
         const std::string label = "COM" + std::to_string(port) + "  (" + ComPortDevice(port) + ")";
         if (ReplaceListItem(Panel(), INTERFACEP_COMPORT, index, label) < 0) break;
     }
+    return index;
 }
 
-} // namespace
+int PortFieldNumber() {
+    std::string text;
+    GetCtrlVal(Panel(), INTERFACEP_PORTNUMBER, text);
+    return LeadingNumber(text);
+}
+
+const ConnectionPanels& ConnectionPanelsInUse() {
+    return g_panels;
+}
+
+const std::vector<std::string>& AddressHistory() {
+    return g_history;
+}
 
 int CBF_ButtonConnect(int, int, int event) {
     if (event == EVENT_COMMIT) {
@@ -234,4 +253,5 @@ void RegisterConnectionCallbacks() {
     RegisterCtrlCallback("CBF_ButtonDiscard", CBF_ButtonDiscard);
     RegisterCtrlCallback("CBF_ButtonConnect", CBF_ButtonConnect);
     RegisterPanelCallback("CBF_INTERFACEP", CBF_INTERFACEP);
+    RegisterSensorSearchCallbacks();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The main panel's part of the connection setup, which each program lays out itself.
 struct ConnectionPanels {
@@ -30,6 +31,14 @@ void ShowConnectionResult(bool ok, const char* text);
 // Settings given on the command line for the first attempt; they go into the panel's controls.
 void PresetTcp(const std::string& host, const std::string& port);
 void PresetSerial(int comport);
+
+// The COM port selector names the device behind each number; returns the number of its items.
+int ShowComPortDevices();
+// What the search on the interface panel works with.
+const ConnectionPanels& ConnectionPanelsInUse();
+const std::vector<std::string>& AddressHistory();
+// The port number in the PORT field (its leading number; 0 when it has none).
+int PortFieldNumber();
 
 // Registers the callbacks of the interface panel and the connect button.
 void RegisterConnectionCallbacks();

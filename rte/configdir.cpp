@@ -1,5 +1,6 @@
 #include "rte/configdir.h"
 
+#include "rte/datafiles.h"
 #include "rte/fileutil.h"
 
 #include <QDir>
@@ -9,9 +10,12 @@
 
 std::string GetConfigDir() {
     const QString programDir = QString::fromStdString(GetProjectDir());
-    // Only a real write tells (permissions, read-only mounts, ACLs).
-    QTemporaryFile probe(programDir + "/.writable-XXXXXX");
-    if (probe.open()) return programDir.toStdString();
+    // An installed copy never writes beside its executable, even when it could (run as root).
+    if (!IsInstalledCopy()) {
+        // Only a real write tells (permissions, read-only mounts, ACLs).
+        QTemporaryFile probe(programDir + "/.writable-XXXXXX");
+        if (probe.open()) return programDir.toStdString();
+    }
     const QString userDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDir().mkpath(userDir);
     return QDir::toNativeSeparators(userDir).toStdString();

@@ -1,5 +1,6 @@
 // Where a program keeps the files that outlive a run (address history, start-up path): its own
-// directory, or the user's data directory when that one cannot be written (an installed copy).
+// directory, or the user's data directory for an installed copy and when the program directory
+// cannot be written.
 #pragma once
 
 #include <string>

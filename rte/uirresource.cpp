@@ -1,5 +1,6 @@
 #include "rte/uirresource.h"
 
+#include "rte/datafiles.h"
 #include "rte/fileutil.h"
 
 #include <QDir>
@@ -22,8 +23,7 @@ QHash<QString, QList<UirForm>>& FormsOfRoot() {
 
 bool OpenUirResource(const QString& fileName, QString& root, QString& error) {
     QString path = fileName;
-    if (QFileInfo(path).isRelative())
-        path = QString::fromStdString(JoinPath(GetProjectDir(), fileName.toStdString()));
+    if (QFileInfo(path).isRelative()) path = QString::fromStdString(FindDataFile(fileName.toStdString()));
     const QFileInfo info(path);
     if (!info.isFile()) {
         error = "resource file not found: " + QDir::toNativeSeparators(path);

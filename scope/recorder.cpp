@@ -9,6 +9,7 @@
 #include "scope/recordfile.h"
 #include "scope/recordloop.h"
 #include "scope/recordtime.h"
+#include "scope/recordtools.h"
 #include "scope/voruvstate.h"
 #include "voruv_uir.h"
 
@@ -281,4 +282,5 @@ void RegisterRecorderCallbacks() {
     RegisterCtrlCallback("CBF_ButtonManualRecord", CBF_ButtonManualRecord);
     RegisterCtrlCallback("CBF_ButtonShowGraph", CBF_ButtonShowGraph);
     RegisterCtrlCallback("CBF_EditSignal", CBF_EditSignal);
+    RegisterRecordToolCallbacks();
 }

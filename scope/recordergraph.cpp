@@ -7,6 +7,9 @@
 #include "scope/voruvstate.h"
 #include "voruv_uir.h"
 
+#include <algorithm>
+#include <iterator>
+
 RecorderGraphState recorderGraph{};
 
 namespace {
@@ -74,18 +77,52 @@ void StartCurves() {
     }
 }
 
-// Each curve takes the new point: its plot is replaced by one through all its points.
-void ExtendCurves() {
+// The new point goes into the pairs and at the end of each curve; the ranges widen for it. True when
+// a range changed.
+bool TakePoint(const std::uint16_t (&values)[kRecordSignals]) {
     RecorderGraphState& g = recorderGraph;
+    g.x[0] = g.x[1];
+    g.x[1] = g.xCounter;
+    for (int i = 0; i < kRecordSignals; ++i) {
+        g.y[i][0] = g.y[i][1];
+        g.y[i][1] = values[i];
+    }
+    if (g.xCounter == 0) {
+        // The first frame is a single point. After the counter has run round, this also keeps the
+        // new curve from starting with a line back across the whole graph.
+        g.x[0] = 0;
+        for (auto& pair : g.y)
+            pair[0] = pair[1];
+        StartCurves();
+    }
+    if (g.xMax == 0.0) { // never cleared: the ranges of a fresh graph
+        g.xMax = kFreshXMax;
+        for (int i = 0; i < kRecordSignals; ++i)
+            g.yMax[i] = kSignals[i].yMax;
+    }
+    const bool changed = FollowNewPoint();
     g.curveX.push_back(g.x[1]);
+    for (int i = 0; i < kRecordSignals; ++i)
+        g.curveY[i].push_back(g.y[i][1]);
+    ++g.xCounter;
+    return changed;
+}
+
+// Each curve's plot is replaced by one through all its points.
+void DrawCurves() {
+    RecorderGraphState& g = recorderGraph;
     const int n = static_cast<int>(g.curveX.size());
     for (int i = 0; i < kRecordSignals; ++i) {
         const RecordSignal& s = kSignals[i];
-        g.curveY[i].push_back(g.y[i][1]);
         if (g.curvePlot[i] > 0) DeleteGraphPlot(panels.graphp, s.graph, g.curvePlot[i], VAL_DELAYED_DRAW);
         g.curvePlot[i] = PlotXY(panels.graphp, s.graph, g.curveX.data(), g.curveY[i].data(), n, s.colour,
                                 VAL_SIMPLE_DOT, VAL_CONNECTED_POINTS);
     }
+}
+
+void ShowValues(const std::uint16_t (&values)[kRecordSignals]) {
+    for (int i = 0; i < kRecordSignals; ++i)
+        SetCtrlVal(panels.graphp, kSignals[i].display, static_cast<int>(values[i]));
 }
 
 } // namespace
@@ -106,33 +143,33 @@ void ClearRecordGraph() {
 }
 
 void PlotRecordedFrame() {
-    RecorderGraphState& g = recorderGraph;
-    for (const auto& s : kSignals)
-        SetCtrlVal(panels.graphp, s.display, static_cast<int>(Current(s)));
-
-    g.x[0] = g.x[1];
-    g.x[1] = g.xCounter;
-    for (int i = 0; i < kRecordSignals; ++i) {
-        g.y[i][0] = g.y[i][1];
-        g.y[i][1] = Current(kSignals[i]);
-    }
-    if (g.xCounter == 0) {
-        // The first frame is a single point. After the counter has run round, this also keeps the
-        // new curve from starting with a line back across the whole graph.
-        g.x[0] = 0;
-        for (auto& pair : g.y)
-            pair[0] = pair[1];
-        StartCurves();
-    }
-    if (g.xMax == 0.0) { // never cleared: the ranges of a fresh graph
-        g.xMax = kFreshXMax;
-        for (int i = 0; i < kRecordSignals; ++i)
-            g.yMax[i] = kSignals[i].yMax;
-    }
-    if (FollowNewPoint()) SetRanges();
+    std::uint16_t values[kRecordSignals];
+    for (int i = 0; i < kRecordSignals; ++i)
+        values[i] = Current(kSignals[i]);
+    ShowValues(values);
+    if (TakePoint(values)) SetRanges();
     // The segment from the previous point to the new one, as the last piece of each curve.
-    ExtendCurves();
-    ++g.xCounter;
+    DrawCurves();
+}
+
+void ReplayRecords(const std::vector<recordfile::Record>& records) {
+    ClearRecordGraph();
+    RecorderGraphState& g = recorderGraph;
+    std::uint16_t values[kRecordSignals] = {};
+    for (const recordfile::Record& r : records) {
+        const recordfile::Values& v = r.values;
+        const std::uint16_t line[kRecordSignals] = {v.red, v.green, v.blue, v.x, v.y, v.intensity, v.temp};
+        std::copy(std::begin(line), std::end(line), values);
+        // A curve that the counter ran round stays on the graph, as while recording.
+        if (g.xCounter == 0 && !g.curveX.empty()) DrawCurves();
+        TakePoint(values);
+    }
+    // Drawn once at the end: a long recording is as quick to look at as a short one.
+    if (!records.empty()) {
+        ShowValues(values);
+        SetRanges();
+        DrawCurves();
+    }
 }
 
 void SelectRecordSignal() {

@@ -3,6 +3,8 @@
 // since the last clear; both axes widen to take every drawn value.
 #pragma once
 
+#include "scope/recordcsv.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -25,6 +27,8 @@ extern RecorderGraphState recorderGraph;
 
 void ClearRecordGraph();
 void PlotRecordedFrame();
+// Draws the lines of a record file as the recording drew them, from a cleared graph.
+void ReplayRecords(const std::vector<recordfile::Record>& records);
 void SelectRecordSignal();
 
 int CBF_ButtonShowGraph(int panel, int control, int event);

@@ -7,6 +7,7 @@
 #include "link/transactions.h"
 #include "link/transport.h"
 #include "rte/configdir.h"
+#include "rte/datafiles.h"
 #include "rte/eventloop.h"
 #include "rte/fileutil.h"
 #include "rte/graph.h"
@@ -15,6 +16,7 @@
 #include "rte/userint.h"
 #include "scope/busystate.h"
 #include "scope/colorarray.h"
+#include "scope/exportcommand.h"
 #include "scope/livedisplay.h"
 #include "scope/panelmodes.h"
 #include "scope/parameterset.h"
@@ -76,7 +78,7 @@ void ShowLogo(int variant) {
     SetCtrlAttribute(panels.panel, PANEL_DECORATION, ATTR_FRAME_COLOR, 0x0080FF);
     SetCtrlAttribute(panels.panel, PANEL_LOGO, ATTR_TOP, 6);
     SetCtrlAttribute(panels.panel, PANEL_LOGO, ATTR_LEFT, 325);
-    DisplayImageFile(panels.panel, PANEL_LOGO, JoinPath(shell.proj_dir, kLogoFile));
+    DisplayImageFile(panels.panel, PANEL_LOGO, FindDataFile(kLogoFile));
     ShowInfoText3(panels.panel, kVoruvTitle, 323, 30, 18);
     ShowInfoText3(panels.panel, "Hue3 colour sensor", 15, 5, 12);
     ShowInfoText3(panels.panel, "Operator software", 15, 20, 12);
@@ -164,9 +166,12 @@ void DiscardVoruvPanels() {
 }
 
 int RunVoruv(int argc, char** argv) {
+    const int exportExit = RunExportCsvCommand(argc, argv);
+    if (exportExit >= 0) return exportExit;
     const ProgramOptions options = ParseProgramOptions(argc, argv);
-    const int infoExit = AnswerInfoOptions(options, argc, argv, "Hue3-Voruv", kVoruvTitle,
-                                           "The operator program of the Hue3 colour sensor.");
+    const int infoExit =
+        AnswerInfoOptions(options, argc, argv, "Hue3-Voruv", kVoruvTitle,
+                          "The operator program of the Hue3 colour sensor.", kExportCsvUsage);
     if (infoExit >= 0) return infoExit;
     if (InitRuntime(argc, argv) < 0) return -1;
     if (StartVoruv(kVoruvResourceFile, options) < 0) return -1;

@@ -56,11 +56,11 @@ int main(int argc, char** argv) {
                  (cl.server.baud > 0 ? std::to_string(cl.server.baud) + " baud" : std::string("unpaced")) +
                  ")";
     }
-    std::printf("hue3-sensor-sim listening on %s\n", where.c_str());
-    std::fflush(stdout);
-
+    // Whoever reads the announcement may end the simulator at once: it must end cleanly from then on.
     std::signal(SIGINT, RequestStop);
     std::signal(SIGTERM, RequestStop);
+    std::printf("hue3-sensor-sim listening on %s\n", where.c_str());
+    std::fflush(stdout);
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, &app, [&app] {
         if (g_stopRequested) app.quit();

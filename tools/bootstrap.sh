@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (only those missing), then configures and builds.
 # Usage: tools/bootstrap.sh [build-dir]    (default: build)
+#        HUE3_BUILD_TESTS=OFF tools/bootstrap.sh   only the programs (a packaging build)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
@@ -14,7 +15,8 @@ fi
 
 packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-tools-dev
           qt6-tools-dev-tools libqt6opengl6-dev libgl-dev ccache libgtest-dev libgmock-dev xvfb xauth
-          xdotool libxcb1-dev)  # the last two: keys, windows and screenshots of the end-to-end tests
+          xdotool libxcb1-dev   # these two: keys, windows and screenshots of the end-to-end tests
+          dpkg-dev file)        # dpkg-shlibdeps and file: the runtime dependencies of the Debian package (cpack)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -28,6 +30,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 if [ ! -f "$build/build.ninja" ]; then
-    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DHUE3_BUILD_TESTS="${HUE3_BUILD_TESTS:-ON}" >/dev/null
 fi
 ninja -C "$build" --quiet 2>/dev/null || ninja -C "$build"

@@ -1,5 +1,5 @@
 // What the end-to-end scripts need from the X display beyond xdotool:
-//   hue3-e2e-x11 grab FILE.png                 the whole screen as a PNG
+//   hue3-e2e-x11 grab FILE.png [X Y W H]       the whole screen, or that rectangle of it, as a PNG
 //   hue3-e2e-x11 close WINDOW                  asks a window to close, as a window manager does when
 //                                              the user clicks its close box (WM_DELETE_WINDOW)
 //   hue3-e2e-x11 diff A.png B.png X Y W H      prints how many pixels of the rectangle differ
@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QRect>
 #include <QScreen>
 
 #include <xcb/xcb.h>
@@ -23,13 +24,15 @@ int Fail(const std::string& reason) {
     return 1;
 }
 
-int Grab(int argc, char** argv, const char* file) {
+int Grab(int argc, char** argv, const char* file, const QRect& part) {
     // The scripts run under a test runner that asks for offscreen panels; a screenshot needs X.
     qputenv("QT_QPA_PLATFORM", "xcb");
     QGuiApplication app(argc, argv);
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) return Fail("no screen");
-    const QImage image = screen->grabWindow(0).toImage();
+    const QImage image =
+        part.isNull() ? screen->grabWindow(0).toImage()
+                      : screen->grabWindow(0, part.x(), part.y(), part.width(), part.height()).toImage();
     if (image.isNull() || !image.save(QString::fromLocal8Bit(file), "PNG"))
         return Fail(std::string("cannot write ") + file);
     return 0;
@@ -88,9 +91,13 @@ int Diff(char** argv) {
 
 int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
-    if (command == "grab" && argc == 3) return Grab(argc, argv, argv[2]);
+    if (command == "grab" && argc == 3) return Grab(argc, argv, argv[2], QRect());
+    if (command == "grab" && argc == 7)
+        return Grab(argc, argv, argv[2],
+                    QRect(std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6])));
     if (command == "close" && argc == 3) return Close(argv[2]);
     if (command == "diff" && argc == 8) return Diff(argv + 2);
-    std::fputs("Usage: hue3-e2e-x11 grab FILE.png | close WINDOW | diff A.png B.png X Y W H\n", stderr);
+    std::fputs("Usage: hue3-e2e-x11 grab FILE.png [X Y W H] | close WINDOW | diff A.png B.png X Y W H\n",
+               stderr);
     return 2;
 }

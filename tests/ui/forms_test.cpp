@@ -48,7 +48,8 @@ const char* const kControlCallbacks[] = {
     "CBF_DispRED", "CBF_DispGREEN", "CBF_DispBLUE", "CBF_DispTemp",
     // interface panel
     "CBF_EditCommunicationProtocol", "CBF_EditSelectComPort", "CBF_StringIpAdress", "CBF_StringPortNumber",
-    "CBF_ButtonTryToConnect", "CBF_ButtonAccept", "CBF_ButtonDiscard",
+    "CBF_ButtonTryToConnect", "CBF_ButtonAccept", "CBF_ButtonDiscard", "CBF_ButtonFindSensor",
+    "CBF_ButtonCancelSearch",
     // row colour panel
     "CBF_ButtonSetRowColor", "CBF_EditSetColor",
     // mean-value teach panel
@@ -62,7 +63,8 @@ const char* const kControlCallbacks[] = {
     "CBF_ButtonCloseRecorder", "CBF_EditSelectDataRec", "CBF_ButtonSelRecFile", "CBF_DispRecFile",
     "CBF_EditInterval", "CBF_EditRecVal", "CBF_DispRecordTime", "CBF_DispRecordedValues", "CBF_DispRemaining",
     "CBF_ButtonStartRecord", "CBF_ButtonStopRecord", "CBF_ButtonStartPolling", "CBF_ButtonStopPolling",
-    "CBF_ButtonManualRecord", "CBF_ButtonShowGraph", "CBF_EditSignal", "CBF_PanelGraphGraph"};
+    "CBF_ButtonManualRecord", "CBF_ButtonShowGraph", "CBF_EditSignal", "CBF_PanelGraphGraph",
+    "CBF_ButtonExportCsv", "CBF_ButtonReplayRecord"};
 
 const char* const kPanelCallbacks[] = {"CBF_P",      "CBF_RECP",       "CBF_SRCP",  "CBF_GRAPHP",
                                        "CBF_TEACHP", "CBF_INTERFACEP", "CBF_PGROUP"};
@@ -229,6 +231,9 @@ TEST_F(FormsTest, controlsHaveTheirKindAndCallback) {
         {INTERFACEP, INTERFACEP_BUTTONTRYTOCONNECT, "QPushButton", "CBF_ButtonTryToConnect"},
         {INTERFACEP, INTERFACEP_BUTTONACCEPT, "QPushButton", "CBF_ButtonAccept"},
         {INTERFACEP, INTERFACEP_BUTTONDISCARD, "QPushButton", "CBF_ButtonDiscard"},
+        {INTERFACEP, INTERFACEP_BUTTONFINDSENSOR, "QPushButton", "CBF_ButtonFindSensor"},
+        {INTERFACEP, INTERFACEP_BUTTONCANCELSEARCH, "QPushButton", "CBF_ButtonCancelSearch"},
+        {INTERFACEP, INTERFACEP_SEARCHPROGRESS, "QLabel", ""},
         {INTERFACEP, INTERFACEP_STATUS, "QLabel", ""},
         // row colour panel
         {SRCP, SRCP_ROW, "QSpinBox", ""},
@@ -275,6 +280,8 @@ TEST_F(FormsTest, controlsHaveTheirKindAndCallback) {
         {RECP, RECP_BUTTONSTOPPOLLING, "QPushButton", "CBF_ButtonStopPolling"},
         {RECP, RECP_BUTTONMANUALRECORD, "QPushButton", "CBF_ButtonManualRecord"},
         {RECP, RECP_BUTTONSHOWGRAPH, "QPushButton", "CBF_ButtonShowGraph"},
+        {RECP, RECP_BUTTONEXPORTCSV, "QPushButton", "CBF_ButtonExportCsv"},
+        {RECP, RECP_BUTTONREPLAYRECORD, "QPushButton", "CBF_ButtonReplayRecord"},
         {RECP, RECP_DISPRED, "QLabel", ""},
         {RECP, RECP_DISPGREEN, "QLabel", ""},
         {RECP, RECP_DISPBLUE, "QLabel", ""},

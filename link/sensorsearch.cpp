@@ -1,0 +1,71 @@
+#include "link/sensorsearch.h"
+
+#include "rte/rs232.h"
+
+#include <QFileInfo>
+#include <QSerialPortInfo>
+
+#include <algorithm>
+
+namespace {
+
+std::string Canonical(const std::string& path) {
+    const QString canonical = QFileInfo(QString::fromStdString(path)).canonicalFilePath();
+    return canonical.isEmpty() ? path : canonical.toStdString();
+}
+
+} // namespace
+
+std::vector<ProbeTarget> SensorSearchTargets(int comportCount, const std::vector<std::string>& history,
+                                             int tcpPort) {
+    std::vector<ProbeTarget> targets;
+    std::vector<std::string> seen; // canonical device paths: a link and its device are one device
+    auto addSerial = [&](int comport, const std::string& device) {
+        const std::string canonical = Canonical(device);
+        if (std::find(seen.begin(), seen.end(), canonical) != seen.end()) return;
+        seen.push_back(canonical);
+        ProbeTarget t;
+        t.kind = ProbeTarget::Serial;
+        t.comport = comport;
+        t.device = device;
+        targets.push_back(t);
+    };
+    for (int comport = 1; comport <= comportCount; ++comport) {
+        const std::string device = ComPortDevice(comport);
+        if (QFileInfo::exists(QString::fromStdString(device))) addSerial(comport, device);
+    }
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+        addSerial(0, info.systemLocation().toStdString());
+    std::vector<std::string> addresses;
+    for (const std::string& address : history) {
+        if (address.empty() || std::find(addresses.begin(), addresses.end(), address) != addresses.end())
+            continue;
+        addresses.push_back(address);
+        ProbeTarget t;
+        t.kind = ProbeTarget::Tcp;
+        t.host = address;
+        t.port = tcpPort;
+        targets.push_back(t);
+    }
+    return targets;
+}
+
+SearchOutcome SearchSensor(const std::vector<ProbeTarget>& targets, const SearchLimits& limits,
+                           const std::function<void(std::size_t index)>& onCheck,
+                           const std::function<bool()>& cancelled) {
+    SearchOutcome outcome;
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        if (cancelled()) break;
+        onCheck(i);
+        const ProbeTarget& t = targets[i];
+        const ProbeResult r = ProbeSensor(
+            t, t.kind == ProbeTarget::Serial ? limits.serialSeconds : limits.tcpSeconds, cancelled);
+        if (r.answered) {
+            outcome.found = static_cast<int>(i);
+            outcome.version = r.version;
+            return outcome;
+        }
+    }
+    outcome.cancelled = cancelled();
+    return outcome;
+}

@@ -1,0 +1,118 @@
+#include "link/sensorsearchpanel.h"
+
+#include "link/connection.h"
+#include "link/linkstate.h"
+#include "link/sensorsearch.h"
+#include "link/transactions.h"
+#include "link/transport.h"
+#include "rte/helppopup.h"
+#include "rte/rs232.h"
+#include "rte/userint.h"
+#include "shared_uir.h"
+
+#include <string>
+
+namespace {
+
+struct SearchState {
+    bool running = false;
+    bool cancel = false;
+} g_search;
+
+// Controls that would change the settings or start a connection while the search runs.
+constexpr int kLockedControls[] = {INTERFACEP_PROTOCOL,        INTERFACEP_COMPORT,
+                                   INTERFACEP_PORTNUMBER,      INTERFACEP_BUTTONTRYTOCONNECT,
+                                   INTERFACEP_BUTTONACCEPT,    INTERFACEP_BUTTONDISCARD,
+                                   INTERFACEP_BUTTONFINDSENSOR};
+
+int Panel() {
+    return ConnectionPanelsInUse().interfacePanel;
+}
+
+void ShowProgress(const std::string& text) {
+    SetCtrlVal(Panel(), INTERFACEP_SEARCHPROGRESS, text);
+}
+
+void LockForSearch(bool locked) {
+    for (int control : kLockedControls)
+        SetCtrlAttribute(Panel(), control, ATTR_DIMMED, locked);
+    SetCtrlAttribute(Panel(), INTERFACEP_BUTTONCANCELSEARCH, ATTR_DIMMED, !locked);
+    ConnectionPanelsInUse().setBusy(locked);
+}
+
+// The settings of the target that answered, as if the user had chosen them.
+void FillIn(const ProbeTarget& t) {
+    if (t.kind == ProbeTarget::Tcp) {
+        PresetTcp(t.host, std::to_string(t.port));
+    } else {
+        int comport = t.comport;
+        if (comport == 0) { // a device without a number is reached as COM port 1, as on the command line
+            comport = 1;
+            SetComPortDevice(comport, t.device);
+            ShowComPortDevices();
+        }
+        PresetSerial(comport);
+    }
+    InitConnectPanel();
+}
+
+int CBF_ButtonFindSensor(int, int, int event) {
+    if (event == EVENT_COMMIT) FindSensor();
+    return HelpOnRightClick(event,
+                            " Search every serial port and every address of the history \n for a sensor. ");
+}
+
+int CBF_ButtonCancelSearch(int, int, int event) {
+    if (event == EVENT_COMMIT) CancelSensorSearch();
+    return HelpOnRightClick(event, " Stop the search. ");
+}
+
+} // namespace
+
+void FindSensor() {
+    if (g_search.running) return;
+    transactionState.poll = 0;
+    linkHooks.stopPolling();
+    // The link's own port is closed first: a device can be open only once.
+    ShutdownLink();
+    const int comports = ShowComPortDevices();
+    const std::vector<ProbeTarget> targets =
+        SensorSearchTargets(comports, AddressHistory(), PortFieldNumber());
+    if (targets.empty()) {
+        ShowProgress("NO SERIAL PORT AND NO ADDRESS TO SEARCH");
+        return;
+    }
+    g_search = {true, false};
+    LockForSearch(true);
+    const SearchOutcome outcome = SearchSensor(
+        targets, SearchLimits{},
+        [&targets](std::size_t i) {
+            ShowProgress("CHECKING " + std::to_string(i + 1) + " OF " + std::to_string(targets.size()) +
+                         ": " + targets[i].label());
+        },
+        [] { return g_search.cancel; });
+    g_search.running = false;
+    LockForSearch(false);
+    SetCtrlAttribute(Panel(), INTERFACEP_BUTTONACCEPT, ATTR_DIMMED, 1); // until the connection is checked
+    if (outcome.found < 0) {
+        ShowProgress(outcome.cancelled ? "SEARCH CANCELLED" : "NO SENSOR FOUND");
+        return;
+    }
+    const ProbeTarget& found = targets[static_cast<std::size_t>(outcome.found)];
+    ShowProgress("FOUND: " + found.label());
+    FillIn(found);
+    TryToConnect();
+}
+
+void CancelSensorSearch() {
+    if (g_search.running) g_search.cancel = true;
+}
+
+bool SensorSearchRunning() {
+    return g_search.running;
+}
+
+void RegisterSensorSearchCallbacks() {
+    RegisterCtrlCallback("CBF_ButtonFindSensor", CBF_ButtonFindSensor);
+    RegisterCtrlCallback("CBF_ButtonCancelSearch", CBF_ButtonCancelSearch);
+}

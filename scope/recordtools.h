@@ -1,0 +1,9 @@
+// The recorder panel's tools for record files already written: EXPORT CSV and REPLAY.
+#pragma once
+
+// Asks for a record file (the file box's by default) and a CSV file name, and writes the CSV.
+void ExportRecordFileAsCsv();
+// Asks for a record file and draws it into the recorder graph, which it then shows.
+void ReplayRecordFile();
+
+void RegisterRecordToolCallbacks();

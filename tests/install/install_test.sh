@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# cmake --install into a temporary prefix: every file in its usual place, and the installed programs
+# start from there: they answer --version, find their resource files under share/hue3, talk to the
+# installed simulated sensor, and keep their configuration in the user's data directory, never
+# beside the executables.
+#   install_test.sh BUILD_DIR WORK
+set -uo pipefail
+build=$1
+work=$2
+rm -rf "$work"
+mkdir -p "$work"
+prefix=$work/prefix
+sim_pid=
+trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null' EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" || fail "cmake --install: $(tail -n 5 "$work/install.log")"
+
+for f in bin/Hue3-Voruv bin/Hue3CalibV60 bin/hue3-sensor-sim \
+    "share/hue3/Hue3-Voruv V60.uir" share/hue3/Hue3CalibV60.uir share/hue3/hue3logo.png \
+    share/applications/hue3-voruv.desktop share/applications/hue3calibv60.desktop \
+    share/icons/hicolor/scalable/apps/hue3-voruv.svg share/icons/hicolor/scalable/apps/hue3calibv60.svg; do
+    [ -f "$prefix/$f" ] || fail "not installed: $f"
+done
+# Each menu entry starts an installed program and names an installed icon.
+for entry in hue3-voruv:Hue3-Voruv hue3calibv60:Hue3CalibV60; do
+    desktop=$prefix/share/applications/${entry%%:*}.desktop
+    grep -qx "Exec=${entry#*:}" "$desktop" || fail "$desktop does not start ${entry#*:}"
+    grep -qx "Icon=${entry%%:*}" "$desktop" || fail "$desktop does not name its icon"
+done
+
+[ "$("$prefix/bin/Hue3-Voruv" --version)" = "Hue3-Voruv V6.0" ] || fail "Hue3-Voruv --version"
+"$prefix/bin/Hue3CalibV60" --version | grep -q . || fail "Hue3CalibV60 --version"
+
+export HOME=$work/home XDG_DATA_HOME=$work/data QT_QPA_PLATFORM=offscreen
+mkdir -p "$HOME"
+"$prefix/bin/Hue3-Voruv" --help | grep -q "Here: $XDG_DATA_HOME/Hue3-Voruv\$" ||
+    fail "the installed copy does not keep its files in the user's data directory: $("$prefix/bin/Hue3-Voruv" --help | tail -n 1)"
+
+"$prefix/bin/hue3-sensor-sim" --tcp 127.0.0.1:0 --trace >"$work/trace.txt" 2>"$work/sim.err" &
+sim_pid=$!
+for _ in $(seq 50); do
+    grep -q 'listening on tcp' "$work/trace.txt" && break
+    sleep 0.1
+done
+port=$(sed -n 's/.*listening on tcp 127\.0\.0\.1:\([0-9][0-9]*\).*/\1/p' "$work/trace.txt")
+[ -n "$port" ] || fail "the installed simulated sensor does not listen: $(cat "$work/sim.err")"
+
+# A program that found its panels runs until it is ended; one that did not ends at once with -1.
+for program in Hue3-Voruv Hue3CalibV60; do
+    timeout 4 "$prefix/bin/$program" --tcp "127.0.0.1:$port" >"$work/$program.log" 2>&1
+    rc=$?
+    [ $rc -eq 124 ] || fail "$program ended with $rc instead of running: $(tail -n 3 "$work/$program.log")"
+done
+[ "$(grep -c '^order 7$' "$work/trace.txt")" -ge 2 ] || fail "the programs did not check the connection"
+extra=$(ls -A "$prefix/bin" | grep -vx -e Hue3-Voruv -e Hue3CalibV60 -e hue3-sensor-sim)
+[ -z "$extra" ] || fail "files written beside the installed programs: $extra"
+echo "installed into $prefix and started"

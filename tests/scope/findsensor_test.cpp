@@ -1,0 +1,89 @@
+// FIND SENSOR on the interface panel of the operator program: the addresses of the history searched
+// after the serial ports, the sensor found filled in and connected, the progress shown while a check
+// runs, and CANCEL ending the search at once with the panel usable again.
+#include "tests/scope/voruvfixture.h"
+
+#include "link/addresshistory.h"
+#include "rte/fileutil.h"
+
+#include <pty.h>
+#include <unistd.h>
+
+#include <fstream>
+
+namespace {
+
+class FindSensorTest : public VoruvTest {
+protected:
+    void beforeStart() override {
+        // The history, newest first: an address where nothing listens, then the sensor's.
+        addresshistory::Save(dir.filePath("IPComboBoxHue3v60.ipa").toStdString(), {"127.0.0.2", "127.0.0.1"});
+        // COM1 is a device that is present but silent; the other numbers lead nowhere.
+        char name[256] = {};
+        ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+        silentDevice = name;
+        std::ofstream ini(dir.filePath("comports.ini").toStdString());
+        ini << "1=" << silentDevice << "\n";
+        for (int port = 2; port <= 16; ++port)
+            ini << port << "=" << dir.filePath("none").toStdString() << "\n";
+    }
+    void TearDown() override {
+        VoruvTest::TearDown();
+        close(master);
+        close(slave);
+    }
+    int ip() const { return panels.interfacepanel; }
+
+    int master = -1, slave = -1;
+    std::string silentDevice;
+};
+
+TEST_F(FindSensorTest, searchPassesTheSilentPortAndTheDeadAddressAndConnectsToTheSensor) {
+    press(PANEL_BUTTONCONNECT);
+    SetCtrlVal(ip(), INTERFACEP_IPADDRESS, "192.0.2.1");
+    std::string during;
+    int findDimmed = 0, cancelDimmed = 1;
+    after(300, [&] {
+        during = text(INTERFACEP_SEARCHPROGRESS, ip());
+        findDimmed = attribute(INTERFACEP_BUTTONFINDSENSOR, ATTR_DIMMED, ip());
+        cancelDimmed = attribute(INTERFACEP_BUTTONCANCELSEARCH, ATTR_DIMMED, ip());
+    });
+    press(INTERFACEP_BUTTONFINDSENSOR, ip());
+
+    EXPECT_EQ(during.rfind("CHECKING 1 OF ", 0), 0u) << during;
+    EXPECT_NE(during.find("COM1 (" + silentDevice + ")"), std::string::npos) << during;
+    EXPECT_EQ(findDimmed, 1);
+    EXPECT_EQ(cancelDimmed, 0);
+
+    const std::string port = std::to_string(server.tcpPort());
+    EXPECT_EQ(text(INTERFACEP_SEARCHPROGRESS, ip()), "FOUND: 127.0.0.1:" + port);
+    EXPECT_EQ(value(INTERFACEP_PROTOCOL, ip()), PROTOCOL_TCPIP);
+    EXPECT_EQ(text(INTERFACEP_IPADDRESS, ip()), "127.0.0.1");
+    EXPECT_EQ(text(INTERFACEP_PORTNUMBER, ip()), port);
+    EXPECT_EQ(text(INTERFACEP_STATUS, ip()), sensor.versionText().substr(0, 48));
+    EXPECT_EQ(attribute(INTERFACEP_BUTTONACCEPT, ATTR_DIMMED, ip()), 0);
+    EXPECT_EQ(attribute(INTERFACEP_BUTTONFINDSENSOR, ATTR_DIMMED, ip()), 0);
+    EXPECT_EQ(attribute(INTERFACEP_BUTTONCANCELSEARCH, ATTR_DIMMED, ip()), 1);
+    // The search's own check, then the connection as TRY TO CONNECT makes it.
+    EXPECT_EQ(receivedOrders(), (std::vector<uint16_t>{ORDER_VERSION, ORDER_VERSION, ORDER_READ_RAM}));
+    EXPECT_TRUE(popups.popups().empty());
+}
+
+TEST_F(FindSensorTest, cancelDuringTheCheckOfTheSilentPortEndsTheSearchAtOnce) {
+    press(PANEL_BUTTONCONNECT);
+    after(300, [&] { press(INTERFACEP_BUTTONCANCELSEARCH, ip()); });
+    const double t0 = Timer();
+    press(INTERFACEP_BUTTONFINDSENSOR, ip());
+    EXPECT_LT(Timer() - t0, 1.5); // not the silent port's 2 s, nor the addresses after it
+
+    EXPECT_EQ(text(INTERFACEP_SEARCHPROGRESS, ip()), "SEARCH CANCELLED");
+    EXPECT_TRUE(receivedOrders().empty());
+    for (int control : {INTERFACEP_BUTTONFINDSENSOR, INTERFACEP_BUTTONTRYTOCONNECT, INTERFACEP_PROTOCOL})
+        EXPECT_EQ(attribute(control, ATTR_DIMMED, ip()), 0) << control;
+    EXPECT_EQ(attribute(INTERFACEP_BUTTONACCEPT, ATTR_DIMMED, ip()), 1);
+    // The link, closed for the search, connects again with the settings as they stand.
+    press(INTERFACEP_BUTTONTRYTOCONNECT, ip());
+    EXPECT_EQ(text(INTERFACEP_STATUS, ip()), sensor.versionText().substr(0, 48));
+}
+
+} // namespace

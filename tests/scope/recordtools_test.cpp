@@ -1,0 +1,149 @@
+// EXPORT CSV and REPLAY on the recorder panel: record files already written, as CSV for other tools
+// and drawn again into the recorder graph; a bad record file is reported by line and changes nothing.
+#include "tests/scope/recorderfixture.h"
+
+#include "rte/graph.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+#include <filesystem>
+
+namespace {
+
+const std::string kRecordHeader = "DATE\tTIME\tRED\tGREEN\tBLUE\tX s\tY i\tINT M\tTEMP\t\r\n";
+const std::string kThreeLines = kRecordHeader + "12-31-2026\t23:59:57\t100\t200\t300\t400\t500\t600\t20\r\n" +
+                                "12-31-2026\t23:59:58\t110\t210\t310\t410\t510\t610\t21\r\n" +
+                                "12-31-2026\t23:59:59\t9000\t220\t320\t420\t520\t620\t150\r\n";
+const std::string kThreeRows = "time,RED,GREEN,BLUE,X s,Y i,INT M,TEMP\r\n"
+                               "2026-12-31T23:59:57,100,200,300,400,500,600,20\r\n"
+                               "2026-12-31T23:59:58,110,210,310,410,510,610,21\r\n"
+                               "2026-12-31T23:59:59,9000,220,320,420,520,620,150\r\n";
+const std::string kBadThirdLine = kRecordHeader +
+                                  "12-31-2026\t23:59:57\t100\t200\t300\t400\t500\t600\t20\r\n" +
+                                  "12-31-2026\t23:59:58\t110\t210\r\n";
+
+class RecordToolsTest : public RecorderTest {
+protected:
+    int plots(int graph) {
+        int n = 0;
+        GetGraphPlotCount(panels.graphp, graph, n);
+        return n;
+    }
+    double yTop(int graph) {
+        int mode = 0;
+        double low = 0, high = 0;
+        GetAxisScalingMode(panels.graphp, graph, VAL_LEFT_YAXIS, mode, low, high);
+        return high;
+    }
+};
+
+TEST_F(RecordToolsTest, exportCsvOffersTheFileBoxFileAndItsCsvNameAndWritesTheCsv) {
+    selectFile(VAL_NEW_FILE_SELECTED, path("run.dat")); // the file box now names run.dat
+    hue3::test::WriteAll(path("run.dat"), kThreeLines);
+    popups.clear();
+    popups.queueFile(VAL_EXISTING_FILE_SELECTED, path("run.dat"));
+    popups.queueFile(VAL_NEW_FILE_SELECTED, path("run.csv"));
+    press(RECP_BUTTONEXPORTCSV, panels.recp);
+
+    ASSERT_EQ(popups.count(hue3::test::PopupRecord::SelectFile), 2u);
+    EXPECT_EQ(popups.popups()[0].text, dir.path().toStdString() + "|run.dat");
+    EXPECT_EQ(popups.popups()[1].text, dir.path().toStdString() + "|run.csv");
+    EXPECT_EQ(hue3::test::ReadAll(path("run.csv")), kThreeRows);
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{kFileSaved});
+}
+
+TEST_F(RecordToolsTest, exportOfABadRecordFileNamesFileAndLineAndWritesNothing) {
+    hue3::test::WriteAll(path("bad.dat"), kBadThirdLine);
+    popups.queueFile(VAL_EXISTING_FILE_SELECTED, path("bad.dat"));
+    popups.queueFile(VAL_NEW_FILE_SELECTED, path("bad.csv"));
+    press(RECP_BUTTONEXPORTCSV, panels.recp);
+
+    ASSERT_EQ(messageTexts().size(), 1u);
+    EXPECT_NE(messageTexts()[0].find(path("bad.dat") + ", line 3:"), std::string::npos) << messageTexts()[0];
+    EXPECT_FALSE(std::filesystem::exists(path("bad.csv")));
+}
+
+TEST_F(RecordToolsTest, cancelledDialogsExportNothing) {
+    hue3::test::WriteAll(path("run.dat"), kThreeLines);
+    popups.queueFile(VAL_NO_FILE_SELECTED);
+    press(RECP_BUTTONEXPORTCSV, panels.recp);
+    popups.queueFile(VAL_EXISTING_FILE_SELECTED, path("run.dat"));
+    popups.queueFile(VAL_NO_FILE_SELECTED);
+    press(RECP_BUTTONEXPORTCSV, panels.recp);
+    EXPECT_FALSE(std::filesystem::exists(path("run.csv")));
+    EXPECT_TRUE(messageTexts().empty());
+}
+
+TEST_F(RecordToolsTest, replayDrawsEveryLineAsOneCurveAndShowsTheGraph) {
+    hue3::test::WriteAll(path("run.dat"), kThreeLines);
+    popups.queueFile(VAL_EXISTING_FILE_SELECTED, path("run.dat"));
+    press(RECP_BUTTONREPLAYRECORD, panels.recp);
+
+    EXPECT_TRUE(panelShown(panels.graphp));
+    EXPECT_EQ(recorderGraph.curveX, (std::vector<uint16_t>{0, 1, 2}));
+    EXPECT_EQ(recorderGraph.curveY[0], (std::vector<uint16_t>{100, 110, 9000}));
+    EXPECT_EQ(recorderGraph.curveY[6], (std::vector<uint16_t>{20, 21, 150}));
+    EXPECT_EQ(plots(GRAPHP_GRAPHRED), 1);
+    EXPECT_EQ(plots(GRAPHP_GRAPHTEMP), 1);
+    // The axes widened for the largest values; the displays show the last line.
+    EXPECT_EQ(yTop(GRAPHP_GRAPHRED), 16384.0);
+    EXPECT_EQ(yTop(GRAPHP_GRAPHTEMP), 200.0);
+    EXPECT_EQ(value(GRAPHP_DISPRED, panels.graphp), 9000);
+    EXPECT_EQ(value(GRAPHP_DISPTEMP, panels.graphp), 150);
+    EXPECT_TRUE(messageTexts().empty());
+
+    // A second replay starts from a cleared graph.
+    popups.queueFile(VAL_EXISTING_FILE_SELECTED, path("run.dat"));
+    press(RECP_BUTTONREPLAYRECORD, panels.recp);
+    EXPECT_EQ(recorderGraph.curveX.size(), 3u);
+    EXPECT_EQ(plots(GRAPHP_GRAPHRED), 1);
+}
+
+TEST_F(RecordToolsTest, replayOfABadRecordFileLeavesTheGraphAsItWas) {
+    frameVars.dataR = 1234;
+    PlotRecordedFrame();
+    hue3::test::WriteAll(path("bad.dat"), kBadThirdLine);
+    popups.queueFile(VAL_EXISTING_FILE_SELECTED, path("bad.dat"));
+    press(RECP_BUTTONREPLAYRECORD, panels.recp);
+
+    ASSERT_EQ(messageTexts().size(), 1u);
+    EXPECT_NE(messageTexts()[0].find(path("bad.dat") + ", line 3:"), std::string::npos) << messageTexts()[0];
+    EXPECT_EQ(recorderGraph.curveY[0], std::vector<uint16_t>{1234});
+}
+
+// The command line: Hue3-Voruv --export-csv RECORD.dat OUT.csv, without a window.
+TEST_F(RecordToolsTest, commandLineExportExitsZeroOrNamesFileAndLine) {
+    const QString program = QCoreApplication::applicationDirPath() + "/Hue3-Voruv";
+    hue3::test::WriteAll(path("run.dat"), kThreeLines);
+    hue3::test::WriteAll(path("bad.dat"), kBadThirdLine);
+    const struct {
+        const char* name;
+        QStringList args;
+        int exitCode;
+        std::string stderrHolds;
+    } cases[] = {
+        {"good", {"--export-csv", dir.filePath("run.dat"), dir.filePath("out.csv")}, 0, ""},
+        {"bad line",
+         {"--export-csv", dir.filePath("bad.dat"), dir.filePath("bad.csv")},
+         1,
+         path("bad.dat") + ", line 3:"},
+        {"missing file",
+         {"--export-csv", dir.filePath("none.dat"), dir.filePath("none.csv")},
+         1,
+         path("none.dat")},
+        {"one file only", {"--export-csv", dir.filePath("run.dat")}, 2, "--export-csv wants"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess process;
+        process.start(program, c.args);
+        ASSERT_TRUE(process.waitForFinished(10000));
+        EXPECT_EQ(process.exitCode(), c.exitCode);
+        EXPECT_NE(process.readAllStandardError().toStdString().find(c.stderrHolds), std::string::npos);
+    }
+    EXPECT_EQ(hue3::test::ReadAll(path("out.csv")), kThreeRows);
+    EXPECT_FALSE(std::filesystem::exists(path("bad.csv")));
+}
+
+} // namespace

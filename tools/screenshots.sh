@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Remakes the pictures of the README: each program's main window with live data from the simulated
+# sensor, on an Xvfb display of its own, cropped to the window.
+#   tools/screenshots.sh [build-dir]      (default: build; writes docs/hue3-voruv.png, docs/hue3calibv60.png)
+# Uses the end-to-end tests' steps (tests/e2e/e2elib.sh): Xvfb, xdotool, hue3-e2e-x11.
+set -uo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$here/build}
+bin=$build/bin
+docs=$here/docs
+mkdir -p "$docs"
+
+# The window of WID as a PNG of its own.
+grab_window() {
+    local X Y WIDTH HEIGHT
+    eval "$(xdotool getwindowgeometry --shell "$WID")"
+    "$E2E_X11" grab "$1" "$X" "$Y" "$WIDTH" "$HEIGHT" || e2e_fail "cannot grab the window"
+    e2e_log "wrote $1 (${WIDTH}x${HEIGHT})"
+}
+
+# Hue3-Voruv: GO (F11) polls the sensor; the readouts, the patch and the graph then show live data.
+(
+    set -- "$bin" "$bin/hue3-sensor-sim" "$bin/hue3-e2e-x11" "$build/screenshots/voruv"
+    # shellcheck source=../tests/e2e/e2elib.sh
+    source "$here/tests/e2e/e2elib.sh"
+    e2e_require_tools
+    e2e_start_display
+    e2e_start_sim
+    e2e_start_voruv
+    e2e_expect_startup
+    e2e_key F11
+    e2e_wait_for 10 "data frames after GO" e2e_order_count_at_least 5 20
+    sleep 1
+    grab_window "$docs/hue3-voruv.png"
+    e2e_key F12
+) || exit 1
+
+# Hue3CalibV60: SEND POWER (F5) sends the power and polls; raw and calibrated data then show.
+(
+    set -- "$bin" "$bin/hue3-sensor-sim" "$bin/hue3-e2e-x11" "$build/screenshots/calib"
+    # shellcheck source=../tests/e2e/e2elib.sh
+    source "$here/tests/e2e/e2elib.sh"
+    e2e_require_tools Hue3CalibV60
+    e2e_start_display
+    e2e_start_sim --scene 0.9,0.9,0.9 --dwell 0
+    e2e_start_program Hue3CalibV60 Hue3CalibV60.uir "Hue3-CALIB-Voruv V6.0"
+    e2e_wait_for 15 "the version read at start" e2e_count_at_least 1
+    e2e_key F5
+    e2e_answer_popup "SEND POWER" Return
+    e2e_wait_for 10 "data frames after SEND POWER" e2e_order_count_at_least 5 20
+    sleep 1
+    grab_window "$docs/hue3calibv60.png"
+    e2e_key F12
+) || exit 1
