@@ -168,18 +168,19 @@ TEST_F(LinkSerialTest, openFailuresShowTheirTextInTheStatusDisplay) {
     }
 }
 
-TEST_F(LinkSerialTest, portThatCannotBeOpenedMakesEachExchangeWaitItsLimit) {
+TEST_F(LinkSerialTest, portThatCannotBeOpenedFailsEachExchangeAtOnceAndKeepsItsError) {
     linkSettings.comport = kMissingPort;
     InitRS232();
     ASSERT_LT(linkTransport.ret, 0);
     for (bool events : {true, false}) {
-        const double cpu0 = ThreadCpuSeconds();
         const double seconds = Exchange(7, 48, 0.3, events);
-        EXPECT_NE(linkExchange.bytesToRead, 0);
-        EXPECT_GT(seconds, 0.3);
-        EXPECT_LT(seconds, 0.5);
-        EXPECT_LT(ThreadCpuSeconds() - cpu0, 0.1) << "the wait must not keep a core busy";
+        EXPECT_EQ(linkExchange.bytesToRead, 48);
+        EXPECT_LT(seconds, 0.05) << "nothing can answer on a port that is not open";
     }
+    StatusTexts().clear();
+    ReportLinkClosed();
+    EXPECT_EQ(StatusTexts(), std::vector<std::string>{"No serial port found"});
+    EXPECT_TRUE(popups.popups.empty());
 }
 
 TEST_F(LinkSerialTest, mappedNumbersReachTheirDevices) {
