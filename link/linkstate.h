@@ -40,6 +40,9 @@ struct LinkHooks {
     void (*showStatus)(const char* text) = [](const char*) {}; // status display of the main panel
     void (*stopPolling)() = [] {};                             // clear the run flags of every polling loop
     void (*setWaitCursor)(int on) = [](int) {};
+    // After each frame of a send that was written whole (order, row or 0): lets a test act between
+    // two frames, as a device pulled mid-send does.
+    void (*frameWritten)(uint16_t order, uint16_t index) = [](uint16_t, uint16_t) {};
     // The operator program lets panels live between the reads of one TCP answer; the calibration
     // tool does not.
     bool eventsBetweenTcpReads = true;

@@ -58,8 +58,10 @@ bool SendFrame(uint16_t order, uint16_t index) {
     FillTxBuf(order, index);
     Exchange(kParameterSend);
     const bool written = linkExchange.nBytesW == static_cast<int16_t>(kFrameBytes);
-    if (written) linkExchange.lastSendAt = Timer();
-    return written;
+    if (!written) return false;
+    linkExchange.lastSendAt = Timer();
+    linkHooks.frameWritten(order, index);
+    return true;
 }
 
 const char* AttentionTitle() {

@@ -15,8 +15,10 @@ bool g_quitRequested = false;
 
 // Longest time a wait blocks in the event loop before it looks at its condition again. Socket and
 // timer events wake it earlier, so an answer is seen at once; the cap only bounds how late a
-// condition changed by something other than an event (none here) would be noticed.
-constexpr int kWaitSliceMs = 5;
+// condition changed by something other than an event (none here) would be noticed. Each wake-up
+// costs a look at every panel's pending work, so it stays rare: a long wait must not add up to a
+// noticeable share of a core.
+constexpr int kWaitSliceMs = 20;
 } // namespace
 
 int InitRuntime(int& argc, char** argv) {

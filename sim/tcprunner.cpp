@@ -61,6 +61,15 @@ public:
         clients_.clear();
     }
 
+    void resetConnections() {
+        for (auto& [socket, session] : clients_) {
+            QObject::disconnect(socket, nullptr, this, nullptr);
+            ResetConnection(socket);
+            socket->deleteLater();
+        }
+        clients_.clear();
+    }
+
     void sendUnasked(std::size_t count) {
         for (auto& [socket, session] : clients_)
             session->queueUnasked(count, SimNow());
@@ -172,4 +181,10 @@ void TcpRunner::sendUnasked(std::size_t count) {
     if (!thread_) return;
     QMetaObject::invokeMethod(
         listener_, [this, count] { listener_->sendUnasked(count); }, Qt::BlockingQueuedConnection);
+}
+
+void TcpRunner::resetConnections() {
+    if (!thread_) return;
+    QMetaObject::invokeMethod(
+        listener_, [this] { listener_->resetConnections(); }, Qt::BlockingQueuedConnection);
 }
