@@ -35,8 +35,11 @@ void ReportLinkClosed() {
     linkHooks.showStatus(kClosedStatus);
     if (linkTransport.lossReported) return;
     linkTransport.lossReported = true;
-    // Over TCP the disconnect popup was the report.
-    if (!OverRs232()) return;
+    if (!OverRs232()) {
+        // Seen by a refused write before the disconnect event: the same report.
+        MessagePopup("TCP Client", "Server has closed connection!");
+        return;
+    }
     const std::string text = " The interface is closed: " + ComPortDevice(linkSettings.comport) +
                              " hung up, failed or was removed. \n Connect again on the interface panel. ";
     MessagePopup("RS-232", text);

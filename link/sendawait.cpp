@@ -66,6 +66,12 @@ void SendAndAwaitSerial(int responseLength, double waitLimitSeconds, bool servic
     x.bytesToRead = responseLength - x.dataSize;
 }
 
+void DropConversation() {
+    DisconnectFromTCPServer(linkTransport.g_hconversation);
+    linkTransport.g_hconversation = 0;
+    linkTransport.tcpcon = 0;
+}
+
 void SendAndAwaitTcp(int responseLength, double waitLimitSeconds, unsigned writeTimeoutMs) {
     LinkExchange& x = linkExchange;
     if (responseLength > 0) {
@@ -75,6 +81,9 @@ void SendAndAwaitTcp(int responseLength, double waitLimitSeconds, unsigned write
     }
     x.nBytesW = static_cast<int16_t>(ClientTCPWrite(linkTransport.g_hconversation, WriteBuf(),
                                                     static_cast<unsigned>(kFrameBytes), writeTimeoutMs));
+    // A write refused by a reset or closed connection: the conversation is over, whether or not its
+    // disconnect event has been served yet.
+    if (x.nBytesW == kTCP_WriteFailed || x.nBytesW == kTCP_ConnectionClosed) DropConversation();
     if (responseLength == 0) return;
     // A request that did not leave gets no answer; a connection that is gone gets none either.
     if (x.nBytesW < 0) return;

@@ -82,10 +82,13 @@ void ReportTimeout() {
 }
 
 void ReportSendIncomplete(const char* attentionText) {
-    if (LinkClosed())
+    if (LinkClosed()) {
+        // This popup is the report of the loss too: one popup for one fault.
+        linkTransport.lossReported = true;
         ReportLinkClosed();
-    else
+    } else {
         linkHooks.showStatus("TIMEOUT");
+    }
     MessagePopup(AttentionTitle(), std::string(attentionText) + InfoNotAllSent);
 }
 

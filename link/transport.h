@@ -17,8 +17,8 @@ void SendAndAwait(int responseLength, double waitLimitSeconds, unsigned tcpWrite
 // The chosen transport is not open: it could not be opened, its device hung up or failed, or the
 // server closed the connection. Exchanges then fail at once instead of waiting.
 bool LinkClosed();
-// Says so in the status display (the open error, or "INTERFACE CLOSED" after a loss); a lost serial
-// device is also named in one popup per opening.
+// Says so in the status display (the open error, or "INTERFACE CLOSED" after a loss); the first
+// report of a loss also shows a popup (the serial device named).
 void ReportLinkClosed();
 
 // Closes the serial port and an open TCP connection.

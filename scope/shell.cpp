@@ -48,6 +48,7 @@ void StopPolling() {
 
 void ShowParametersRead() {
     CopyVarsToPanel();
+    ReportWordsThePanelChanged();
     AdaptPanelToParameters();
 }
 

@@ -348,11 +348,9 @@ TEST_P(SendCutOffTest, aWriteFailingAtRowTwelveStopsTheSendAndSaysSo) {
     ASSERT_LE(orders.size(), 13u) << "nothing after row 11 reached the sensor";
     for (uint16_t order : orders)
         EXPECT_NE(order, ORDER_STORE);
-    bool toldNotAllSent = false;
-    for (const auto& p : popups.popups())
-        toldNotAllSent |= p.text.find("The parameters were not all sent.") != std::string::npos;
-    EXPECT_TRUE(toldNotAllSent);
-    EXPECT_TRUE(LinkClosed());
+    ASSERT_EQ(popups.count(PopupRecord::Message), 1u) << "one fault, one report";
+    EXPECT_EQ(popups.last()->text, std::string(InfoTimeoutVer) + InfoNotAllSent);
+    EXPECT_EQ(text(PANEL_STATUS), "INTERFACE CLOSED");
 
     heal();
     press(PANEL_BUTTONSEND);
