@@ -11,7 +11,7 @@ seconds=${1:-30}
 shift || true
 build=${FUZZ_BUILD:-$here/build-fuzz}
 jobs=${FUZZ_JOBS:-2}
-targets=(parameterfile colorarrayfile startuppath addresshistory comports)
+targets=(parameterfile colorarrayfile startuppath addresshistory comports tcpreceive)
 
 cxx=$(command -v clang++ || command -v clang++-14 || true)
 probe=$(mktemp -d)

@@ -8,6 +8,7 @@
 #include "rte/rs232.h"
 #include "scope/livedisplay.h"
 #include "tests/link/linktestsupport.h"
+#include "tests/support/faultcases.h"
 #include "voruvfixture.h"
 
 #include <QEventLoop>
@@ -17,24 +18,11 @@
 
 namespace {
 
+using hue3::test::Fault;
 using hue3::test::PopupRecord;
 
 enum class Transport { Tcp, Pty };
 enum class Exchange { Connect, Get, Go };
-enum class Fault {
-    NoAnswer,
-    Short,
-    Long,
-    Split,
-    Trickle,
-    DelayInside,
-    DelayPast,
-    ClosedMidAnswer,
-    ResetMidAnswer,
-    HangUp,
-    JunkBefore,
-};
-
 struct MatrixCase {
     Transport transport;
     Exchange exchange;
@@ -45,10 +33,6 @@ constexpr int kBaud = 19200;
 constexpr double kByteSeconds = 10.0 / kBaud;
 // Past the limit an exchange may last one look of the wait and the report; no more.
 constexpr double kMargin = 0.4;
-
-bool Succeeds(Fault f) {
-    return f == Fault::Split || f == Fault::DelayInside;
-}
 
 // The line goes away: the report is the closed interface, not a time-out.
 bool LosesLine(const MatrixCase& c) {
@@ -92,64 +76,16 @@ double LineSeconds(const MatrixCase& c) {
 }
 
 FaultPlan PlanFor(const MatrixCase& c) {
-    FaultPlan f;
-    f.onlyOrder = OrderOf(c.exchange);
-    const int length = AnswerBytes(c.exchange);
-    const double limit = WaitLimit(c);
-    switch (c.fault) {
-    case Fault::NoAnswer:
-        f.noAnswer = true;
-        break;
-    case Fault::Short:
-        f.shortBy = 1;
-        break;
-    case Fault::Long:
-        f.extraBytes = 3;
-        break;
-    case Fault::Split:
-        f.segments = 3;
-        f.segmentPauseMs = 40;
-        break;
-    case Fault::Trickle:
-        // The whole answer would take a quarter longer than the limit.
-        f.trickleMs = static_cast<int>(std::ceil(limit * 1250.0 / length));
-        break;
-    case Fault::DelayInside:
-        f.delayMs = static_cast<int>((limit - 0.3 - LineSeconds(c)) * 1000.0);
-        break;
-    case Fault::DelayPast:
-        f.delayMs = static_cast<int>((limit + 0.3) * 1000.0);
-        break;
-    case Fault::ClosedMidAnswer:
-        f.closeAfter = 1;
-        f.shortBy = length / 2;
-        break;
-    case Fault::ResetMidAnswer:
-        f.closeAfter = 1;
-        f.shortBy = length / 2;
-        f.hangUp = true;
-        break;
-    case Fault::HangUp:
-        f.closeAfter = 1;
-        f.noAnswer = true;
-        f.hangUp = true;
-        break;
-    case Fault::JunkBefore:
-        f.junkBefore = 7;
-        break;
-    }
-    return f;
+    return hue3::test::PlanFor(c.fault,
+                               {OrderOf(c.exchange), AnswerBytes(c.exchange), WaitLimit(c), LineSeconds(c)});
 }
 
 std::string CaseName(const ::testing::TestParamInfo<MatrixCase>& info) {
     static const char* const transports[] = {"Tcp", "Pty"};
     static const char* const exchanges[] = {"Connect", "Get", "Go"};
-    static const char* const faults[] = {"NoAnswer",       "Short",       "Long",      "Split",
-                                         "Trickle",        "DelayInside", "DelayPast", "ClosedMidAnswer",
-                                         "ResetMidAnswer", "HangUp",      "JunkBefore"};
     const MatrixCase& c = info.param;
     return std::string(transports[static_cast<int>(c.transport)]) + "_" +
-           exchanges[static_cast<int>(c.exchange)] + "_" + faults[static_cast<int>(c.fault)];
+           exchanges[static_cast<int>(c.exchange)] + "_" + hue3::test::FaultName(c.fault);
 }
 
 // A program against the simulated sensor on the transport of the case.
@@ -273,10 +209,10 @@ TEST_P(FaultMatrixTest, endsInItsLimitWithOneReportAndWorksAgainOnceHealed) {
     const double elapsed = Timer() - t0;
     const double cpu = ThreadCpuSeconds() - cpu0;
 
-    EXPECT_EQ(delivered, Succeeds(c.fault));
+    EXPECT_EQ(delivered, hue3::test::Delivers(c.fault));
     EXPECT_LT(elapsed, limit + LineSeconds(c) + kMargin) << "the exchange outlived its wait limit";
     EXPECT_EQ(transactionState.poll, 0) << "no polling loop runs on after the exchange";
-    if (!Succeeds(c.fault)) {
+    if (!hue3::test::Delivers(c.fault)) {
         if (LosesLine(c)) {
             EXPECT_EQ(text(PANEL_STATUS), "INTERFACE CLOSED");
             EXPECT_TRUE(LinkClosed());
@@ -311,8 +247,8 @@ std::vector<MatrixCase> AllCases() {
     std::vector<MatrixCase> cases;
     for (Transport t : {Transport::Tcp, Transport::Pty})
         for (Exchange e : {Exchange::Connect, Exchange::Get, Exchange::Go})
-            for (int f = 0; f <= static_cast<int>(Fault::JunkBefore); ++f)
-                cases.push_back({t, e, static_cast<Fault>(f)});
+            for (Fault f : hue3::test::AllFaults())
+                cases.push_back({t, e, f});
     return cases;
 }
 
