@@ -127,8 +127,10 @@ int OpenComConfig(int port, const std::string& deviceName, long baudRate, int pa
                      [raw = p.get(), port](QSerialPort::SerialPortError error) {
                          if (!IsFailure(error) || raw->failed) return;
                          raw->failed = true;
+                         // Queued on the application: the port object goes in Lose, which must not
+                         // run inside one of its own events.
                          QMetaObject::invokeMethod(
-                             &raw->serial, [port] { Lose(port); }, Qt::QueuedConnection);
+                             QCoreApplication::instance(), [port] { Lose(port); }, Qt::QueuedConnection);
                      });
     Ports()[port] = std::move(p);
     return 0;

@@ -1,6 +1,7 @@
 // The link over TCP against the simulated sensor on loopback.
 #include "link/codec.h"
 #include "link/errortexts.h"
+#include "link/transactions.h"
 #include "link/transport.h"
 #include "linktestsupport.h"
 #include "rte/eventloop.h"
@@ -172,6 +173,15 @@ TEST_F(LinkTcpTest, serverClosingTheConnectionIsReportedOnceAndLaterExchangesFai
     ReportLinkClosed();
     EXPECT_EQ(StatusTexts(), std::vector<std::string>{"INTERFACE CLOSED"});
     EXPECT_EQ(popups.popups.size(), 1u);
+}
+
+TEST_F(LinkTcpTest, attentionPopupBeforeAnyVersionWasReadHasATitle) {
+    linkData.version[0] = '\0';
+    ReportTimeout();
+    ASSERT_EQ(popups.popups.size(), 1u);
+    EXPECT_EQ(popups.popups[0].title, "ATTENTION!");
+    EXPECT_EQ(popups.popups[0].text, InfoTimeoutVer);
+    EXPECT_EQ(StatusTexts(), std::vector<std::string>{"TIMEOUT"});
 }
 
 TEST_F(LinkTcpTest, ownDisconnectRaisesNoPopup) {

@@ -109,10 +109,10 @@ TEST_F(SendTest, failedWriteStopsTheSendAtThatFrameWithOneReport) {
     popups.clear();
 
     press(PANEL_BUTTONSEND);
-    EXPECT_EQ(text(PANEL_STATUS), "TIMEOUT");
+    EXPECT_EQ(text(PANEL_STATUS), "INTERFACE CLOSED");
     ASSERT_EQ(popups.popups().size(), 1u);
     EXPECT_EQ(popups.last()->title, std::string(linkData.version));
-    EXPECT_EQ(popups.last()->text, InfoTimeoutVer);
+    EXPECT_EQ(popups.last()->text, std::string(InfoTimeoutVer) + InfoNotAllSent);
     for (int control : kBusyGroup)
         EXPECT_EQ(attribute(control, ATTR_DIMMED), 0);
 }
