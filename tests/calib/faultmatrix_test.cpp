@@ -79,7 +79,7 @@ TEST_P(CalibFaultTest, getCfEndsInItsLimitWithOneReportAndWorksAgainOnceHealed) 
     }
 
     // Healed: faults cleared, a line that went away or fell silent back, and connected again.
-    if (fault == Fault::Trickle) DelayWithEvents(0.3 * calib::kAnswerWaitSeconds);
+    DelayWithEvents(hue3::test::StillSendingSeconds(fault, calib::kAnswerWaitSeconds));
     server.setFaults(FaultPlan{});
     if (plan.closeAfter > 0) {
         if (!overTcp()) {

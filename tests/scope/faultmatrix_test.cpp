@@ -238,7 +238,7 @@ TEST_P(FaultMatrixTest, endsInItsLimitWithOneReportAndWorksAgainOnceHealed) {
     EXPECT_LT(idleShare, 0.05);
 
     // What a trickling or late sensor still sends after the exchange gave up is not the next answer.
-    if (c.fault == Fault::Trickle) DelayWithEvents(0.3 * limit);
+    DelayWithEvents(hue3::test::StillSendingSeconds(c.fault, limit));
     heal(PlanFor(c).closeAfter > 0);
     EXPECT_TRUE(run(c.exchange)) << "the exchange works again once the fault is healed";
 }

@@ -169,8 +169,8 @@ protected:
     }
 };
 
-TEST_F(NoSensorTest, startupEndsWithTimeoutAndConnectionFailure) {
-    EXPECT_EQ(text(PANEL_STATUS), "TIMEOUT");
+TEST_F(NoSensorTest, startupEndsWithTheConnectErrorShownAndConnectionFailure) {
+    EXPECT_EQ(text(PANEL_STATUS), "UnableToEstablishConnection") << "the connect error stays visible";
     EXPECT_EQ(text(INTERFACEP_STATUS, panels.interfacepanel), "CONNECTION FAILURE");
     EXPECT_EQ(attribute(INTERFACEP_BUTTONACCEPT, ATTR_DIMMED, panels.interfacepanel), 1);
     ASSERT_EQ(popups.popups().size(), 1u) << "the connect failure only; the check itself adds no popup";

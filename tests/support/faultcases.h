@@ -43,6 +43,14 @@ inline bool Delivers(Fault f) {
     return f == Fault::Split || f == Fault::DelayInside;
 }
 
+// How long after an exchange gave up at its limit the sensor may still be sending the answer it was
+// late with: that is not the answer to the next request.
+inline double StillSendingSeconds(Fault f, double limit) {
+    if (f == Fault::Trickle) return 0.3 * limit;
+    if (f == Fault::DelayPast) return 0.5;
+    return 0.0;
+}
+
 // The exchange the plan is for: its order, answer length, wait limit, and the time its request and
 // answer take on the wire (0 on TCP).
 struct ExchangeShape {
