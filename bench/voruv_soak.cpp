@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -54,7 +55,9 @@ int main(int argc, char** argv) {
 
     std::vector<Sample> samples{{bench::Now(), bench::CpuSeconds(), bench::RssKilobytes(), 0}};
     std::printf("Soak: GO over TCP for %.1f min, a sample every %.0f s\n", minutes, period);
+    const int sampleCount = std::max(1, static_cast<int>(std::lround(minutes * 60.0 / period)));
     QTimer sampler;
+    sampler.setTimerType(Qt::PreciseTimer);
     QObject::connect(&sampler, &QTimer::timeout, [&] {
         const Sample s{bench::Now(), bench::CpuSeconds(), bench::RssKilobytes(), g_frames};
         const Sample& p = samples.back();
@@ -62,7 +65,7 @@ int main(int argc, char** argv) {
                     (s.t - samples.front().t) / 60.0, s.frames, (s.frames - p.frames) / (s.t - p.t), s.rssKb,
                     100.0 * (s.cpu - p.cpu) / (s.t - p.t));
         samples.push_back(s);
-        if (s.t - samples.front().t >= minutes * 60.0 - 0.01) transactionState.poll = 0; // as STOP does
+        if (static_cast<int>(samples.size()) > sampleCount) transactionState.poll = 0; // as STOP does
     });
     sampler.start(static_cast<int>(period * 1000.0));
     QTimer::singleShot(static_cast<int>(minutes * 60'000.0 + period * 1000.0),
@@ -73,8 +76,8 @@ int main(int argc, char** argv) {
     const long growth = samples.back().rssKb - first.rssKb;
     std::printf("Frames %ld, popups %d, VmRSS growth after the first sample %ld kB (limit %ld kB)\n",
                 g_frames, bench::popups.count, growth, kGrowthLimitKb);
-    const bool ok = bench::popups.count == 0 && samples.size() > 1 && growth <= kGrowthLimitKb &&
-                    samples.back().t - samples.front().t >= minutes * 60.0 - 0.5;
+    const bool ok = bench::popups.count == 0 && static_cast<int>(samples.size()) > sampleCount &&
+                    growth <= kGrowthLimitKb;
     bench::StopProgram();
     SetProjectDirOverride("");
     SetPopupResponder(nullptr);

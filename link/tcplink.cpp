@@ -53,7 +53,7 @@ void GatherAnswer(unsigned handle) {
         // a short answer never holds the exchange in a read beyond its wait limit.
         if (x.bytesRead < asked) return;
         if (x.bytesToRead == 0) CountSurplus(handle);
-        if (linkHooks.eventsBetweenTcpReads && x.bytesToRead > 0) ProcessSystemEvents();
+        if (linkHooks.eventsBetweenTcpReads) ProcessSystemEvents();
     }
 }
 
