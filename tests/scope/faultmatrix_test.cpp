@@ -13,6 +13,7 @@
 
 #include <QEventLoop>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 
@@ -203,15 +204,30 @@ TEST_P(FaultMatrixTest, endsInItsLimitWithOneReportAndWorksAgainOnceHealed) {
     const double limit = WaitLimit(c);
     server.setFaults(PlanFor(c));
 
+    // The window's own timer, to see that it is served while the exchange waits.
+    double lastTick = Timer();
+    double longestGap = 0.0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const double now = Timer();
+        longestGap = std::max(longestGap, now - lastTick);
+        lastTick = now;
+    });
+    ticker.start(50);
+
     const double cpu0 = ThreadCpuSeconds();
     const double t0 = Timer();
     const bool delivered = run(c.exchange);
     const double elapsed = Timer() - t0;
     const double cpu = ThreadCpuSeconds() - cpu0;
+    ticker.stop();
 
     EXPECT_EQ(delivered, hue3::test::Delivers(c.fault));
     EXPECT_LT(elapsed, limit + LineSeconds(c) + kMargin) << "the exchange outlived its wait limit";
     EXPECT_EQ(transactionState.poll, 0) << "no polling loop runs on after the exchange";
+    // Only the serial version wait keeps the window waiting (for up to its 2 s).
+    if (!(c.exchange == Exchange::Connect && c.transport == Transport::Pty))
+        EXPECT_LT(longestGap, 0.5) << "the window was not served while the exchange waited";
     if (!hue3::test::Delivers(c.fault)) {
         if (LosesLine(c)) {
             EXPECT_EQ(text(PANEL_STATUS), "INTERFACE CLOSED");
