@@ -101,11 +101,12 @@ TEST_F(LinkSerialTest, everyOrderIsAnsweredAtLineRateAndStoresAreKept) {
     GetRxBufPara();
     EXPECT_EQ(std::vector<uint16_t>(linkData.pp, linkData.pp + kImageWords), sent);
 
-    // 36 + 32 bytes of 10 bits at 19200 baud take 35.4 ms on the wire.
+    // 36 + 32 bytes of 10 bits at 19200 baud take 35.4 ms on the wire; then the line is watched 2 ms
+    // more for bytes behind the answer.
     const double seconds = Exchange(5, 32);
     EXPECT_EQ(linkExchange.bytesToRead, 0);
     EXPECT_GT(seconds, 0.0354 * 0.99);
-    EXPECT_LT(seconds, 0.0354 * 1.3);
+    EXPECT_LT(seconds, 0.0354 * 1.3 + 0.002);
 }
 
 TEST_F(LinkSerialTest, oneByteTooManyFailsWithMinusOne) {
