@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         std::memcmp(linkBuffers.szReadBuf, sent.data(), static_cast<std::size_t>(length)) != 0)
         std::abort();
     // The request reached the peer whole; nothing is left over for the next input.
-    peer.socket->waitForReadyRead(100);
+    if (peer.socket->bytesAvailable() == 0) peer.socket->waitForReadyRead(100);
     peer.socket->readAll();
     linkExchange.bytesToRead = 0;
     ProcessSystemEvents();
