@@ -109,8 +109,9 @@ void SendAndAwait(int responseLength, double waitLimitSeconds, unsigned tcpWrite
     }
     if (LinkClosed()) {
         // Nothing to write to: fail at once rather than wait out the limit.
-        linkExchange.nBytesW = static_cast<int16_t>(
-            linkSettings.comprotocol == PROTOCOL_TCPIP ? kTCP_NoConnectionEstablished : RS_PORT_NOT_OPEN);
+        linkExchange.nBytesW = static_cast<int16_t>(linkSettings.comprotocol == PROTOCOL_TCPIP
+                                                        ? int{kTCP_NoConnectionEstablished}
+                                                        : int{RS_PORT_NOT_OPEN});
         linkExchange.dataSize = 0;
         linkExchange.bytesToRead = responseLength;
         return;
