@@ -35,8 +35,7 @@ void AwaitAnswer(std::size_t length) {
 } // namespace
 
 void ReportTimeout() {
-    linkHooks.showStatus("TIMEOUT");
-    MessagePopup(linkData.version, InfoTimeoutVer);
+    ReportNoAnswer(InfoTimeoutVer);
 }
 
 uint16_t Spread(uint16_t a, uint16_t b, uint16_t c) {
@@ -72,7 +71,7 @@ void SendPara() {
     for (uint16_t row = 0; written && row < kTeachRows; ++row)
         written = SendFrame(ORDER_ROW, row);
     if (written) written = SendFrame(ORDER_STORE, 0);
-    if (!written) ReportTimeout();
+    if (!written) ReportSendIncomplete(InfoTimeoutVer);
 }
 
 void SendCF() {

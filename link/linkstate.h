@@ -20,6 +20,7 @@ struct LinkTransport {
     uint16_t tcpcon = 0;          // 1 while a TCP connection is believed open
     int16_t ret = 0;
     char szStatus[64] = {};
+    bool lossReported = false; // the loss of the open transport was reported (once per opening)
 };
 
 // State of the running exchange, shared by the send-and-await step and the TCP client callback.
@@ -30,6 +31,7 @@ struct LinkExchange {
     int16_t nBytesW = 0;     // result of the last frame write
     double tstart = 0.0;
     double tdiff = 0.0;
+    double lastSendAt = -1.0; // Timer() when the last frame without an answer was written
 };
 
 // What the program lets the link do to its panels. Defaults do nothing, so the link runs in tools
@@ -38,6 +40,9 @@ struct LinkHooks {
     void (*showStatus)(const char* text) = [](const char*) {}; // status display of the main panel
     void (*stopPolling)() = [] {};                             // clear the run flags of every polling loop
     void (*setWaitCursor)(int on) = [](int) {};
+    // After each frame of a send that was written whole (order, row or 0): lets a test act between
+    // two frames, as a device pulled mid-send does.
+    void (*frameWritten)(uint16_t order, uint16_t index) = [](uint16_t, uint16_t) {};
     // The operator program lets panels live between the reads of one TCP answer; the calibration
     // tool does not.
     bool eventsBetweenTcpReads = true;

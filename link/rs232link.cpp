@@ -19,6 +19,13 @@ void InitRS232() {
         linkHooks.showStatus(linkTransport.szStatus);
         return;
     }
+    linkTransport.lossReported = false;
+    SetComLostCallback([](int port) {
+        if (port == linkSettings.comport && linkSettings.comprotocol == PROTOCOL_RS232) {
+            linkHooks.stopPolling();
+            ReportLinkClosed();
+        }
+    });
     SetComTime(linkSettings.comport, 2.0);
     FlushInQ(linkSettings.comport);
     FlushOutQ(linkSettings.comport);

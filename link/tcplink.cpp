@@ -3,6 +3,7 @@
 #include "link/linkstate.h"
 #include "link/transport.h"
 #include "rte/eventloop.h"
+#include "rte/fileutil.h"
 #include "rte/popups.h"
 #include "rte/tcpclient.h"
 
@@ -13,12 +14,27 @@
 namespace {
 constexpr unsigned kConnectTimeoutMs = 5000;
 constexpr unsigned kReadTimeoutMs = 5000;
+// How long after the last frame of a parameter send a close by the server counts as cutting it off:
+// the time the sensor is given to take the set.
+constexpr double kSendSettleSeconds = 0.5;
 
 // Bytes nobody waits for: read one piece and drop it (the client layer calls again while more is
 // left).
 void DiscardUnasked(unsigned handle) {
     static unsigned char scratch[kLinkBufSize];
     ClientTCPRead(handle, scratch, sizeof scratch, kReadTimeoutMs);
+}
+
+// Bytes already there behind a complete answer make it too long, as on the serial line: junk sent
+// before the real answer (a sensor resetting, a wrong device) must not pass as the answer. They are
+// read and dropped, and bytesToRead goes negative.
+void CountSurplus(unsigned handle) {
+    static unsigned char scratch[kLinkBufSize];
+    for (;;) {
+        const int n = ClientTCPRead(handle, scratch, sizeof scratch, 0);
+        if (n <= 0) return;
+        linkExchange.bytesToRead -= n;
+    }
 }
 
 // Reads the awaited answer in order from byte 0 of szReadBuf; never more than it still misses.
@@ -36,6 +52,7 @@ void GatherAnswer(unsigned handle) {
         // Everything that had arrived is taken; the rest comes with its own data-ready event, so
         // a short answer never holds the exchange in a read beyond its wait limit.
         if (x.bytesRead < asked) return;
+        if (x.bytesToRead == 0) CountSurplus(handle);
         if (linkHooks.eventsBetweenTcpReads) ProcessSystemEvents();
     }
 }
@@ -49,11 +66,19 @@ std::string ServerAddress() {
 
 int ClientTCPCB(unsigned handle, int event, int /*error*/, void* /*callbackData*/) {
     switch (event) {
-    case TCP_DISCONNECT:
-        MessagePopup("TCP Client", "Server has closed connection!");
+    case TCP_DISCONNECT: {
         linkTransport.g_hconversation = 0;
         linkTransport.tcpcon = 0;
+        linkTransport.lossReported = true;
+        // Frames of a parameter send may still have been on their way: say that the set may not
+        // have reached the sensor whole.
+        const bool sendCutOff =
+            linkExchange.lastSendAt >= 0.0 && Timer() - linkExchange.lastSendAt < kSendSettleSeconds;
+        MessagePopup("TCP Client", sendCutOff
+                                       ? "Server has closed connection! \n The parameters were not all sent."
+                                       : "Server has closed connection!");
         break;
+    }
     case TCP_DATAREADY:
         if (linkExchange.bytesToRead <= 0)
             DiscardUnasked(handle);
@@ -85,4 +110,5 @@ void InitTCP_IP() {
         return;
     }
     linkTransport.tcpcon = 1;
+    linkTransport.lossReported = false;
 }

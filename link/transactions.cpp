@@ -5,10 +5,12 @@
 #include "link/linkstate.h"
 #include "link/transport.h"
 #include "rte/eventloop.h"
+#include "rte/fileutil.h"
 #include "rte/popups.h"
 #include "rte/rs232.h"
 
 #include <cstring>
+#include <string>
 
 TransactionState transactionState{};
 TransactionHooks transactionHooks{};
@@ -16,6 +18,8 @@ TransactionHooks transactionHooks{};
 const char* const InfoTimeoutVer =
     " ATTENTION! \n \n TIMEOUT \n NO CONNECTION TO SENSOR. \n The version of the "
     "sensor is displayed as the name of this dialog box.";
+
+const char* const InfoNotAllSent = " \n The parameters were not all sent.";
 
 namespace {
 
@@ -53,12 +57,39 @@ bool SendFrame(uint16_t order, uint16_t index) {
     linkData.order = order;
     FillTxBuf(order, index);
     Exchange(kParameterSend);
-    return linkExchange.nBytesW == static_cast<int16_t>(kFrameBytes);
+    const bool written = linkExchange.nBytesW == static_cast<int16_t>(kFrameBytes);
+    if (!written) return false;
+    linkExchange.lastSendAt = Timer();
+    linkHooks.frameWritten(order, index);
+    return true;
+}
+
+const char* AttentionTitle() {
+    return linkData.version[0] != '\0' ? linkData.version : "ATTENTION!";
+}
+
+void ReportNoAnswer(const char* attentionText) {
+    if (LinkClosed()) {
+        ReportLinkClosed();
+        return;
+    }
+    linkHooks.showStatus("TIMEOUT");
+    MessagePopup(AttentionTitle(), attentionText);
 }
 
 void ReportTimeout() {
-    linkHooks.showStatus("TIMEOUT");
-    MessagePopup(linkData.version, InfoTimeoutVer);
+    ReportNoAnswer(InfoTimeoutVer);
+}
+
+void ReportSendIncomplete(const char* attentionText) {
+    if (LinkClosed()) {
+        // This popup is the report of the loss too: one popup for one fault.
+        linkTransport.lossReported = true;
+        ReportLinkClosed();
+    } else {
+        linkHooks.showStatus("TIMEOUT");
+    }
+    MessagePopup(AttentionTitle(), std::string(attentionText) + InfoNotAllSent);
 }
 
 void InitLinkDefaults() {
@@ -78,7 +109,11 @@ void CheckComLine() {
     }
     Exchange(kVersionCheck);
     if (linkExchange.bytesToRead != 0) {
-        linkHooks.showStatus("TIMEOUT");
+        // A port that could not be opened keeps its own error in the status display.
+        if (LinkClosed())
+            ReportLinkClosed();
+        else
+            linkHooks.showStatus("TIMEOUT");
         ShowConnectionResult(false, "CONNECTION FAILURE");
         return;
     }
@@ -99,7 +134,7 @@ void SendPara() {
     for (uint16_t row = 0; written && row < kTeachRows; ++row)
         written = SendFrame(ORDER_ROW, row);
     if (written && transactionState.target == EEPROM) written = SendFrame(ORDER_STORE, 0);
-    if (!written) ReportTimeout();
+    if (!written) ReportSendIncomplete(InfoTimeoutVer);
 }
 
 void GetPara() {

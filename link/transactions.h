@@ -45,5 +45,15 @@ void FlushSerialQueues(); // both serial queues; nothing over TCP
 // all 36 bytes.
 bool SendFrame(uint16_t order, uint16_t index);
 
-// Status display "TIMEOUT" and the attention popup.
+// Status display "TIMEOUT" and the attention popup; for a closed transport the closed report instead.
 void ReportTimeout();
+// The same with the attention text of the calling program.
+void ReportNoAnswer(const char* attentionText);
+// A parameter send that stopped part-way: the status as for a time-out and one attention popup that
+// says the set is incomplete.
+void ReportSendIncomplete(const char* attentionText);
+// Title of the attention popup: the version text, or "ATTENTION!" while none was read.
+const char* AttentionTitle();
+
+// The line the attention popup of an incomplete parameter send ends with.
+extern const char* const InfoNotAllSent;

@@ -14,5 +14,12 @@ int ClientTCPCB(unsigned handle, int event, int error, void* callbackData);
 void SendAndAwait(int responseLength, double waitLimitSeconds, unsigned tcpWriteTimeoutMs,
                   bool serialWaitServicesEvents);
 
+// The chosen transport is not open: it could not be opened, its device hung up or failed, or the
+// server closed the connection. Exchanges then fail at once instead of waiting.
+bool LinkClosed();
+// Says so in the status display (the open error, or "INTERFACE CLOSED" after a loss); the first
+// report of a loss also shows a popup (the serial device named).
+void ReportLinkClosed();
+
 // Closes the serial port and an open TCP connection.
 void ShutdownLink();

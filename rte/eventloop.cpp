@@ -12,6 +12,7 @@ namespace {
 QEventLoop* g_mainLoop = nullptr;
 int g_quitCode = 0;
 bool g_quitRequested = false;
+
 } // namespace
 
 int InitRuntime(int& argc, char** argv) {

@@ -2,6 +2,7 @@
 // the port's read buffer, capped at the queue size given when the port was opened.
 #include "rte/rs232.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSerialPort>
@@ -16,6 +17,7 @@ struct ComPort {
     QSerialPort serial;
     double timeoutSeconds = 10.0;
     qint64 inputQueueSize = 1024;
+    bool failed = false; // the device hung up or failed; the port closes at the next chance
 };
 
 std::map<int, std::unique_ptr<ComPort>>& Ports() {
@@ -23,9 +25,48 @@ std::map<int, std::unique_ptr<ComPort>>& Ports() {
     return ports;
 }
 
+ComLostCallback g_lostCallback = nullptr;
+
+// A hung-up device keeps reporting itself readable; the port must close, or every turn of the event
+// loop would read nothing from it again.
+bool IsFailure(QSerialPort::SerialPortError error) {
+    return error == QSerialPort::ResourceError || error == QSerialPort::ReadError ||
+           error == QSerialPort::WriteError;
+}
+
+// Closes a failed port and tells the owner from the event loop. Never called from inside one of the
+// port's own signals or waits: the port object is destroyed here.
+void Lose(int port) {
+    auto it = Ports().find(port);
+    if (it == Ports().end() || !it->second->failed) return;
+    it->second->serial.close();
+    Ports().erase(it);
+    if (g_lostCallback && QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [port] {
+                if (g_lostCallback) g_lostCallback(port);
+            },
+            Qt::QueuedConnection);
+}
+
+// The open port, or null; a port whose device failed is closed on the way.
 ComPort* FindOpen(int port) {
     auto it = Ports().find(port);
-    return it == Ports().end() ? nullptr : it->second.get();
+    if (it == Ports().end()) return nullptr;
+    if (it->second->failed) {
+        Lose(port);
+        return nullptr;
+    }
+    return it->second.get();
+}
+
+// After a call into the port: a failure seen meanwhile closes it and the call reports an I/O error.
+bool LostDuringCall(int port) {
+    auto it = Ports().find(port);
+    if (it == Ports().end() || !it->second->failed) return false;
+    Lose(port);
+    return true;
 }
 
 int TimeoutMs(const ComPort& p) {
@@ -81,8 +122,22 @@ int OpenComConfig(int port, const std::string& deviceName, long baudRate, int pa
     p->serial.setReadBufferSize(p->inputQueueSize);
     if (!p->serial.open(QIODevice::ReadWrite)) return OpenErrorCode(p->serial.error());
     if (!ApplyLineSettings(p->serial, baudRate, parity, dataBits, stopBits)) return RS_INTERNAL_ERROR;
+    // The error signal only notes the failure; the port is closed outside the port's own call.
+    QObject::connect(&p->serial, &QSerialPort::errorOccurred, &p->serial,
+                     [raw = p.get(), port](QSerialPort::SerialPortError error) {
+                         if (!IsFailure(error) || raw->failed) return;
+                         raw->failed = true;
+                         // Queued on the application: the port object goes in Lose, which must not
+                         // run inside one of its own events.
+                         QMetaObject::invokeMethod(
+                             QCoreApplication::instance(), [port] { Lose(port); }, Qt::QueuedConnection);
+                     });
     Ports()[port] = std::move(p);
     return 0;
+}
+
+void SetComLostCallback(ComLostCallback callback) {
+    g_lostCallback = callback;
 }
 
 int CloseCom(int port) {
@@ -92,6 +147,10 @@ int CloseCom(int port) {
     it->second->serial.close();
     Ports().erase(it);
     return 0;
+}
+
+bool IsComOpen(int port) {
+    return FindOpen(port) != nullptr;
 }
 
 int SetComTime(int port, double timeoutSeconds) {
@@ -130,16 +189,23 @@ int ComWrt(int port, const char* buffer, int count) {
     if (!p) return RS_PORT_NOT_OPEN;
     if (count < 0 || (count > 0 && !buffer)) return RS_INTERNAL_ERROR;
     if (count == 0) return 0;
-    if (p->serial.write(buffer, count) != count) return RS_UNKNOWN_IO_ERROR;
+    if (p->serial.write(buffer, count) != count) {
+        LostDuringCall(port);
+        return RS_UNKNOWN_IO_ERROR;
+    }
     QElapsedTimer clock;
     clock.start();
     while (p->serial.bytesToWrite() > 0) {
         const qint64 left = TimeoutMs(*p) - clock.elapsed();
         if (left <= 0) return RS_TIMEOUT;
         if (!p->serial.waitForBytesWritten(static_cast<int>(left)) &&
-            p->serial.error() != QSerialPort::TimeoutError && p->serial.error() != QSerialPort::NoError)
+            p->serial.error() != QSerialPort::TimeoutError && p->serial.error() != QSerialPort::NoError) {
+            LostDuringCall(port);
             return RS_UNKNOWN_IO_ERROR;
+        }
+        if (p->failed) break;
     }
+    if (LostDuringCall(port)) return RS_UNKNOWN_IO_ERROR;
     p->serial.clearError();
     return count;
 }
@@ -148,6 +214,7 @@ int GetInQLen(int port) {
     ComPort* p = FindOpen(port);
     if (!p) return RS_PORT_NOT_OPEN;
     PullPending(*p);
+    if (LostDuringCall(port)) return RS_UNKNOWN_IO_ERROR;
     return static_cast<int>(std::min(p->serial.bytesAvailable(), p->inputQueueSize));
 }
 
@@ -164,8 +231,10 @@ int ComRd(int port, char* buffer, int count) {
         got += static_cast<int>(n);
         if (got == count) break;
         const qint64 left = TimeoutMs(*p) - clock.elapsed();
-        if (left <= 0 || !p->serial.waitForReadyRead(static_cast<int>(left))) break;
+        if (left <= 0 || p->failed || !p->serial.waitForReadyRead(static_cast<int>(left))) break;
     }
+    // What was read before a hang-up is handed over; the next call finds the port closed.
+    if (p->failed) return got;
     p->serial.clearError();
     return got;
 }

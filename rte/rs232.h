@@ -30,6 +30,13 @@ int FlushOutQ(int port);
 int ComWrt(int port, const char* buffer, int count); // bytes written or a negative code
 int GetInQLen(int port);                             // bytes waiting or a negative code
 int ComRd(int port, char* buffer, int count);        // bytes read (waits up to the port's time-out)
+bool IsComOpen(int port);                            // false also once the port's device failed
+
+// Called from the event loop, once, for a port that was closed because its device hung up, failed or
+// disappeared (a USB adapter pulled). The port counts as not open from then on: every call on it
+// fails at once, and nothing polls the dead device.
+using ComLostCallback = void (*)(int port);
+void SetComLostCallback(ComLostCallback callback);
 
 // The device path a port number maps to, for display in port selectors.
 std::string ComPortDevice(int port);

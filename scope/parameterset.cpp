@@ -1,6 +1,7 @@
 #include "scope/parameterset.h"
 
 #include "link/codec.h"
+#include "rte/popups.h"
 #include "rte/userint.h"
 #include "scope/voruvstate.h"
 #include "voruv_uir.h"
@@ -11,15 +12,22 @@ namespace {
 struct WordControl {
     int control;
     uint16_t ParameterVars::*word;
+    const char* name;
 };
 constexpr WordControl kMainPanelWords[] = {
-    {PANEL_POWER, &ParameterVars::power},       {PANEL_PMODE, &ParameterVars::pmode},
-    {PANEL_AVERAGE, &ParameterVars::average},   {PANEL_EVALMODE, &ParameterVars::evalmode},
-    {PANEL_HOLD, &ParameterVars::hold},         {PANEL_INTLIM, &ParameterVars::intlim},
-    {PANEL_MAXCOLNO, &ParameterVars::maxcolno}, {PANEL_OUTMODE, &ParameterVars::outmode},
-    {PANEL_TRIGGER, &ParameterVars::trigger},   {PANEL_EXTEACH, &ParameterVars::exteach},
-    {PANEL_CALCMODE, &ParameterVars::calcmode}, {PANEL_DYNWINLO, &ParameterVars::dynwinlo},
-    {PANEL_DYNWINHI, &ParameterVars::dynwinhi},
+    {PANEL_POWER, &ParameterVars::power, "POWER"},
+    {PANEL_PMODE, &ParameterVars::pmode, "PMODE"},
+    {PANEL_AVERAGE, &ParameterVars::average, "AVERAGE"},
+    {PANEL_EVALMODE, &ParameterVars::evalmode, "EVALMODE"},
+    {PANEL_HOLD, &ParameterVars::hold, "HOLD"},
+    {PANEL_INTLIM, &ParameterVars::intlim, "INTLIM"},
+    {PANEL_MAXCOLNO, &ParameterVars::maxcolno, "MAXCOLNO"},
+    {PANEL_OUTMODE, &ParameterVars::outmode, "OUTMODE"},
+    {PANEL_TRIGGER, &ParameterVars::trigger, "TRIGGER"},
+    {PANEL_EXTEACH, &ParameterVars::exteach, "EXTEACH"},
+    {PANEL_CALCMODE, &ParameterVars::calcmode, "CALCMODE"},
+    {PANEL_DYNWINLO, &ParameterVars::dynwinlo, "DYNWINLO"},
+    {PANEL_DYNWINHI, &ParameterVars::dynwinhi, "DYNWINHI"},
 };
 
 uint16_t ReadWord(int panel, int control) {
@@ -58,4 +66,34 @@ void CopyVarsToPanel() {
         for (int c = 1; c <= static_cast<int>(kRowWords); ++c)
             SetTableCellVal(panels.panel, PANEL_TEACHTABLE, c, r, static_cast<int>(v.ctt[r - 1][c - 1]));
     }
+}
+
+std::vector<UnshownWord> WordsThePanelChanged() {
+    const ParameterVars& v = paramVars;
+    std::vector<UnshownWord> changed;
+    auto check = [&](std::string name, uint16_t value, uint16_t shown) {
+        if (value != shown) changed.push_back({std::move(name), value, shown});
+    };
+    for (const auto& wc : kMainPanelWords)
+        check(wc.name, v.*wc.word, ReadWord(panels.panel, wc.control));
+    check("COLORGROUPS", v.colorgroup, ReadWord(panels.pgroup, PGROUP_COLORGROUPS));
+    for (int r = 1; r <= static_cast<int>(kTeachRows); ++r) {
+        const std::string row = " ROW " + std::to_string(r);
+        check("GROUP" + row, v.groupbuf[r - 1], ReadCell(panels.pgroup, PGROUP_GROUPTABLE, 1, r));
+        for (int c = 1; c <= static_cast<int>(kRowWords); ++c)
+            check("TEACH TABLE" + row + " COLUMN " + std::to_string(c), v.ctt[r - 1][c - 1],
+                  ReadCell(panels.panel, PANEL_TEACHTABLE, c, r));
+    }
+    return changed;
+}
+
+void ReportWordsThePanelChanged() {
+    const std::vector<UnshownWord> changed = WordsThePanelChanged();
+    if (changed.empty()) return;
+    std::string text = " ATTENTION! \n \n These parameter values cannot be shown by the panel: \n";
+    for (const UnshownWord& w : changed)
+        text +=
+            " " + w.name + " = " + std::to_string(w.value) + ", shown as " + std::to_string(w.shown) + " \n";
+    text += " A SEND transfers the values shown. ";
+    MessagePopup("ATTENTION!", text);
 }

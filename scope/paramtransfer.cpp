@@ -72,6 +72,7 @@ void LoadParameterFile() {
     }
     CopyPPtoVars();
     CopyVarsToPanel();
+    ReportWordsThePanelChanged();
     AdaptPanelToParameters();
 }
 

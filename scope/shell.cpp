@@ -50,6 +50,7 @@ void StopPolling() {
 
 void ShowParametersRead() {
     CopyVarsToPanel();
+    ReportWordsThePanelChanged();
     AdaptPanelToParameters();
 }
 

@@ -9,13 +9,17 @@ std::vector<Segment> ShapeAnswer(std::vector<uint8_t> answer, uint16_t order, co
         if (f.noAnswer) return out;
         answer.resize(answer.size() - std::min<std::size_t>(answer.size(), std::max(f.shortBy, 0)));
         answer.insert(answer.end(), static_cast<std::size_t>(std::max(f.extraBytes, 0)), kExtraByte);
-        const std::size_t pieces =
-            std::clamp<std::size_t>(std::max(f.segments, 1), 1, std::max<std::size_t>(answer.size(), 1));
+        answer.insert(answer.begin(), static_cast<std::size_t>(std::max(f.junkBefore, 0)), kJunkByte);
+        const bool trickle = f.trickleMs > 0;
+        const std::size_t pieces = trickle ? answer.size()
+                                           : std::clamp<std::size_t>(std::max(f.segments, 1), 1,
+                                                                     std::max<std::size_t>(answer.size(), 1));
+        const int pauseMs = trickle ? f.trickleMs : f.segmentPauseMs;
         std::size_t from = 0;
         for (std::size_t k = 0; k < pieces; ++k) {
             const std::size_t to = answer.size() * (k + 1) / pieces;
             Segment s;
-            s.delaySeconds = (k == 0 ? f.delayMs : f.segmentPauseMs) / 1000.0;
+            s.delaySeconds = (k == 0 ? f.delayMs : pauseMs) / 1000.0;
             s.bytes.assign(answer.begin() + static_cast<std::ptrdiff_t>(from),
                            answer.begin() + static_cast<std::ptrdiff_t>(to));
             out.push_back(std::move(s));

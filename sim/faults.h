@@ -11,7 +11,10 @@ struct FaultPlan {
     int segments = 1;        // sends an answer in K pieces ...
     int segmentPauseMs = 0;  // ... with this pause between two
     int delayMs = 0;         // waits before answering
+    int trickleMs = 0;       // sends an answer one byte at a time, this many ms apart
+    int junkBefore = 0;      // sends N junk bytes right before an answer
     int closeAfter = 0;      // TCP: closes the connection after K frames (0 = never); pty: goes silent
+    bool hangUp = false;     // ... and the close is hard: TCP resets, the pty hangs up (device gone)
     int unaskedBytes = 0;    // sends N bytes nobody asked for after each answer ...
     int unaskedDelayMs = 10; // ... this long after it
     uint16_t onlyOrder = 0;  // answer faults hit only this order (0 = every order)
@@ -25,6 +28,7 @@ struct Segment {
 
 inline constexpr uint8_t kExtraByte = 0xEE;
 inline constexpr uint8_t kUnaskedByte = 0xA5;
+inline constexpr uint8_t kJunkByte = 0x5A;
 
 // The pieces that leave the sensor for a request of order whose honest answer is answer.
 std::vector<Segment> ShapeAnswer(std::vector<uint8_t> answer, uint16_t order, const FaultPlan& faults);

@@ -130,7 +130,20 @@ void PtyRunner::run(int baud) {
         }
         const std::vector<uint8_t> due = session.takeDue(SimNow());
         if (!silent) backlog.insert(backlog.end(), due.begin(), due.end());
-        if (session.closeDue()) silent = true;
+        if (session.closeDue() && !silent) {
+            silent = true;
+            if (session.hardClose()) {
+                // The adapter is pulled: what was written is flushed, then both ends go and the
+                // device disappears, so the PC's side reads a hang-up.
+                if (!backlog.empty()) [[maybe_unused]]
+                    auto n = write(master_, backlog.data(), backlog.size());
+                backlog.clear();
+                tcdrain(master_);
+                CloseFd(slave_);
+                CloseFd(master_);
+                break;
+            }
+        }
         if (!backlog.empty()) {
             const ssize_t n = write(master_, backlog.data(), backlog.size());
             if (n > 0) backlog.erase(backlog.begin(), backlog.begin() + n);

@@ -48,7 +48,10 @@ std::vector<uint8_t> SimSession::takeDue(double now) {
         const FaultPlan faults = faults_();
         const uint16_t order = static_cast<uint16_t>(p.frame[2] * 256 + p.frame[3]);
         schedule(ShapeAnswer(sensor_.handle(p.frame), order, faults), p.at);
-        if (faults.closeAfter > 0 && ++exchanges_ >= faults.closeAfter) closeRequested_ = true;
+        if (faults.closeAfter > 0 && ++exchanges_ >= faults.closeAfter) {
+            closeRequested_ = true;
+            hardClose_ = faults.hangUp;
+        }
     }
     std::vector<uint8_t> due;
     while (!out_.empty() && out_.front().at <= now) {

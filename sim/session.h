@@ -28,6 +28,8 @@ public:
     double nextDue() const;
     // The frame limit of closeAfter is reached and its answer has left.
     bool closeDue() const { return closeRequested_ && out_.empty(); }
+    // The close that is due is a hard one (reset, hang-up) rather than an orderly one.
+    bool hardClose() const { return hardClose_; }
 
 private:
     struct Pending {
@@ -50,4 +52,5 @@ private:
     std::deque<OutByte> out_;
     int exchanges_ = 0;
     bool closeRequested_ = false;
+    bool hardClose_ = false;
 };

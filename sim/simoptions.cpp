@@ -72,8 +72,11 @@ std::string SimUsage() {
            "  --short N               drop the last N bytes of every answer\n"
            "  --extra N               add N bytes to every answer\n"
            "  --split K[:MS]          send every answer in K pieces, MS ms apart (default 50)\n"
+           "  --trickle MS            send every answer one byte at a time, MS ms apart\n"
+           "  --junk-before N         send N junk bytes right before every answer\n"
            "  --delay MS              wait MS ms before every answer\n"
            "  --close-after K         close a TCP connection after K requests; the serial line goes silent\n"
+           "  --hang-up               with --close-after: reset the TCP connection, hang up the serial line\n"
            "  --unasked N[:MS]        send N unasked bytes MS ms after every answer (default 10)\n"
            "  --fault-order ORDER     let the answer faults hit only this order\n"
            "  --trace                 print \"order N\" for every request frame received\n"
@@ -90,6 +93,10 @@ bool ParseSimCommandLine(const std::vector<std::string>& args, SimCommandLine& o
         }
         if (opt == "--no-answer") {
             out.faults.noAnswer = true;
+            continue;
+        }
+        if (opt == "--hang-up") {
+            out.faults.hangUp = true;
             continue;
         }
         if (opt == "--trace") {
@@ -129,6 +136,10 @@ bool ParseSimCommandLine(const std::vector<std::string>& args, SimCommandLine& o
         } else if (opt == "--split") {
             f.segmentPauseMs = 50;
             ok = ParseCountPair(value, f.segments, f.segmentPauseMs) && f.segments >= 1;
+        } else if (opt == "--trickle") {
+            ok = ParseCount(value, f.trickleMs);
+        } else if (opt == "--junk-before") {
+            ok = ParseCount(value, f.junkBefore);
         } else if (opt == "--delay") {
             ok = ParseCount(value, f.delayMs);
         } else if (opt == "--close-after") {

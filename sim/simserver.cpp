@@ -10,6 +10,7 @@ SimServer::~SimServer() {
 }
 
 bool SimServer::start(const SimServerOptions& options, std::string& error) {
+    options_ = options;
     auto faults = [this] { return this->faults(); };
     if (options.tcp) {
         tcp_ = std::make_unique<TcpRunner>(sensor_, faults);
@@ -54,4 +55,17 @@ FaultPlan SimServer::faults() const {
 void SimServer::sendUnasked(std::size_t count) {
     if (tcp_) tcp_->sendUnasked(count);
     if (pty_) pty_->sendUnasked(count);
+}
+
+void SimServer::hangUp() {
+    if (tcp_) tcp_->resetConnections();
+    pty_.reset();
+}
+
+bool SimServer::replug(std::string& error) {
+    if (options_.ptyPath.empty()) return true;
+    pty_ = std::make_unique<PtyRunner>(sensor_, [this] { return this->faults(); });
+    if (pty_->start(options_.ptyPath, options_.baud, error)) return true;
+    pty_.reset();
+    return false;
 }

@@ -35,6 +35,11 @@ public:
     FaultPlan faults() const;
     // Unasked bytes on every connection and the serial line, now.
     void sendUnasked(std::size_t count);
+    // The sensor drops off now: every TCP connection is reset (the server still listens) and the
+    // serial line hangs up, its device gone. Returns when done.
+    void hangUp();
+    // The serial line comes back (an adapter plugged in again) at the same link path, on a new device.
+    bool replug(std::string& error);
 
     SimulatedSensor& sensor() { return sensor_; }
 
@@ -42,6 +47,7 @@ private:
     SimulatedSensor& sensor_;
     mutable std::mutex faultsMutex_;
     FaultPlan faults_;
+    SimServerOptions options_;
     std::unique_ptr<TcpRunner> tcp_;
     std::unique_ptr<PtyRunner> pty_;
 };

@@ -11,6 +11,19 @@
 #include <cmath>
 #include <map>
 
+#include <sys/socket.h>
+
+namespace {
+
+// Closes with a reset, as a sensor that restarts mid-answer does: no orderly end of the stream.
+void ResetConnection(QTcpSocket* socket) {
+    const linger hard{1, 0};
+    setsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    socket->abort();
+}
+
+} // namespace
+
 // Serves every connection from its thread; a timer wakes it when a session has bytes due.
 class TcpListener : public QObject {
 public:
@@ -43,6 +56,15 @@ public:
         for (auto& [socket, session] : clients_) {
             QObject::disconnect(socket, nullptr, this, nullptr);
             socket->abort();
+            socket->deleteLater();
+        }
+        clients_.clear();
+    }
+
+    void resetConnections() {
+        for (auto& [socket, session] : clients_) {
+            QObject::disconnect(socket, nullptr, this, nullptr);
+            ResetConnection(socket);
             socket->deleteLater();
         }
         clients_.clear();
@@ -94,8 +116,16 @@ private:
                 next = std::min(next, session->nextDue());
         }
         for (QTcpSocket* socket : closing) {
+            const bool reset = clients_[socket]->hardClose();
             clients_.erase(socket);
             QObject::disconnect(socket, nullptr, this, nullptr);
+            if (reset) {
+                // What was written goes first, then the connection is reset instead of closed.
+                socket->flush();
+                ResetConnection(socket);
+                socket->deleteLater();
+                continue;
+            }
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             socket->disconnectFromHost(); // after what is still buffered has left
         }
@@ -151,4 +181,10 @@ void TcpRunner::sendUnasked(std::size_t count) {
     if (!thread_) return;
     QMetaObject::invokeMethod(
         listener_, [this, count] { listener_->sendUnasked(count); }, Qt::BlockingQueuedConnection);
+}
+
+void TcpRunner::resetConnections() {
+    if (!thread_) return;
+    QMetaObject::invokeMethod(
+        listener_, [this] { listener_->resetConnections(); }, Qt::BlockingQueuedConnection);
 }

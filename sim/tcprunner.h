@@ -21,6 +21,8 @@ public:
     uint16_t port() const { return port_; }
     // Sends count unasked bytes on every open connection; returns when they are written.
     void sendUnasked(std::size_t count);
+    // Resets every open connection at once; the server goes on listening.
+    void resetConnections();
 
 private:
     SimulatedSensor& sensor_;

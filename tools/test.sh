@@ -11,5 +11,6 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
 fi
 "$here/tools/bootstrap.sh" "$build"
 export QT_QPA_PLATFORM=offscreen
-cd "$build"
-ctest --output-on-failure --timeout 300 -j2
+(cd "$build" && ctest --output-on-failure --timeout 300 -j2)
+# Every reader of outside input under libFuzzer for 30 seconds (skipped without clang and libFuzzer).
+FUZZ_BUILD="$build-fuzz" "$here/tools/fuzz.sh" 30

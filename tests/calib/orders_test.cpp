@@ -157,22 +157,26 @@ TEST_F(OrdersTest, goEndsAtADataTimeoutWithTheToolsText) {
     EXPECT_EQ(popups.last()->text, calib::InfoTimeoutVer);
 }
 
-// The sensor hangs up: the next write fails, and the parameter send stops there with one report
-// instead of trying its other 32 frames.
+// The sensor drops off after row 11 of a parameter send: the write of row 12 fails, and the send
+// stops there with one report that says the set did not all arrive, instead of trying its other
+// frames.
 TEST_F(OrdersTest, parameterSendStopsAtTheFirstFailedWriteAndReportsItOnce) {
-    server.setFaults(FaultPlan{.closeAfter = 1});
-    press(PANEL_BUTTONGETCF);
-    ASSERT_TRUE(WaitFor([] { return linkTransport.tcpcon == 0; }, 2.0));
-    ASSERT_EQ(popups.popups().size(), 1u);
-    EXPECT_EQ(popups.last()->text, "Server has closed connection!");
-
+    static SimServer* sim = nullptr;
+    sim = &server;
+    linkHooks.frameWritten = [](uint16_t order, uint16_t index) {
+        if (order == ORDER_ROW && index == 11) sim->hangUp();
+    };
     calib::SendPara();
+    linkHooks.frameWritten = [](uint16_t, uint16_t) {};
+
     EXPECT_LT(linkExchange.nBytesW, 36);
-    EXPECT_EQ(linkData.order, ORDER_PARA); // the first frame, where it stopped
-    EXPECT_EQ(receivedOrders(), (std::vector<uint16_t>{ORDER_GET_CF}));
-    ASSERT_EQ(popups.popups().size(), 2u);
-    EXPECT_EQ(popups.last()->text, calib::InfoTimeoutVer);
-    EXPECT_EQ(text(PANEL_STATUS), "TIMEOUT");
+    EXPECT_EQ(linkData.order, ORDER_ROW); // row 12, where it stopped
+    EXPECT_EQ(DecodeWord(linkBuffers.szWriteBuf, 2), 12);
+    WaitFor([&] { return sensor.received().size() >= 13; }, 0.5);
+    EXPECT_LE(sensor.received().size(), 13u) << "nothing after row 11 reached the sensor";
+    ASSERT_EQ(popups.popups().size(), 1u);
+    EXPECT_EQ(popups.last()->text, std::string(calib::InfoTimeoutVer) + InfoNotAllSent);
+    EXPECT_EQ(text(PANEL_STATUS), "INTERFACE CLOSED");
 }
 
 // The default parameter set the tool writes to the EEPROM.

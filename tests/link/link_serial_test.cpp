@@ -101,11 +101,12 @@ TEST_F(LinkSerialTest, everyOrderIsAnsweredAtLineRateAndStoresAreKept) {
     GetRxBufPara();
     EXPECT_EQ(std::vector<uint16_t>(linkData.pp, linkData.pp + kImageWords), sent);
 
-    // 36 + 32 bytes of 10 bits at 19200 baud take 35.4 ms on the wire.
+    // 36 + 32 bytes of 10 bits at 19200 baud take 35.4 ms on the wire; then the line is watched 2 ms
+    // more for bytes behind the answer.
     const double seconds = Exchange(5, 32);
     EXPECT_EQ(linkExchange.bytesToRead, 0);
     EXPECT_GT(seconds, 0.0354 * 0.99);
-    EXPECT_LT(seconds, 0.0354 * 1.3);
+    EXPECT_LT(seconds, 0.0354 * 1.3 + 0.002);
 }
 
 TEST_F(LinkSerialTest, oneByteTooManyFailsWithMinusOne) {
@@ -168,18 +169,19 @@ TEST_F(LinkSerialTest, openFailuresShowTheirTextInTheStatusDisplay) {
     }
 }
 
-TEST_F(LinkSerialTest, portThatCannotBeOpenedMakesEachExchangeWaitItsLimit) {
+TEST_F(LinkSerialTest, portThatCannotBeOpenedFailsEachExchangeAtOnceAndKeepsItsError) {
     linkSettings.comport = kMissingPort;
     InitRS232();
     ASSERT_LT(linkTransport.ret, 0);
     for (bool events : {true, false}) {
-        const double cpu0 = ThreadCpuSeconds();
         const double seconds = Exchange(7, 48, 0.3, events);
-        EXPECT_NE(linkExchange.bytesToRead, 0);
-        EXPECT_GT(seconds, 0.3);
-        EXPECT_LT(seconds, 0.5);
-        EXPECT_LT(ThreadCpuSeconds() - cpu0, 0.1) << "the wait must not keep a core busy";
+        EXPECT_EQ(linkExchange.bytesToRead, 48);
+        EXPECT_LT(seconds, 0.05) << "nothing can answer on a port that is not open";
     }
+    StatusTexts().clear();
+    ReportLinkClosed();
+    EXPECT_EQ(StatusTexts(), std::vector<std::string>{"No serial port found"});
+    EXPECT_TRUE(popups.popups.empty());
 }
 
 TEST_F(LinkSerialTest, mappedNumbersReachTheirDevices) {

@@ -1,6 +1,7 @@
 // The link over TCP against the simulated sensor on loopback.
 #include "link/codec.h"
 #include "link/errortexts.h"
+#include "link/transactions.h"
 #include "link/transport.h"
 #include "linktestsupport.h"
 #include "rte/eventloop.h"
@@ -128,13 +129,13 @@ TEST_F(LinkTcpTest, unaskedBytesAreDiscardedAndLaterAnswersStayAligned) {
     }
 }
 
-TEST_F(LinkTcpTest, longerAnswerIsTakenAtItsLengthAndTheRestDropped) {
+TEST_F(LinkTcpTest, longerAnswerFailsAndTheNextAnswerStaysAligned) {
     FaultPlan f;
     f.extraBytes = 5;
     f.onlyOrder = 9;
     server.setFaults(f);
     Exchange(9, 6);
-    EXPECT_EQ(linkExchange.bytesToRead, 0);
+    EXPECT_EQ(linkExchange.bytesToRead, -5);
     DelayWithEvents(0.1);
     Exchange(7, 48);
     EXPECT_EQ(ReadBufText(48), SimulatedSensor::DefaultVersionText());
@@ -167,8 +168,20 @@ TEST_F(LinkTcpTest, serverClosingTheConnectionIsReportedOnceAndLaterExchangesFai
     const double seconds = Exchange(5, 32, 0.3);
     EXPECT_LT(linkExchange.nBytesW, 0);
     EXPECT_EQ(linkExchange.bytesToRead, 32);
-    EXPECT_GT(seconds, 0.3);
+    EXPECT_LT(seconds, 0.05) << "a closed connection fails at once";
+    StatusTexts().clear();
+    ReportLinkClosed();
+    EXPECT_EQ(StatusTexts(), std::vector<std::string>{"INTERFACE CLOSED"});
     EXPECT_EQ(popups.popups.size(), 1u);
+}
+
+TEST_F(LinkTcpTest, attentionPopupBeforeAnyVersionWasReadHasATitle) {
+    linkData.version[0] = '\0';
+    ReportTimeout();
+    ASSERT_EQ(popups.popups.size(), 1u);
+    EXPECT_EQ(popups.popups[0].title, "ATTENTION!");
+    EXPECT_EQ(popups.popups[0].text, InfoTimeoutVer);
+    EXPECT_EQ(StatusTexts(), std::vector<std::string>{"TIMEOUT"});
 }
 
 TEST_F(LinkTcpTest, ownDisconnectRaisesNoPopup) {

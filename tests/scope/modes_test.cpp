@@ -455,7 +455,7 @@ TEST_F(ModesTest, calcmodeChangeThatCannotBeSentIsReportedAndStillRelabels) {
     popups.clear();
     choose(PANEL_CALCMODE, 1);
     ASSERT_EQ(popups.count(PopupRecord::Message), 1u);
-    EXPECT_EQ(popups.last()->text, InfoTimeoutVer);
+    EXPECT_EQ(popups.last()->text, std::string(InfoTimeoutVer) + InfoNotAllSent);
     EXPECT_EQ(columnLabel(PANEL_TEACHTABLE, 3), "siTO");
     EXPECT_EQ(labelText(PANEL_DISPINT), "M");
     EXPECT_EQ(attribute(PANEL_CALCMODE, ATTR_DIMMED), 0);

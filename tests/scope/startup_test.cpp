@@ -109,10 +109,10 @@ TEST_F(SendTest, failedWriteStopsTheSendAtThatFrameWithOneReport) {
     popups.clear();
 
     press(PANEL_BUTTONSEND);
-    EXPECT_EQ(text(PANEL_STATUS), "TIMEOUT");
+    EXPECT_EQ(text(PANEL_STATUS), "INTERFACE CLOSED");
     ASSERT_EQ(popups.popups().size(), 1u);
     EXPECT_EQ(popups.last()->title, std::string(linkData.version));
-    EXPECT_EQ(popups.last()->text, InfoTimeoutVer);
+    EXPECT_EQ(popups.last()->text, std::string(InfoTimeoutVer) + InfoNotAllSent);
     for (int control : kBusyGroup)
         EXPECT_EQ(attribute(control, ATTR_DIMMED), 0);
 }
@@ -169,8 +169,8 @@ protected:
     }
 };
 
-TEST_F(NoSensorTest, startupEndsWithTimeoutAndConnectionFailure) {
-    EXPECT_EQ(text(PANEL_STATUS), "TIMEOUT");
+TEST_F(NoSensorTest, startupEndsWithTheConnectErrorShownAndConnectionFailure) {
+    EXPECT_EQ(text(PANEL_STATUS), "UnableToEstablishConnection") << "the connect error stays visible";
     EXPECT_EQ(text(INTERFACEP_STATUS, panels.interfacepanel), "CONNECTION FAILURE");
     EXPECT_EQ(attribute(INTERFACEP_BUTTONACCEPT, ATTR_DIMMED, panels.interfacepanel), 1);
     ASSERT_EQ(popups.popups().size(), 1u) << "the connect failure only; the check itself adds no popup";

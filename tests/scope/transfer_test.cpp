@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -273,5 +274,47 @@ INSTANTIATE_TEST_SUITE_P(Saves, FailedSaveTest,
                                            BadSave{"targetIsADirectory", "set.dat", "set.dat", false},
                                            BadSave{"noSuchDirectory", "gone/init.dat", "", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Words the panel cannot show (from the sensor or a parameter file edited by hand) are named in one
+// popup with what the panel shows instead, since that is what a later SEND would send.
+
+class UnshownWordsTest : public TransferTest, public ::testing::WithParamInterface<bool /* from a file */> {};
+
+TEST_P(UnshownWordsTest, areNamedInOneAttentionPopupWithWhatThePanelShows) {
+    ImageWords image = sensor.ram();
+    image[3] = 200;   // EVALMODE
+    image[7] = 99;    // OUTMODE
+    image[2] = 65535; // AVERAGE
+    if (GetParam()) {
+        const std::string file = path("edited.dat");
+        std::string text = FileText(image);
+        for (int i = 16; i < static_cast<int>(kImageWords); ++i)
+            text += "         1\r\n";
+        WriteAll(file, text);
+        press(PANEL_FILE);
+        popups.queueFile(VAL_EXISTING_FILE_SELECTED, file);
+    } else {
+        setSensorWords(image);
+    }
+    press(PANEL_BUTTONGET);
+
+    ASSERT_EQ(popups.count(PopupRecord::Message), 1u);
+    const PopupRecord& popup = *popups.last();
+    EXPECT_EQ(popup.title, "ATTENTION!");
+    for (const auto& [name, value, control] :
+         {std::tuple{"EVALMODE", 200, PANEL_EVALMODE}, std::tuple{"OUTMODE", 99, PANEL_OUTMODE},
+          std::tuple{"AVERAGE", 65535, PANEL_AVERAGE}}) {
+        const std::string line = std::string(name) + " = " + std::to_string(value) + ", shown as " +
+                                 std::to_string(this->value(control));
+        EXPECT_NE(popup.text.find(line), std::string::npos) << line << " in " << popup.text;
+    }
+    EXPECT_EQ(popup.text.find("POWER ="), std::string::npos) << "words shown as they are are not named";
+}
+
+INSTANTIATE_TEST_SUITE_P(FromSensorAndFile, UnshownWordsTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "file" : "sensor";
+                         });
 
 } // namespace

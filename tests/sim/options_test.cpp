@@ -44,6 +44,11 @@ TEST(SimOptionsTest, parsesTransportsModelAndFaults) {
                                      "100",
                                      "--close-after",
                                      "5",
+                                     "--hang-up",
+                                     "--trickle",
+                                     "40",
+                                     "--junk-before",
+                                     "7",
                                      "--unasked",
                                      "9",
                                      "--fault-order",
@@ -71,6 +76,9 @@ TEST(SimOptionsTest, parsesTransportsModelAndFaults) {
     EXPECT_EQ(f.segmentPauseMs, 20);
     EXPECT_EQ(f.delayMs, 100);
     EXPECT_EQ(f.closeAfter, 5);
+    EXPECT_TRUE(f.hangUp);
+    EXPECT_EQ(f.trickleMs, 40);
+    EXPECT_EQ(f.junkBefore, 7);
     EXPECT_EQ(f.unaskedBytes, 9);
     EXPECT_EQ(f.unaskedDelayMs, 10);
     EXPECT_EQ(f.onlyOrder, 5);

@@ -1,0 +1,94 @@
+// The link's TCP receive path on arbitrary answers cut into arbitrary segments: a simulated peer in
+// this process writes each segment as its own write, then one exchange gathers them. Whatever
+// arrives, the exchange ends, the missing-byte count matches what was sent, and a complete answer is
+// exactly the bytes sent, in order.
+#include "link/codec.h"
+#include "link/linkstate.h"
+#include "link/transport.h"
+#include "rte/eventloop.h"
+#include "rte/popups.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Popups are answered at once: a run must never wait for a user.
+class SilentPopups : public PopupResponder {
+public:
+    void message(const std::string&, const std::string&) override {}
+    int confirm(const std::string&, const std::string&) override { return 0; }
+    int selectFile(const std::string&, const std::string&, const std::string&, const std::string&, int,
+                   std::string&) override {
+        return VAL_NO_FILE_SELECTED;
+    }
+};
+
+// The answer lengths of the sensor's orders.
+constexpr int kLengths[] = {static_cast<int>(kCalibBytes), static_cast<int>(kDataBytes),
+                            static_cast<int>(kVersionBytes), static_cast<int>(kImageBytes)};
+
+struct Peer {
+    QTcpServer server;
+    QTcpSocket* socket = nullptr;
+};
+
+Peer& Connected() {
+    static Peer* peer = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "fuzz_tcpreceive";
+        static char* argv[] = {name, nullptr};
+        InitRuntime(argc, argv);
+        static SilentPopups popups;
+        SetPopupResponder(&popups);
+        auto* p = new Peer;
+        if (!p->server.listen(QHostAddress::LocalHost, 0)) std::abort();
+        linkSettings.comprotocol = PROTOCOL_TCPIP;
+        std::strcpy(linkSettings.ipBuf, "127.0.0.1");
+        linkSettings.portNum = p->server.serverPort();
+        InitTCP_IP();
+        if (linkTransport.tcpcon != 1 || !p->server.waitForNewConnection(2000)) std::abort();
+        p->socket = p->server.nextPendingConnection();
+        return p;
+    }();
+    return *peer;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    if (size < 1) return 0;
+    Peer& peer = Connected();
+    const int length = kLengths[data[0] % 4];
+    // Then segments: a length byte (0 ends the input early) and that many bytes.
+    std::vector<uint8_t> sent;
+    std::size_t at = 1;
+    while (at < size) {
+        const std::size_t n = std::min<std::size_t>(data[at], size - at - 1);
+        ++at;
+        if (n == 0) break;
+        peer.socket->write(reinterpret_cast<const char*>(data + at), static_cast<qint64>(n));
+        peer.socket->waitForBytesWritten(1000);
+        sent.insert(sent.end(), data + at, data + at + n);
+        at += n;
+    }
+    // Everything has left before the exchange: what it gathers is exactly what was sent.
+    FillTxBuf(ORDER_DATA, 0);
+    SendAndAwait(length, 0.01, 1000, false);
+    const int missing = length - static_cast<int>(sent.size());
+    if (linkExchange.bytesToRead != missing) std::abort();
+    if (missing <= 0 &&
+        std::memcmp(linkBuffers.szReadBuf, sent.data(), static_cast<std::size_t>(length)) != 0)
+        std::abort();
+    // The request reached the peer whole; nothing is left over for the next input.
+    if (peer.socket->bytesAvailable() == 0) peer.socket->waitForReadyRead(100);
+    peer.socket->readAll();
+    linkExchange.bytesToRead = 0;
+    ProcessSystemEvents();
+    return 0;
+}

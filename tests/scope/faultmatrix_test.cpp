@@ -1,0 +1,327 @@
+// The operator program against a misbehaving sensor, over loopback TCP and over a pseudo-terminal
+// paced at 19200 baud: every exchange × every way a line can fail. Each case ends within the
+// exchange's own wait limit (plus a small margin) with one report, loads nothing false, keeps the
+// program idle at no CPU, and the same exchange succeeds once the fault is healed.
+#include "link/connection.h"
+#include "link/transport.h"
+#include "rte/eventloop.h"
+#include "rte/rs232.h"
+#include "scope/livedisplay.h"
+#include "tests/link/linktestsupport.h"
+#include "tests/support/faultcases.h"
+#include "voruvfixture.h"
+
+#include <QEventLoop>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+namespace {
+
+using hue3::test::Fault;
+using hue3::test::PopupRecord;
+
+enum class Transport { Tcp, Pty };
+enum class Exchange { Connect, Get, Go };
+struct MatrixCase {
+    Transport transport;
+    Exchange exchange;
+    Fault fault;
+};
+
+constexpr int kBaud = 19200;
+constexpr double kByteSeconds = 10.0 / kBaud;
+// Past the limit an exchange may last one look of the wait and the report; no more.
+constexpr double kMargin = 0.4;
+
+// The line goes away: the report is the closed interface, not a time-out.
+bool LosesLine(const MatrixCase& c) {
+    if (c.fault == Fault::ResetMidAnswer || c.fault == Fault::HangUp) return true;
+    return c.fault == Fault::ClosedMidAnswer && c.transport == Transport::Tcp;
+}
+
+uint16_t OrderOf(Exchange e) {
+    switch (e) {
+    case Exchange::Connect:
+        return ORDER_VERSION;
+    case Exchange::Get:
+        return ORDER_READ_RAM;
+    case Exchange::Go:
+        return ORDER_DATA;
+    }
+    return 0;
+}
+
+int AnswerBytes(Exchange e) {
+    switch (e) {
+    case Exchange::Connect:
+        return static_cast<int>(kVersionBytes);
+    case Exchange::Get:
+        return static_cast<int>(kImageBytes);
+    case Exchange::Go:
+        return static_cast<int>(kDataBytes);
+    }
+    return 0;
+}
+
+// The program's own wait limits.
+double WaitLimit(const MatrixCase& c) {
+    if (c.exchange == Exchange::Connect) return c.transport == Transport::Tcp ? 5.0 : 2.0;
+    return 3.0;
+}
+
+// Request and answer on the line; nothing on TCP.
+double LineSeconds(const MatrixCase& c) {
+    return c.transport == Transport::Pty ? (kFrameBytes + AnswerBytes(c.exchange)) * kByteSeconds : 0.0;
+}
+
+FaultPlan PlanFor(const MatrixCase& c) {
+    return hue3::test::PlanFor(c.fault,
+                               {OrderOf(c.exchange), AnswerBytes(c.exchange), WaitLimit(c), LineSeconds(c)});
+}
+
+std::string CaseName(const ::testing::TestParamInfo<MatrixCase>& info) {
+    static const char* const transports[] = {"Tcp", "Pty"};
+    static const char* const exchanges[] = {"Connect", "Get", "Go"};
+    const MatrixCase& c = info.param;
+    return std::string(transports[static_cast<int>(c.transport)]) + "_" +
+           exchanges[static_cast<int>(c.exchange)] + "_" + hue3::test::FaultName(c.fault);
+}
+
+// A program against the simulated sensor on the transport of the case.
+class FaultFixture : public VoruvTest {
+protected:
+    virtual Transport transport() const = 0;
+
+    SimServerOptions serverOptions() override {
+        SimServerOptions options;
+        if (transport() == Transport::Tcp) {
+            options.tcp = true;
+            options.tcpPort = 0;
+        } else {
+            options.ptyPath = dir.filePath("sensor-tty").toStdString();
+            options.baud = kBaud;
+        }
+        return options;
+    }
+    ProgramOptions startOptions() override {
+        if (transport() == Transport::Tcp) return VoruvTest::startOptions();
+        SetComPortDevice(1, server.ptyDevice());
+        ProgramOptions o;
+        o.serialPort = 1;
+        return o;
+    }
+    void SetUp() override {
+        VoruvTest::SetUp();
+        ASSERT_EQ(text(PANEL_STATUS), Version()) << "the program starts connected";
+        popups.clear();
+        sensor.clearReceived();
+    }
+    void TearDown() override {
+        linkHooks.frameWritten = [](uint16_t, uint16_t) {};
+        VoruvTest::TearDown();
+        SetComPortDevice(1, "");
+    }
+
+    std::string Version() const { return sensor.versionText().substr(0, kVersionBytes); }
+
+    // Clears the faults; a line that went away (or fell silent) comes back and the user connects
+    // again.
+    void heal(bool lineRestarts = false) {
+        server.setFaults(FaultPlan{});
+        if (lineRestarts && transport() == Transport::Pty) server.hangUp();
+        if (!LinkClosed() && !lineRestarts) return;
+        if (transport() == Transport::Pty) {
+            std::string error;
+            ASSERT_TRUE(server.replug(error)) << error;
+            SetComPortDevice(1, server.ptyDevice());
+        }
+        TryToConnect();
+        ASSERT_EQ(text(PANEL_STATUS), Version()) << "connecting again after the line came back";
+        popups.clear();
+        sensor.clearReceived();
+    }
+
+    // The program waiting for the user: its event loop and nothing else.
+    static void IdleFor(int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+
+    // CPU the program's thread uses while it waits, as a share of a core.
+    static double CpuShare(double cpuSeconds, double wallSeconds) {
+        return wallSeconds > 0 ? cpuSeconds / wallSeconds : 0.0;
+    }
+};
+
+class FaultMatrixTest : public FaultFixture, public ::testing::WithParamInterface<MatrixCase> {
+protected:
+    Transport transport() const override { return GetParam().transport; }
+
+    void SetUp() override {
+        FaultFixture::SetUp();
+        original = transactionHooks.showDataFrame;
+        framesShown = 0;
+        transactionHooks.showDataFrame = [] {
+            original();
+            // One frame is enough: GO is stopped as the user would.
+            if (++framesShown == 1) CBF_ButtonStop(panels.panel, PANEL_BUTTONSTOP, EVENT_COMMIT);
+        };
+    }
+    void TearDown() override {
+        transactionHooks.showDataFrame = original;
+        FaultFixture::TearDown();
+    }
+
+    // Runs the exchange as the user starts it; true when it delivered what the sensor holds.
+    bool run(Exchange e) {
+        switch (e) {
+        case Exchange::Connect:
+            TryToConnect();
+            return text(PANEL_STATUS) == Version();
+        case Exchange::Get: {
+            const int power = sensor.ram()[0] == 100 ? 101 : 100;
+            enter(PANEL_POWER, power);
+            press(PANEL_BUTTONGET);
+            return value(PANEL_POWER) == sensor.ram()[0];
+        }
+        case Exchange::Go:
+            framesShown = 0;
+            press(PANEL_BUTTONGO);
+            return framesShown == 1;
+        }
+        return false;
+    }
+
+    static inline void (*original)() = nullptr;
+    static inline int framesShown = 0;
+};
+
+TEST_P(FaultMatrixTest, endsInItsLimitWithOneReportAndWorksAgainOnceHealed) {
+    const MatrixCase& c = GetParam();
+    const double limit = WaitLimit(c);
+    server.setFaults(PlanFor(c));
+
+    // The window's own timer, to see that it is served while the exchange waits.
+    double lastTick = Timer();
+    double longestGap = 0.0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const double now = Timer();
+        longestGap = std::max(longestGap, now - lastTick);
+        lastTick = now;
+    });
+    ticker.start(50);
+
+    const double cpu0 = ThreadCpuSeconds();
+    const double t0 = Timer();
+    const bool delivered = run(c.exchange);
+    const double elapsed = Timer() - t0;
+    const double cpu = ThreadCpuSeconds() - cpu0;
+    ticker.stop();
+
+    EXPECT_EQ(delivered, hue3::test::Delivers(c.fault));
+    EXPECT_LT(elapsed, limit + LineSeconds(c) + kMargin) << "the exchange outlived its wait limit";
+    EXPECT_EQ(transactionState.poll, 0) << "no polling loop runs on after the exchange";
+    // Only the serial version wait keeps the window waiting (for up to its 2 s).
+    if (!(c.exchange == Exchange::Connect && c.transport == Transport::Pty)) {
+        EXPECT_LT(longestGap, 0.5) << "the window was not served while the exchange waited";
+    }
+    if (!hue3::test::Delivers(c.fault)) {
+        if (LosesLine(c)) {
+            EXPECT_EQ(text(PANEL_STATUS), "INTERFACE CLOSED");
+            EXPECT_TRUE(LinkClosed());
+        } else {
+            EXPECT_EQ(text(PANEL_STATUS), "TIMEOUT");
+        }
+        // The connection check reports on the interface panel only, unless the line went away.
+        const std::size_t reports = c.exchange == Exchange::Connect && !LosesLine(c) ? 0u : 1u;
+        DelayWithEvents(0.2); // a loss noticed from the event loop is reported there
+        EXPECT_EQ(popups.count(PopupRecord::Message), reports);
+    }
+
+    // Idle after the fault, in the program's own event loop: no core kept busy by a dead line.
+    const double idleCpu0 = ThreadCpuSeconds();
+    IdleFor(500);
+    const double idleShare = CpuShare(ThreadCpuSeconds() - idleCpu0, 0.5);
+    std::cout << "[ cpu      ] " << CaseName({c, 0}) << ": " << elapsed << " s, "
+              << 100.0 * CpuShare(cpu, elapsed) << " % of a core during, " << 100.0 * idleShare
+              << " % idle after\n";
+    // A wait of any length must not keep a core busy; a short failed exchange costs what its report
+    // and the panels' redraw cost, which the idle figure shows is over once it is done.
+    if (elapsed > 1.0) {
+        EXPECT_LT(CpuShare(cpu, elapsed), 0.05);
+    }
+    EXPECT_LT(idleShare, 0.05);
+
+    // What a trickling or late sensor still sends after the exchange gave up is not the next answer.
+    DelayWithEvents(hue3::test::StillSendingSeconds(c.fault, limit));
+    heal(PlanFor(c).closeAfter > 0);
+    EXPECT_TRUE(run(c.exchange)) << "the exchange works again once the fault is healed";
+}
+
+std::vector<MatrixCase> AllCases() {
+    std::vector<MatrixCase> cases;
+    for (Transport t : {Transport::Tcp, Transport::Pty})
+        for (Exchange e : {Exchange::Connect, Exchange::Get, Exchange::Go})
+            for (Fault f : hue3::test::AllFaults())
+                cases.push_back({t, e, f});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Matrix, FaultMatrixTest, ::testing::ValuesIn(AllCases()), CaseName);
+
+// ---------------------------------------------------------------------------------------------
+// A parameter send that loses its line after row 11: the write of row 12 fails, nothing after it
+// is sent, and the user is told that the set did not all arrive.
+
+struct SendCase {
+    Transport transport;
+    int target; // the select button: PANEL_RAM or PANEL_EEPROM
+};
+
+class SendCutOffTest : public FaultFixture, public ::testing::WithParamInterface<SendCase> {
+protected:
+    Transport transport() const override { return GetParam().transport; }
+    static inline SimServer* sim = nullptr;
+};
+
+TEST_P(SendCutOffTest, aWriteFailingAtRowTwelveStopsTheSendAndSaysSo) {
+    sim = &server;
+    linkHooks.frameWritten = [](uint16_t order, uint16_t index) {
+        if (order == ORDER_ROW && index == 11) sim->hangUp();
+    };
+    press(GetParam().target);
+    press(PANEL_BUTTONSEND);
+    linkHooks.frameWritten = [](uint16_t, uint16_t) {};
+
+    EXPECT_EQ(linkData.order, ORDER_ROW) << "the send stopped at a row";
+    WaitFor([&] { return sensor.received().size() >= 13; }, 1.0);
+    const auto orders = receivedOrders();
+    ASSERT_LE(orders.size(), 13u) << "nothing after row 11 reached the sensor";
+    for (uint16_t order : orders)
+        EXPECT_NE(order, ORDER_STORE);
+    ASSERT_EQ(popups.count(PopupRecord::Message), 1u) << "one fault, one report";
+    EXPECT_EQ(popups.last()->text, std::string(InfoTimeoutVer) + InfoNotAllSent);
+    EXPECT_EQ(text(PANEL_STATUS), "INTERFACE CLOSED");
+
+    heal();
+    press(PANEL_BUTTONSEND);
+    const std::size_t frames = GetParam().target == PANEL_EEPROM ? 33u : 32u;
+    EXPECT_TRUE(WaitFor([&] { return sensor.received().size() >= frames; }, 2.0));
+    EXPECT_EQ(sensor.received().size(), frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Matrix, SendCutOffTest,
+                         ::testing::Values(SendCase{Transport::Tcp, PANEL_RAM},
+                                           SendCase{Transport::Tcp, PANEL_EEPROM},
+                                           SendCase{Transport::Pty, PANEL_RAM},
+                                           SendCase{Transport::Pty, PANEL_EEPROM}),
+                         [](const ::testing::TestParamInfo<SendCase>& info) {
+                             return std::string(info.param.transport == Transport::Tcp ? "Tcp" : "Pty") +
+                                    (info.param.target == PANEL_EEPROM ? "_Eeprom" : "_Ram");
+                         });
+
+} // namespace

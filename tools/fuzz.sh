@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets of tests/fuzz with clang and libFuzzer in their own build directory and runs
+# each for SECONDS (default 30), two at a time, starting from the seed corpus in the repository (new
+# inputs go to the build directory, never into the repository). Without a clang that has libFuzzer it
+# says so and does nothing.
+# Usage: tools/fuzz.sh [SECONDS] [more libFuzzer options, e.g. -runs=1000000]
+# Environment: FUZZ_BUILD (default build-fuzz), FUZZ_JOBS (targets run at once, default 2).
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-30}
+shift || true
+build=${FUZZ_BUILD:-$here/build-fuzz}
+jobs=${FUZZ_JOBS:-2}
+targets=(parameterfile colorarrayfile startuppath addresshistory comports tcpreceive)
+
+cxx=$(command -v clang++ || command -v clang++-14 || true)
+probe=$(mktemp -d)
+trap 'rm -rf "$probe"' EXIT
+echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' >"$probe/p.cpp"
+if [ -z "$cxx" ] || ! "$cxx" -fsanitize=fuzzer,address,undefined "$probe/p.cpp" -o "$probe/p" 2>/dev/null; then
+    echo "fuzz: no clang with libFuzzer found (packages clang and libclang-rt-14-dev); skipped"
+    exit 0
+fi
+
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+if [ ! -f "$build/build.ninja" ]; then
+    cmake -S "$here/tests/fuzz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_COMPILER="$cxx" "${launcher[@]}" >/dev/null
+fi
+ninja -C "$build" --quiet
+
+mkdir -p "$build/logs"
+run_one() {
+    local t=$1
+    shift
+    mkdir -p "$build/corpus/$t"
+    if "$build/fuzz_$t" "$build/corpus/$t" "$here/tests/fuzz/corpus/$t" -max_total_time="$seconds" \
+        -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/logs/$t-" "$@" \
+        >"$build/logs/$t.log" 2>&1; then
+        echo "fuzz $t: $(awk '/^stat::number_of_executed_units/ {print $2}' "$build/logs/$t.log") inputs, clean"
+    else
+        echo "fuzz $t: FAILED"
+        tail -n 40 "$build/logs/$t.log"
+        return 1
+    fi
+}
+export -f run_one
+export build here seconds
+printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {} "$@"
