@@ -126,21 +126,25 @@ TEST_F(MeanValueTest, panelStartsGoWhenNothingPollsAndCloseLeavesItPolling) {
     sensor.clearReceived();
     bool visibleAfterClose = true;
     int pollAfterClose = 0;
+    std::size_t framesAtClose = 0, framesAtStop = 0;
     after(300, [&] {
         press(TEACHP_BUTTONTPCAPTURE, tp()); // the newest frame of the loop the panel started
         press(TEACHP_BUTTONTPCLOSE, tp());
         visibleAfterClose = PanelWindow(tp())->isVisible();
         pollAfterClose = transactionState.poll;
+        framesAtClose = receivedOrders().size();
     });
-    after(600, [&] {
+    after(900, [&] {
         EXPECT_EQ(attribute(PANEL_BUTTONGO, ATTR_DIMMED), 1) << "GO's busy state while it polls";
+        framesAtStop = receivedOrders().size();
         press(PANEL_BUTTONSTOP);
     });
     unlessDoneAfter(5000, [&] { transactionState.poll = 0; });
     press(PANEL_BUTTONTEACHMEANVAL); // returns when the loop ends
     EXPECT_FALSE(visibleAfterClose);
     EXPECT_EQ(pollAfterClose, 1);
-    EXPECT_GE(receivedOrders().size(), 6u);
+    EXPECT_GE(framesAtClose, 1u) << "the panel started the polling";
+    EXPECT_GT(framesAtStop, framesAtClose) << "CLOSE left it polling";
     EXPECT_EQ(counter(), 1);
     EXPECT_GT(captured(1, 6), 0) << "a captured live frame";
     EXPECT_EQ(attribute(PANEL_BUTTONGO, ATTR_DIMMED), 0);
