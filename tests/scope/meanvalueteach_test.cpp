@@ -5,20 +5,8 @@
 
 namespace {
 
-class MeanValueTest : public VoruvTest {
+class MeanValueTest : public SteadySceneTest {
 protected:
-    void beforeStart() override {
-        frameVars = FrameVars{};
-        SceneSettings scene;
-        scene.targets = {{0.25, 0.55, 0.30}};
-        scene.dwellSeconds = 0;
-        scene.noise = 0;
-        sensor.setScene(scene);
-    }
-    void TearDown() override {
-        guard.reset();
-        VoruvTest::TearDown();
-    }
     int tp() const { return panels.teachp; }
     void captureFrame(const std::array<uint16_t, 6>& values) {
         FrameVars& f = frameVars;
@@ -35,10 +23,6 @@ protected:
             words.push_back(cell(PANEL_TEACHTABLE, c, r + 1));
         return words;
     }
-    void unlessDoneAfter(int ms, std::function<void()> action) {
-        QTimer::singleShot(ms, guard.get(), std::move(action));
-    }
-    std::unique_ptr<QObject> guard = std::make_unique<QObject>();
 };
 
 TEST_F(MeanValueTest, hundredCapturesThenTheHundredAndFirstOverwritesTheLastRow) {

@@ -16,22 +16,8 @@ namespace {
 constexpr int kCircleStrokes = 3;
 constexpr int kAllCircles = teachlogic::kRows * kCircleStrokes;
 
-class TeachTest : public VoruvTest {
+class TeachTest : public SteadySceneTest {
 protected:
-    void beforeStart() override {
-        frameVars = FrameVars{};
-        // One steady target that the sensor's shipped rows do not hold.
-        SceneSettings scene;
-        scene.targets = {{0.25, 0.55, 0.30}};
-        scene.dwellSeconds = 0;
-        scene.noise = 0;
-        sensor.setScene(scene);
-    }
-    void TearDown() override {
-        guard.reset();
-        VoruvTest::TearDown();
-    }
-
     // GO for a few frames, then STOP: the readouts and frame variables hold the live colour.
     void pollAFewFrames() {
         after(300, [&] { press(PANEL_BUTTONSTOP); });
@@ -74,10 +60,6 @@ protected:
     void clickZoomGraph(Qt::MouseButton button) {
         QTest::mouseClick(zoomGraph(), button, {}, zoomGraph()->rect().center());
     }
-    void unlessDoneAfter(int ms, std::function<void()> action) {
-        QTimer::singleShot(ms, guard.get(), std::move(action));
-    }
-    std::unique_ptr<QObject> guard = std::make_unique<QObject>();
 };
 
 TEST_F(TeachTest, teachDataToWritesTheLiveColourWithTolerancesByModeAndStepsNoUpToThirty) {

@@ -31,6 +31,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class VoruvTest : public ::testing::Test {
@@ -152,4 +153,27 @@ protected:
     SimulatedSensor sensor;
     SimServer server{sensor};
     hue3::test::ScriptedResponder popups;
+};
+
+// The program against one steady target without noise, which the sensor's shipped rows do not hold.
+// A timer set as a safety net to end a loop is dropped when the test ends, so it cannot fire into
+// the next test.
+class SteadySceneTest : public VoruvTest {
+protected:
+    void beforeStart() override {
+        frameVars = FrameVars{};
+        SceneSettings scene;
+        scene.targets = {{0.25, 0.55, 0.30}};
+        scene.dwellSeconds = 0;
+        scene.noise = 0;
+        sensor.setScene(scene);
+    }
+    void TearDown() override {
+        guard.reset();
+        VoruvTest::TearDown();
+    }
+    void unlessDoneAfter(int ms, std::function<void()> action) {
+        QTimer::singleShot(ms, guard.get(), std::move(action));
+    }
+    std::unique_ptr<QObject> guard = std::make_unique<QObject>();
 };
