@@ -5,6 +5,7 @@
 // and the processor time the tool takes meanwhile. The tool runs in this process with its panels
 // offscreen, the simulated sensor on threads of its own.
 //   hue3-bench-calib [GO_FRAMES]     (default 300)
+#include "bench/benchsupport.h"
 #include "calib/calcfactors.h"
 #include "calib/caliborders.h"
 #include "calib/calibshell.h"
@@ -40,12 +41,7 @@ constexpr int kBaud = 19200;
 constexpr double kExchangeWireSeconds = (36 + 32) * 10.0 / kBaud;
 constexpr int kComPort = 1;
 
-double CpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
+using bench::CpuSeconds;
 
 // Confirms every question; any other popup but the calculation's success spoils the run.
 class BenchResponder : public PopupResponder {
