@@ -17,6 +17,9 @@ constexpr int kSerialLookPauseMs = 1;
 // coming right behind it (junk sent before the answer, a longer answer) make the answer too long
 // instead of being taken as its end. Some three byte times at 19200 baud.
 constexpr int kSerialSettleMs = 2;
+// A wait looks at its answer once more just past its limit and ends there, instead of sleeping on
+// to the next wake-up of the event loop (up to a slice later).
+constexpr double kLastLookSeconds = 0.001;
 
 char* WriteBuf() {
     return reinterpret_cast<char*>(linkBuffers.szWriteBuf);
@@ -45,8 +48,8 @@ void SendAndAwaitSerial(int responseLength, double waitLimitSeconds, bool servic
         return x.tdiff > waitLimitSeconds || x.dataSize >= responseLength || x.dataSize < 0;
     };
     if (servicesEvents) {
-        // Blocks in the event loop between looks; serial input wakes it at once.
-        WaitFor(look, waitLimitSeconds + 1.0);
+        // Blocks in the event loop between looks; serial input wakes it at once, the limit too.
+        WaitFor(look, waitLimitSeconds + kLastLookSeconds);
     } else {
         while (!look())
             Sleep(kSerialLookPauseMs);
@@ -95,7 +98,7 @@ void SendAndAwaitTcp(int responseLength, double waitLimitSeconds, unsigned write
             x.tdiff = Timer() - x.tstart;
             return x.bytesToRead <= 0 || x.tdiff > waitLimitSeconds || linkTransport.g_hconversation == 0;
         },
-        waitLimitSeconds + 1.0);
+        waitLimitSeconds + kLastLookSeconds);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-// The calibration tool's GET CF against a misbehaving sensor, over loopback TCP and over a
-// pseudo-terminal paced at 19200 baud: it ends within its wait limit with one report, keeps the
-// factor boxes, and works again once the fault is healed.
+// The calibration tool's GET CF and GO against a misbehaving sensor, over loopback TCP and over a
+// pseudo-terminal paced at 19200 baud: each ends within its wait limit with one report, keeps what
+// the panel showed, and works again once the fault is healed.
 #include "calib/caliborders.h"
 #include "link/connection.h"
 #include "link/transport.h"
@@ -18,8 +18,11 @@ constexpr double kMargin = 0.4;
 const std::vector<int> kSensorFactors{1024, 1000, 1100};
 const std::vector<int> kBoxesBefore{1, 2, 3};
 
+enum class CalibExchange { GetCf, Go };
+
 struct CalibCase {
     bool overTcp;
+    CalibExchange exchange;
     Fault fault;
 };
 
@@ -46,7 +49,12 @@ protected:
         SetComPortDevice(1, "");
     }
 
-    double lineSeconds() const { return overTcp() ? 0.0 : (kFrameBytes + kCalibBytes) * 10.0 / kBaud; }
+    bool getsCf() const { return GetParam().exchange == CalibExchange::GetCf; }
+    uint16_t order() const { return getsCf() ? ORDER_GET_CF : ORDER_DATA; }
+    std::size_t answerBytes() const { return getsCf() ? kCalibBytes : kDataBytes; }
+    double lineSeconds() const { return overTcp() ? 0.0 : (kFrameBytes + answerBytes()) * 10.0 / kBaud; }
+
+    bool run() { return getsCf() ? getCf() : go(); }
 
     // Factor boxes as before, GET CF pressed; true when the boxes show the sensor's factors.
     bool getCf() {
@@ -56,23 +64,44 @@ protected:
         press(PANEL_BUTTONGETCF);
         return factorBoxes() == kSensorFactors;
     }
+
+    // GO until its first frame, then STOP; true when the panel shows that frame.
+    bool go() {
+        calib::calibFrame = calib::CalibFrame{};
+        SetCtrlVal(panel(), PANEL_RAWDISPGREEN, 0);
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (calib::calibFrame.dataRawG == 0) return;
+            watch.stop();
+            press(PANEL_BUTTONSTOP);
+        });
+        watch.start(2);
+        press(PANEL_BUTTONGO);
+        return calib::calibFrame.dataRawG != 0 && value(PANEL_RAWDISPGREEN) == calib::calibFrame.dataRawG;
+    }
+    // What a failed exchange must leave as it was.
+    bool panelKept() {
+        if (getsCf()) return factorBoxes() == kBoxesBefore;
+        return calib::calibFrame.dataRawG == 0 && value(PANEL_RAWDISPGREEN) == 0;
+    }
 };
 
-TEST_P(CalibFaultTest, getCfEndsInItsLimitWithOneReportAndWorksAgainOnceHealed) {
+TEST_P(CalibFaultTest, endsInItsLimitWithOneReportAndWorksAgainOnceHealed) {
     const Fault fault = GetParam().fault;
     setSensorFactors(1024, 1000, 1100);
     const FaultPlan plan = hue3::test::PlanFor(
-        fault, {ORDER_GET_CF, static_cast<int>(kCalibBytes), calib::kAnswerWaitSeconds, lineSeconds()});
+        fault, {order(), static_cast<int>(answerBytes()), calib::kAnswerWaitSeconds, lineSeconds()});
     server.setFaults(plan);
 
     const double t0 = Timer();
-    const bool delivered = getCf();
+    const bool delivered = run();
     const double elapsed = Timer() - t0;
 
     EXPECT_EQ(delivered, hue3::test::Delivers(fault));
     EXPECT_LT(elapsed, calib::kAnswerWaitSeconds + lineSeconds() + kMargin);
+    EXPECT_EQ(transactionState.poll, 0);
     if (!delivered) {
-        EXPECT_EQ(factorBoxes(), kBoxesBefore) << "nothing false is loaded";
+        EXPECT_TRUE(panelKept()) << "nothing false is loaded";
         EXPECT_EQ(text(PANEL_STATUS), LinkClosed() ? "INTERFACE CLOSED" : "TIMEOUT");
         DelayWithEvents(0.2);
         EXPECT_EQ(popups.count(PopupRecord::Message), 1u);
@@ -91,21 +120,23 @@ TEST_P(CalibFaultTest, getCfEndsInItsLimitWithOneReportAndWorksAgainOnceHealed) 
         TryToConnect();
     }
     popups.clear();
-    EXPECT_TRUE(getCf()) << "GET CF works again once the fault is healed";
+    EXPECT_TRUE(run()) << "the exchange works again once the fault is healed";
     EXPECT_TRUE(popups.popups().empty());
 }
 
 std::vector<CalibCase> AllCases() {
     std::vector<CalibCase> cases;
     for (bool tcp : {true, false})
-        for (Fault f : hue3::test::AllFaults())
-            cases.push_back({tcp, f});
+        for (CalibExchange e : {CalibExchange::GetCf, CalibExchange::Go})
+            for (Fault f : hue3::test::AllFaults())
+                cases.push_back({tcp, e, f});
     return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(Matrix, CalibFaultTest, ::testing::ValuesIn(AllCases()),
                          [](const ::testing::TestParamInfo<CalibCase>& info) {
-                             return std::string(info.param.overTcp ? "Tcp" : "Pty") + "_GetCf_" +
+                             return std::string(info.param.overTcp ? "Tcp" : "Pty") +
+                                    (info.param.exchange == CalibExchange::GetCf ? "_GetCf_" : "_Go_") +
                                     hue3::test::FaultName(info.param.fault);
                          });
 

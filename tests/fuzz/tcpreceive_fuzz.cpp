@@ -79,7 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     // Everything has left before the exchange: what it gathers is exactly what was sent.
     FillTxBuf(ORDER_DATA, 0);
-    SendAndAwait(length, 0.01, 1000, false);
+    // Each input whose answer is short waits out the limit; the limit leaves the answer's bytes, all
+    // in this process's socket before the wait begins, time for the few turns of the event loop
+    // that pass them on.
+    SendAndAwait(length, 0.02, 1000, false);
     const int missing = length - static_cast<int>(sent.size());
     if (linkExchange.bytesToRead != missing) std::abort();
     if (missing <= 0 &&

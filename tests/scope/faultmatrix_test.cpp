@@ -1,7 +1,9 @@
 // The operator program against a misbehaving sensor, over loopback TCP and over a pseudo-terminal
-// paced at 19200 baud: every exchange × every way a line can fail. Each case ends within the
-// exchange's own wait limit (plus a small margin) with one report, loads nothing false, keeps the
-// program idle at no CPU, and the same exchange succeeds once the fault is healed.
+// paced at 19200 baud: every exchange × every way a line can fail. The exchanges are the connection
+// check, GET, and the polling loops of GO, the zoom view, the mean-value panel and a recording. Each
+// case ends within the exchange's own wait limit (plus a small margin) with one report, loads or
+// records nothing false, keeps the program idle at no CPU, and the same exchange succeeds once the
+// fault is healed.
 #include "link/connection.h"
 #include "link/transport.h"
 #include "rte/eventloop.h"
@@ -9,9 +11,11 @@
 #include "scope/livedisplay.h"
 #include "tests/link/linktestsupport.h"
 #include "tests/support/faultcases.h"
+#include "tests/support/filebytes.h"
 #include "voruvfixture.h"
 
 #include <QEventLoop>
+#include <QTest>
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +27,7 @@ using hue3::test::Fault;
 using hue3::test::PopupRecord;
 
 enum class Transport { Tcp, Pty };
-enum class Exchange { Connect, Get, Go };
+enum class Exchange { Connect, Get, Go, Zoom, MeanValue, Record };
 struct MatrixCase {
     Transport transport;
     Exchange exchange;
@@ -34,6 +38,8 @@ constexpr int kBaud = 19200;
 constexpr double kByteSeconds = 10.0 / kBaud;
 // Past the limit an exchange may last one look of the wait and the report; no more.
 constexpr double kMargin = 0.4;
+// A recording of one value at the shortest interval: the frame, one second, the line.
+constexpr int kRecordIntervalSeconds = 1;
 
 // The line goes away: the report is the closed interface, not a time-out.
 bool LosesLine(const MatrixCase& c) {
@@ -48,7 +54,11 @@ uint16_t OrderOf(Exchange e) {
     case Exchange::Get:
         return ORDER_READ_RAM;
     case Exchange::Go:
+    case Exchange::Zoom:
+    case Exchange::MeanValue:
         return ORDER_DATA;
+    case Exchange::Record:
+        return ORDER_RECORD;
     }
     return 0;
 }
@@ -60,6 +70,9 @@ int AnswerBytes(Exchange e) {
     case Exchange::Get:
         return static_cast<int>(kImageBytes);
     case Exchange::Go:
+    case Exchange::Zoom:
+    case Exchange::MeanValue:
+    case Exchange::Record:
         return static_cast<int>(kDataBytes);
     }
     return 0;
@@ -76,6 +89,16 @@ double LineSeconds(const MatrixCase& c) {
     return c.transport == Transport::Pty ? (kFrameBytes + AnswerBytes(c.exchange)) * kByteSeconds : 0.0;
 }
 
+// What the exchange takes beyond its answer when all goes well.
+double RunSeconds(const MatrixCase& c) {
+    return c.exchange == Exchange::Record ? kRecordIntervalSeconds : 0.0;
+}
+
+// The popups a run shows when all goes well: a recording warns about the file and says it was saved.
+std::size_t UsualMessages(Exchange e) {
+    return e == Exchange::Record ? 2u : 0u;
+}
+
 FaultPlan PlanFor(const MatrixCase& c) {
     return hue3::test::PlanFor(c.fault,
                                {OrderOf(c.exchange), AnswerBytes(c.exchange), WaitLimit(c), LineSeconds(c)});
@@ -83,7 +106,7 @@ FaultPlan PlanFor(const MatrixCase& c) {
 
 std::string CaseName(const ::testing::TestParamInfo<MatrixCase>& info) {
     static const char* const transports[] = {"Tcp", "Pty"};
-    static const char* const exchanges[] = {"Connect", "Get", "Go"};
+    static const char* const exchanges[] = {"Connect", "Get", "Go", "Zoom", "MeanValue", "Record"};
     const MatrixCase& c = info.param;
     return std::string(transports[static_cast<int>(c.transport)]) + "_" +
            exchanges[static_cast<int>(c.exchange)] + "_" + hue3::test::FaultName(c.fault);
@@ -169,6 +192,7 @@ protected:
             // One frame is enough: GO is stopped as the user would.
             if (++framesShown == 1) CBF_ButtonStop(panels.panel, PANEL_BUTTONSTOP, EVENT_COMMIT);
         };
+        if (GetParam().exchange == Exchange::Record) press(PANEL_BUTTONOPENRECORDER);
     }
     void TearDown() override {
         transactionHooks.showDataFrame = original;
@@ -191,9 +215,51 @@ protected:
             framesShown = 0;
             press(PANEL_BUTTONGO);
             return framesShown == 1;
+        case Exchange::Zoom:
+            return zoom();
+        case Exchange::MeanValue:
+            framesShown = 0;
+            press(PANEL_BUTTONTEACHMEANVAL);
+            EXPECT_TRUE(PanelWindow(panels.teachp)->isVisible()) << "the mean-value panel stays open";
+            return framesShown == 1;
+        case Exchange::Record:
+            return record();
         }
         return false;
     }
+
+    // The zoom view until its first frame, then a left click on the zoom graph stops it.
+    bool zoom() {
+        frameVars = FrameVars{};
+        QWidget* graph = widget(panels.panel, PANEL_GRAPHDATA2);
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (frameVars.dataINT == 0) return;
+            watch.stop();
+            QTest::mouseClick(graph, Qt::LeftButton, {}, graph->rect().center());
+        });
+        watch.start(5);
+        press(PANEL_BUTTONZOOM);
+        return frameVars.dataINT != 0;
+    }
+
+    // One value recorded into a new file; true when the file holds the header and that value's line.
+    bool record() {
+        const std::string file = dir.filePath(QString("record-%1.dat").arg(++recordings)).toStdString();
+        popups.queueFile(VAL_NEW_FILE_SELECTED, file);
+        press(RECP_BUTTONSELRECFILE, panels.recp);
+        enter(RECP_EDITINTERVAL, kRecordIntervalSeconds, panels.recp);
+        enter(RECP_EDITRECVAL, 1, panels.recp);
+        popups.queueConfirm(1);
+        press(RECP_BUTTONSTARTRECORD, panels.recp);
+        EXPECT_EQ(shell.recorderRun, 0) << "the recording has ended";
+        const auto lines = hue3::test::CrLfLines(file);
+        EXPECT_GE(lines.size(), 1u) << "the header stays";
+        EXPECT_LE(lines.size(), 2u);
+        return lines.size() == 2;
+    }
+
+    int recordings = 0;
 
     static inline void (*original)() = nullptr;
     static inline int framesShown = 0;
@@ -223,12 +289,15 @@ TEST_P(FaultMatrixTest, endsInItsLimitWithOneReportAndWorksAgainOnceHealed) {
     ticker.stop();
 
     EXPECT_EQ(delivered, hue3::test::Delivers(c.fault));
-    EXPECT_LT(elapsed, limit + LineSeconds(c) + kMargin) << "the exchange outlived its wait limit";
+    EXPECT_LT(elapsed, limit + LineSeconds(c) + RunSeconds(c) + kMargin)
+        << "the exchange outlived its wait limit";
     EXPECT_EQ(transactionState.poll, 0) << "no polling loop runs on after the exchange";
     // Only the serial version wait keeps the window waiting (for up to its 2 s).
     if (!(c.exchange == Exchange::Connect && c.transport == Transport::Pty)) {
         EXPECT_LT(longestGap, 0.5) << "the window was not served while the exchange waited";
     }
+    // A loss noticed from the event loop is reported there, and the panels draw what the run left.
+    DelayWithEvents(0.2);
     if (!hue3::test::Delivers(c.fault)) {
         if (LosesLine(c)) {
             EXPECT_EQ(text(PANEL_STATUS), "INTERFACE CLOSED");
@@ -238,8 +307,7 @@ TEST_P(FaultMatrixTest, endsInItsLimitWithOneReportAndWorksAgainOnceHealed) {
         }
         // The connection check reports on the interface panel only, unless the line went away.
         const std::size_t reports = c.exchange == Exchange::Connect && !LosesLine(c) ? 0u : 1u;
-        DelayWithEvents(0.2); // a loss noticed from the event loop is reported there
-        EXPECT_EQ(popups.count(PopupRecord::Message), reports);
+        EXPECT_EQ(popups.count(PopupRecord::Message), UsualMessages(c.exchange) + reports);
     }
 
     // Idle after the fault, in the program's own event loop: no core kept busy by a dead line.
@@ -265,7 +333,8 @@ TEST_P(FaultMatrixTest, endsInItsLimitWithOneReportAndWorksAgainOnceHealed) {
 std::vector<MatrixCase> AllCases() {
     std::vector<MatrixCase> cases;
     for (Transport t : {Transport::Tcp, Transport::Pty})
-        for (Exchange e : {Exchange::Connect, Exchange::Get, Exchange::Go})
+        for (Exchange e : {Exchange::Connect, Exchange::Get, Exchange::Go, Exchange::Zoom,
+                           Exchange::MeanValue, Exchange::Record})
             for (Fault f : hue3::test::AllFaults())
                 cases.push_back({t, e, f});
     return cases;

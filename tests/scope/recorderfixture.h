@@ -51,22 +51,7 @@ protected:
     bool visible(int panel, int control) { return widget(panel, control)->isVisibleTo(PanelWindow(panel)); }
     bool panelShown(int panel) { return PanelWindow(panel)->isVisible(); }
 
-    // The lines of a file, each without its CR LF; a last piece without CR LF counts as a line too.
-    static std::vector<std::string> lines(const std::string& file) {
-        const std::string bytes = hue3::test::ReadAll(file);
-        std::vector<std::string> result;
-        std::size_t start = 0;
-        while (start < bytes.size()) {
-            const std::size_t end = bytes.find("\r\n", start);
-            if (end == std::string::npos) {
-                result.push_back(bytes.substr(start));
-                break;
-            }
-            result.push_back(bytes.substr(start, end - start));
-            start = end + 2;
-        }
-        return result;
-    }
+    static std::vector<std::string> lines(const std::string& file) { return hue3::test::CrLfLines(file); }
     // The TAB-separated fields of a line.
     static std::vector<std::string> fields(const std::string& line) {
         std::vector<std::string> result;

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace hue3::test {
 
@@ -16,6 +17,23 @@ inline std::string ReadAll(const std::string& path) {
 
 inline void WriteAll(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The lines of a file, each without its CR LF; a last piece without CR LF counts as a line too.
+inline std::vector<std::string> CrLfLines(const std::string& path) {
+    const std::string bytes = ReadAll(path);
+    std::vector<std::string> result;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        const std::size_t end = bytes.find("\r\n", start);
+        if (end == std::string::npos) {
+            result.push_back(bytes.substr(start));
+            break;
+        }
+        result.push_back(bytes.substr(start, end - start));
+        start = end + 2;
+    }
+    return result;
 }
 
 } // namespace hue3::test
