@@ -18,7 +18,9 @@ E2E_WORK=$4
 E2E_TRACE=$E2E_WORK/trace.txt
 E2E_PIDS=()
 APP_PID=
+SIM_PID=
 SIM_PORT=
+APP_CONNECT=()
 WID=
 
 e2e_log() { echo "[$(date +%T.%N | cut -c1-12)] $*"; }
@@ -102,11 +104,34 @@ e2e_start_display() {
 # Arguments are passed on to it (scene, EEPROM file, ...).
 e2e_start_sim() {
     "$E2E_SIM" --tcp 127.0.0.1:0 --trace "$@" >"$E2E_TRACE" 2>"$E2E_WORK/sim.err" &
-    E2E_PIDS+=($!)
+    SIM_PID=$!
+    E2E_PIDS+=("$SIM_PID")
     e2e_wait_for 10 "the simulated sensor" grep -q 'listening on tcp' "$E2E_TRACE"
     SIM_PORT=$(sed -n 's/.*listening on tcp 127\.0\.0\.1:\([0-9][0-9]*\).*/\1/p' "$E2E_TRACE")
     [ -n "$SIM_PORT" ] || e2e_fail "no port in: $(head -n 1 "$E2E_TRACE")"
+    APP_CONNECT=(--tcp "127.0.0.1:$SIM_PORT")
     e2e_log "simulated sensor on 127.0.0.1:$SIM_PORT"
+}
+
+# e2e_start_sim_serial BAUD [ARGS...]: the simulated sensor behind a pseudo-terminal paced at BAUD,
+# reached by the program as a serial device (a link in the work folder).
+e2e_start_sim_serial() {
+    local baud=$1 tty=$E2E_WORK/sensor-tty
+    shift
+    rm -f "$tty"
+    "$E2E_SIM" --pty "$tty" --baud "$baud" --trace "$@" >"$E2E_TRACE" 2>"$E2E_WORK/sim.err" &
+    SIM_PID=$!
+    E2E_PIDS+=("$SIM_PID")
+    e2e_wait_for 10 "the simulated sensor" grep -q 'listening on pty' "$E2E_TRACE"
+    APP_CONNECT=(--serial "$tty")
+    e2e_log "simulated sensor behind $tty at $baud baud"
+}
+
+# Ends the simulated sensor (to start another with other settings).
+e2e_stop_sim() {
+    kill -TERM "$SIM_PID" 2>/dev/null
+    wait "$SIM_PID" 2>/dev/null
+    e2e_log "simulated sensor ended"
 }
 
 # e2e_start_program PROGRAM RESOURCE TITLE: the program, copied with its resource file and logo into
@@ -118,7 +143,7 @@ e2e_start_program() {
     mkdir -p "$prog"
     cp "$E2E_BIN/$program" "$E2E_BIN/$resource" "$E2E_BIN/hue3logo.png" "$prog/" ||
         e2e_fail "cannot copy $program from $E2E_BIN"
-    QT_QPA_PLATFORM=xcb "$prog/$program" --tcp "127.0.0.1:$SIM_PORT" >"$E2E_WORK/app.log" 2>&1 &
+    QT_QPA_PLATFORM=xcb "$prog/$program" "${APP_CONNECT[@]}" >"$E2E_WORK/app.log" 2>&1 &
     APP_PID=$!
     E2E_PIDS+=("$APP_PID")
     local pattern
@@ -165,6 +190,18 @@ e2e_answer_popup() {
 # Windows the program shows besides the main one (an attention popup, a dialog).
 e2e_other_windows() {
     xdotool search --onlyvisible --pid "$APP_PID" 2>/dev/null | grep -vx "$WID"
+}
+e2e_shows_other_window() { [ -n "$(e2e_other_windows)" ]; }
+
+# The CPU time the program has used so far, in clock ticks (user and system, from /proc).
+e2e_cpu_ticks() { awk '{print $14 + $15}' "/proc/$APP_PID/stat"; }
+# e2e_cpu_percent TICKS0 NS0: the program's share of one core since TICKS0 (at the time NS0 in ns).
+e2e_cpu_percent() {
+    local ticks now
+    ticks=$(e2e_cpu_ticks)
+    now=$(date +%s%N)
+    awk -v t="$((ticks - $1))" -v hz="$(getconf CLK_TCK)" -v ns="$((now - $2))" \
+        'BEGIN { printf "%.1f", 100 * t / hz / (ns / 1e9) }'
 }
 
 e2e_screenshot() {

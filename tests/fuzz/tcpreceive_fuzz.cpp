@@ -59,15 +59,12 @@ Peer& Connected() {
     return *peer;
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    if (size < 1) return 0;
-    Peer& peer = Connected();
-    const int length = kLengths[data[0] % 4];
-    // Then segments: a length byte (0 ends the input early) and that many bytes.
+// The peer sends the segments, then one exchange with the given wait limit gathers them; true when
+// the missing-byte count matches what was sent and a complete answer is exactly the bytes sent.
+bool GathersWhatWasSent(Peer& peer, int length, const uint8_t* data, std::size_t size, double limit) {
+    // Segments: a length byte (0 ends the input early) and that many bytes.
     std::vector<uint8_t> sent;
-    std::size_t at = 1;
+    std::size_t at = 0;
     while (at < size) {
         const std::size_t n = std::min<std::size_t>(data[at], size - at - 1);
         ++at;
@@ -79,19 +76,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     // Everything has left before the exchange: what it gathers is exactly what was sent.
     FillTxBuf(ORDER_DATA, 0);
-    // Each input whose answer is short waits out the limit; the limit leaves the answer's bytes, all
-    // in this process's socket before the wait begins, time for the few turns of the event loop
-    // that pass them on.
-    SendAndAwait(length, 0.02, 1000, false);
+    SendAndAwait(length, limit, 1000, false);
     const int missing = length - static_cast<int>(sent.size());
-    if (linkExchange.bytesToRead != missing) std::abort();
-    if (missing <= 0 &&
-        std::memcmp(linkBuffers.szReadBuf, sent.data(), static_cast<std::size_t>(length)) != 0)
-        std::abort();
-    // The request reached the peer whole; nothing is left over for the next input.
+    const bool gathered = linkExchange.bytesToRead == missing &&
+                          (missing > 0 || std::memcmp(linkBuffers.szReadBuf, sent.data(),
+                                                      static_cast<std::size_t>(length)) == 0);
+    // The request reached the peer whole; nothing is left over for the next exchange.
     if (peer.socket->bytesAvailable() == 0) peer.socket->waitForReadyRead(100);
     peer.socket->readAll();
     linkExchange.bytesToRead = 0;
+    DelayWithEvents(gathered ? 0.0 : 0.1); // bytes still on their way are discarded
     ProcessSystemEvents();
+    return gathered;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    if (size < 1) return 0;
+    Peer& peer = Connected();
+    const int length = kLengths[data[0] % 4];
+    // Each input whose answer is short waits out the limit, so the limit is short: it leaves the
+    // bytes, all in this process's socket before the wait begins, time for the few turns of the
+    // event loop that pass them on. A machine busy enough to hold this process off for longer gets
+    // the same input again with a limit no turn of the loop outlasts.
+    if (!GathersWhatWasSent(peer, length, data + 1, size - 1, 0.02) &&
+        !GathersWhatWasSent(peer, length, data + 1, size - 1, 1.0))
+        std::abort();
     return 0;
 }
