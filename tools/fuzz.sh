@@ -4,7 +4,9 @@
 # inputs go to the build directory, never into the repository). Without a clang that has libFuzzer it
 # says so and does nothing.
 # Usage: tools/fuzz.sh [SECONDS] [more libFuzzer options, e.g. -runs=1000000]
-# Environment: FUZZ_BUILD (default build-fuzz), FUZZ_JOBS (targets run at once, default 2).
+# Environment: FUZZ_BUILD (default build-fuzz), FUZZ_JOBS (targets run at once, default 2),
+# FUZZ_TARGETS (a subset, e.g. "tcpreceive"). The file readers' inputs are written to /dev/shm where
+# the machine has it (some twenty times faster than a disk), else to TMPDIR.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-30}
@@ -12,6 +14,8 @@ shift || true
 build=${FUZZ_BUILD:-$here/build-fuzz}
 jobs=${FUZZ_JOBS:-2}
 targets=(parameterfile colorarrayfile startuppath addresshistory comports tcpreceive)
+if [ -n "${FUZZ_TARGETS:-}" ]; then read -r -a targets <<<"$FUZZ_TARGETS"; fi
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 
 cxx=$(command -v clang++ || command -v clang++-14 || true)
 probe=$(mktemp -d)
@@ -35,13 +39,19 @@ run_one() {
     local t=$1
     shift
     mkdir -p "$build/corpus/$t"
+    # Workers started by -jobs write their logs (fuzz-N.log) into the current folder.
+    rm -rf "$build/logs/$t.jobs"
+    mkdir -p "$build/logs/$t.jobs"
+    cd "$build/logs/$t.jobs" || return 1
     if "$build/fuzz_$t" "$build/corpus/$t" "$here/tests/fuzz/corpus/$t" -max_total_time="$seconds" \
         -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/logs/$t-" "$@" \
-        >"$build/logs/$t.log" 2>&1; then
-        echo "fuzz $t: $(awk '/^stat::number_of_executed_units/ {print $2}' "$build/logs/$t.log") inputs, clean"
+        >"$build/logs/$t.log" 2>&1 &&
+        ! grep -qs '^SUMMARY: ' "$build/logs/$t.jobs"/fuzz-*.log; then
+        echo "fuzz $t: $(cat "$build/logs/$t.log" "$build/logs/$t.jobs"/fuzz-*.log 2>/dev/null |
+            awk '/^stat::number_of_executed_units/ {n += $2} END {print n + 0}') inputs, clean"
     else
         echo "fuzz $t: FAILED"
-        tail -n 40 "$build/logs/$t.log"
+        tail -n 40 "$build/logs/$t.log" "$build/logs/$t.jobs"/fuzz-*.log 2>/dev/null
         return 1
     fi
 }
