@@ -27,12 +27,16 @@ bool LinkClosed() {
     return linkTransport.g_hconversation == 0;
 }
 
+void ShowLinkClosedStatus() {
+    linkHooks.showStatus(kClosedStatus);
+}
+
 void ReportLinkClosed() {
     if (OpenFailed()) {
         linkHooks.showStatus(linkTransport.szStatus);
         return;
     }
-    linkHooks.showStatus(kClosedStatus);
+    ShowLinkClosedStatus();
     if (linkTransport.lossReported) return;
     linkTransport.lossReported = true;
     if (!OverRs232()) {

@@ -70,6 +70,7 @@ int ClientTCPCB(unsigned handle, int event, int /*error*/, void* /*callbackData*
         linkTransport.g_hconversation = 0;
         linkTransport.tcpcon = 0;
         linkTransport.lossReported = true;
+        ShowLinkClosedStatus();
         // Frames of a parameter send may still have been on their way: say that the set may not
         // have reached the sensor whole.
         const bool sendCutOff =

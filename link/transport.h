@@ -20,6 +20,8 @@ bool LinkClosed();
 // Says so in the status display (the open error, or "INTERFACE CLOSED" after a loss); the first
 // report of a loss also shows a popup (the serial device named).
 void ReportLinkClosed();
+// The status display says the interface is closed (when the loss is reported by its own popup).
+void ShowLinkClosedStatus();
 
 // Closes the serial port and an open TCP connection.
 void ShutdownLink();

@@ -393,4 +393,39 @@ INSTANTIATE_TEST_SUITE_P(Matrix, SendCutOffTest,
                                     (info.param.target == PANEL_EEPROM ? "_Eeprom" : "_Ram");
                          });
 
+// The sensor closes the connection in good order after the frame of row 10: the writes after it may
+// still be taken by the connection, so the close itself is the report that the set did not all
+// arrive.
+class SendClosedTest : public FaultFixture, public ::testing::WithParamInterface<int> {
+protected:
+    Transport transport() const override { return Transport::Tcp; }
+};
+
+TEST_P(SendClosedTest, aConnectionClosedDuringTheSendSaysTheSetDidNotAllArrive) {
+    FaultPlan close;
+    close.closeAfter = 12; // order 1 and rows 0-10
+    server.setFaults(close);
+    press(GetParam());
+    press(PANEL_BUTTONSEND);
+    WaitFor([] { return LinkClosed(); }, 2.0);
+    DelayWithEvents(0.2);
+
+    EXPECT_EQ(sensor.received().size(), 12u);
+    EXPECT_EQ(text(PANEL_STATUS), "INTERFACE CLOSED");
+    ASSERT_EQ(popups.count(PopupRecord::Message), 1u) << "one fault, one report";
+    EXPECT_NE(popups.last()->text.find("The parameters were not all sent."), std::string::npos)
+        << popups.last()->text;
+
+    heal();
+    press(PANEL_BUTTONSEND);
+    const std::size_t frames = GetParam() == PANEL_EEPROM ? 33u : 32u;
+    EXPECT_TRUE(WaitFor([&] { return sensor.received().size() >= frames; }, 2.0));
+    EXPECT_EQ(sensor.received().size(), frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Matrix, SendClosedTest, ::testing::Values(PANEL_RAM, PANEL_EEPROM),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == PANEL_EEPROM ? "Eeprom" : "Ram");
+                         });
+
 } // namespace

@@ -106,6 +106,7 @@ TEST_F(SendTest, failedWriteStopsTheSendAtThatFrameWithOneReport) {
     WaitFor([] { return linkTransport.tcpcon == 0; }, 2.0);
     ASSERT_EQ(popups.count(PopupRecord::Message), 1u);
     EXPECT_EQ(popups.last()->text, "Server has closed connection!");
+    EXPECT_EQ(text(PANEL_STATUS), "INTERFACE CLOSED") << "the status says so at once";
     popups.clear();
 
     press(PANEL_BUTTONSEND);
