@@ -45,6 +45,34 @@ protected:
             dimmed.push_back(attribute(control, ATTR_DIMMED));
         return dimmed;
     }
+    // The sensor drops off during FINISH CALIBRATION after the frame of row 7: the 10th write fails.
+    // The set is not stored, the loss is reported once with the news that the parameters were not
+    // all sent, the steps after it fail at once without waiting, and the tool is not left busy.
+    void expectFinishCutOffAtTheTenthWrite() {
+        static SimServer* sim = nullptr;
+        sim = &server;
+        const auto eepromBefore = sensor.eeprom();
+        linkHooks.frameWritten = [](uint16_t order, uint16_t index) {
+            if (order == ORDER_ROW && index == 7) sim->hangUp();
+        };
+        const double start = Timer();
+        press(PANEL_BUTTONFINISHCALIB);
+        const double took = Timer() - start;
+        linkHooks.frameWritten = [](uint16_t, uint16_t) {};
+
+        EXPECT_LT(took, 2 * calib::kStepWaitSeconds + 0.5) << "no step waits for an answer that cannot come";
+        WaitFor([&] { return sensor.received().size() >= 10; }, 0.5);
+        EXPECT_LE(sensor.received().size(), 10u) << "nothing after row 7 reached the sensor";
+        for (const auto& f : sensor.received())
+            EXPECT_NE(f.order, ORDER_STORE);
+        EXPECT_EQ(sensor.eeprom(), eepromBefore) << "a cut-off set is not stored";
+        std::size_t notAllSent = 0;
+        for (const auto& p : popups.popups())
+            notAllSent += p.text == std::string(calib::InfoTimeoutVer) + InfoNotAllSent;
+        EXPECT_EQ(notAllSent, 1u);
+        EXPECT_EQ(popups.count(PopupRecord::Message), 2u) << "the help text and one report";
+        EXPECT_EQ(busyGroupDimmed(), (std::vector<int>(6, 0)));
+    }
     std::vector<int> busyWhilePolling;
 };
 
@@ -281,6 +309,14 @@ TEST_F(SerialSequencesTest, finishWithoutAnsweringSensorReportsOnlyTheReads) {
     EXPECT_EQ(interfaceStatus, "CONNECTION FAILURE");
     EXPECT_EQ(attribute(PANEL_BUTTONFINISHCALIB, ATTR_TEXT_BGCOLOR), 0xE0E0E0);
     EXPECT_EQ(busyGroupDimmed(), (std::vector<int>(6, 0)));
+}
+
+TEST_F(SequencesTest, finishCutOffAtTheTenthWriteOverTcpStoresNothing) {
+    expectFinishCutOffAtTheTenthWrite();
+}
+
+TEST_F(SerialSequencesTest, finishCutOffAtTheTenthWriteOverRs232StoresNothing) {
+    expectFinishCutOffAtTheTenthWrite();
 }
 
 } // namespace
