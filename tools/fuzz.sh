@@ -11,7 +11,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-30}
 shift || true
-build=${FUZZ_BUILD:-$here/build-fuzz}
+build=$(realpath -m "${FUZZ_BUILD:-$here/build-fuzz}") # the runs work in folders of their own
 jobs=${FUZZ_JOBS:-2}
 targets=(parameterfile colorarrayfile startuppath addresshistory comports tcpreceive)
 if [ -n "${FUZZ_TARGETS:-}" ]; then read -r -a targets <<<"$FUZZ_TARGETS"; fi
