@@ -1,6 +1,6 @@
 #include "bench/benchsupport.h"
 
-#include "link/transactions.h"
+#include "common/transactions.h"
 #include "rte/panelaccess.h"
 #include "rte/userint.h"
 #include "scope/shell.h"

@@ -2,7 +2,7 @@
 // the program started in this process (panels offscreen unless a display is set) against it.
 #pragma once
 
-#include "link/commandline.h"
+#include "common/commandline.h"
 #include "rte/popups.h"
 
 #include <QProcess>

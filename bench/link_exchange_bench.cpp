@@ -3,11 +3,11 @@
 // baud, where the wire alone takes (36 + 32) x 10 bits / 19200 = 35.4 ms.
 //   hue3-bench-link [TCP_EXCHANGES [SERIAL_EXCHANGES]]
 #include "link/codec.h"
-#include "link/linkstate.h"
-#include "link/transport.h"
+#include "common/linkstate.h"
+#include "common/transport.h"
 #include "rte/eventloop.h"
 #include "rte/fileutil.h"
-#include "rte/rs232.h"
+#include "rte/comports.h"
 #include "sim/simserver.h"
 
 #include <QTemporaryDir>

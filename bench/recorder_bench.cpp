@@ -10,9 +10,9 @@
 //   hue3-bench-recorder [VALUES [INTERVAL_S [GRAPH_FRAMES]]]   (defaults 100, 1 and 20000: about 100 s)
 #include "bench/benchsupport.h"
 #include "link/codec.h"
-#include "link/commandline.h"
-#include "link/linkstate.h"
-#include "link/transactions.h"
+#include "common/commandline.h"
+#include "common/linkstate.h"
+#include "common/transactions.h"
 #include "rte/eventloop.h"
 #include "rte/fileutil.h"
 #include "rte/panelaccess.h"

@@ -13,8 +13,8 @@
 // program's alone; only the send uses a sensor in this process, which sees when each frame arrives.
 //   hue3-bench-voruv [GO_FRAMES [SERIAL_FRAMES]]     (defaults 10000 and 200)
 #include "bench/benchsupport.h"
-#include "link/linkstate.h"
-#include "link/transactions.h"
+#include "common/linkstate.h"
+#include "common/transactions.h"
 #include "rte/eventloop.h"
 #include "rte/fileutil.h"
 #include "rte/panelaccess.h"

@@ -4,7 +4,7 @@
 // growing (the last sample more than 1 MB above the first).
 //   hue3-soak-voruv [MINUTES [SAMPLE_SECONDS]]     (defaults 60 and 60)
 #include "bench/benchsupport.h"
-#include "link/transactions.h"
+#include "common/transactions.h"
 #include "rte/eventloop.h"
 #include "rte/fileutil.h"
 #include "rte/popups.h"

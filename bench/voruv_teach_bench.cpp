@@ -10,7 +10,7 @@
 //   hue3-bench-teach [SECONDS [SERIAL_SECONDS]]     (defaults 60 and 20)
 #include "bench/benchsupport.h"
 #include "link/codec.h"
-#include "link/transactions.h"
+#include "common/transactions.h"
 #include "rte/eventloop.h"
 #include "rte/fileutil.h"
 #include "rte/userint.h"

@@ -2,8 +2,8 @@
 
 #include "calib/calibstate.h"
 #include "calib/sequences.h"
-#include "link/connection.h"
-#include "link/transactions.h"
+#include "common/connection.h"
+#include "common/transactions.h"
 #include "rte/eventloop.h"
 #include "rte/helppopup.h"
 #include "rte/userint.h"

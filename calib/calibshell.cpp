@@ -5,11 +5,11 @@
 #include "calib/calibstate.h"
 #include "calib_uir.h"
 #include "link/codec.h"
-#include "link/commandline.h"
-#include "link/connection.h"
-#include "link/linkstate.h"
-#include "link/transactions.h"
-#include "link/transport.h"
+#include "common/commandline.h"
+#include "common/connection.h"
+#include "common/linkstate.h"
+#include "common/transactions.h"
+#include "common/transport.h"
 #include "rte/configdir.h"
 #include "rte/datafiles.h"
 #include "rte/eventloop.h"
@@ -38,7 +38,6 @@ void InstallLinkHooks() {
     linkHooks.showStatus = ShowStatus;
     linkHooks.stopPolling = StopPolling;
     linkHooks.setWaitCursor = SetWaitCursor;
-    linkHooks.eventsBetweenTcpReads = false;
     // The tool reads no parameters and shows frames its own way.
     transactionHooks = TransactionHooks{};
 }

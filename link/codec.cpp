@@ -42,8 +42,8 @@ std::size_t ResponseLength(uint16_t order) {
     }
 }
 
-void FillTxBuf(uint16_t order, uint16_t index) {
-    unsigned char* buf = linkBuffers.szWriteBuf;
+void EncodeRequest(unsigned char* buf, uint16_t order, uint16_t index, const uint16_t* image,
+                   const CalibrationFactors& factors) {
     EncodeWord(buf, 0, linkConstants.sync);
     EncodeWord(buf, 2, order);
     if (order == ORDER_ROW) {
@@ -51,17 +51,21 @@ void FillTxBuf(uint16_t order, uint16_t index) {
         if (index >= kTeachRows) return;
         const std::size_t first = kFirstRowWord + kImageRowWords * index;
         for (std::size_t k = 0; k < kImageRowWords; ++k)
-            EncodeWord(buf, 6 + 2 * k, linkData.pp[first + k]);
+            EncodeWord(buf, 6 + 2 * k, image[first + k]);
         return;
     }
     if (order == ORDER_SET_CF) {
-        EncodeWord(buf, 4, calibFactors.cfrot);
-        EncodeWord(buf, 6, calibFactors.cfgruen);
-        EncodeWord(buf, 8, calibFactors.cfblau);
+        EncodeWord(buf, 4, factors.cfrot);
+        EncodeWord(buf, 6, factors.cfgruen);
+        EncodeWord(buf, 8, factors.cfblau);
         return;
     }
     for (std::size_t i = 0; i < linkConstants.anzframe; ++i)
-        EncodeWord(buf, 4 + 2 * i, linkData.pp[i]);
+        EncodeWord(buf, 4 + 2 * i, image[i]);
+}
+
+void FillTxBuf(uint16_t order, uint16_t index) {
+    EncodeRequest(linkBuffers.szWriteBuf, order, index, linkData.pp, calibFactors);
 }
 
 void GetRxBufPara() {

@@ -108,6 +108,9 @@ extern CalibrationFactors calibFactors;
 // leaves bytes 18-35 and order 8 bytes 10-35 as the previous frame left them. An order-2 row index
 // beyond the last teach row gets no row words (there is no such row in the image).
 void FillTxBuf(uint16_t order, uint16_t index);
+// The same into any frame buffer of kFrameBytes, from the given image (kImageWords) and factors.
+void EncodeRequest(unsigned char* frame, uint16_t order, uint16_t index, const uint16_t* image,
+                   const CalibrationFactors& factors);
 void GetRxBufPara(); // first 404 bytes of szReadBuf into pp
 void GetRxBufData(); // first 32 bytes of szReadBuf into databuf
 void CopyVarsToPP();

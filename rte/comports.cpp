@@ -1,6 +1,6 @@
 // COM port numbers to devices: the settings file first, then the usual device of that number.
 #include "rte/fileutil.h"
-#include "rte/rs232.h"
+#include "rte/comports.h"
 
 #include <fstream>
 #include <map>
@@ -58,7 +58,7 @@ void SetComPortDevice(int port, const std::string& device) {
 }
 
 std::string ComPortDevice(int port) {
-    if (port < 1 || port > RS_MAX_PORT) return {};
+    if (port < 1 || port > kMaxComPort) return {};
     if (const auto it = Overrides().find(port); it != Overrides().end()) return it->second;
     const std::string mapped = MappedDevice(port);
     return mapped.empty() ? UsualDevice(port) : mapped;

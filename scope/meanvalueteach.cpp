@@ -1,6 +1,6 @@
 #include "scope/meanvalueteach.h"
 
-#include "link/transactions.h"
+#include "common/transactions.h"
 #include "rte/helppopup.h"
 #include "rte/userint.h"
 #include "scope/livedisplay.h"

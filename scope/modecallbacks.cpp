@@ -1,7 +1,7 @@
 #include "scope/modecallbacks.h"
 
 #include "link/codec.h"
-#include "link/transactions.h"
+#include "common/transactions.h"
 #include "rte/helppopup.h"
 #include "rte/popups.h"
 #include "rte/userint.h"

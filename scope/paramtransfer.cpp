@@ -1,7 +1,7 @@
 #include "scope/paramtransfer.h"
 
 #include "link/codec.h"
-#include "link/transactions.h"
+#include "common/transactions.h"
 #include "rte/eventloop.h"
 #include "rte/helppopup.h"
 #include "rte/popups.h"

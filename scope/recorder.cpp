@@ -1,6 +1,6 @@
 #include "scope/recorder.h"
 
-#include "link/transactions.h"
+#include "common/transactions.h"
 #include "rte/appendfile.h"
 #include "rte/helppopup.h"
 #include "rte/popups.h"

@@ -1,6 +1,6 @@
 #include "scope/recordergraph.h"
 
-#include "link/transactions.h"
+#include "common/transactions.h"
 #include "rte/graph.h"
 #include "rte/helppopup.h"
 #include "rte/userint.h"

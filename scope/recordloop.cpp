@@ -1,8 +1,8 @@
 #include "scope/recordloop.h"
 
 #include "link/codec.h"
-#include "link/linkstate.h"
-#include "link/transactions.h"
+#include "common/linkstate.h"
+#include "common/transactions.h"
 #include "rte/appendfile.h"
 #include "rte/eventloop.h"
 #include "rte/fileutil.h"

@@ -1,18 +1,18 @@
 #include "scope/shell.h"
 
 #include "link/codec.h"
-#include "link/commandline.h"
-#include "link/connection.h"
-#include "link/linkstate.h"
-#include "link/transactions.h"
-#include "link/transport.h"
+#include "common/commandline.h"
+#include "common/connection.h"
+#include "common/linkstate.h"
+#include "common/transactions.h"
+#include "common/transport.h"
 #include "rte/configdir.h"
 #include "rte/datafiles.h"
 #include "rte/eventloop.h"
 #include "rte/fileutil.h"
 #include "rte/graph.h"
 #include "rte/infotext.h"
-#include "rte/rs232.h"
+#include "rte/comports.h"
 #include "rte/userint.h"
 #include "scope/busystate.h"
 #include "scope/colorarray.h"
@@ -64,7 +64,6 @@ void InstallLinkHooks() {
     linkHooks.showStatus = ShowStatus;
     linkHooks.stopPolling = StopPolling;
     linkHooks.setWaitCursor = SetWaitCursor;
-    linkHooks.eventsBetweenTcpReads = true;
     transactionHooks.takePanelIntoVars = CopyPanelToVars;
     transactionHooks.showParametersRead = ShowParametersRead;
     transactionHooks.showDataFrame = ShowFrame;

@@ -1,7 +1,7 @@
 #include "scope/voruvcallbacks.h"
 
-#include "link/connection.h"
-#include "link/transactions.h"
+#include "common/connection.h"
+#include "common/transactions.h"
 #include "rte/eventloop.h"
 #include "rte/helppopup.h"
 #include "rte/userint.h"

@@ -1,7 +1,7 @@
 #include "scope/zoomview.h"
 
 #include "link/codec.h"
-#include "link/transactions.h"
+#include "common/transactions.h"
 #include "rte/graph.h"
 #include "rte/helppopup.h"
 #include "rte/userint.h"

@@ -2,9 +2,9 @@
 // pseudo-terminal paced at 19200 baud: each ends within its wait limit with one report, keeps what
 // the panel showed, and works again once the fault is healed.
 #include "calib/caliborders.h"
-#include "link/connection.h"
-#include "link/transport.h"
-#include "rte/rs232.h"
+#include "common/connection.h"
+#include "common/transport.h"
+#include "rte/comports.h"
 #include "tests/calib/calibfixture.h"
 #include "tests/support/faultcases.h"
 

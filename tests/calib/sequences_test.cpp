@@ -4,7 +4,7 @@
 #include "calib/calcfactors.h"
 #include "calib/caliborders.h"
 #include "calib/sequences.h"
-#include "rte/rs232.h"
+#include "rte/comports.h"
 #include "sim/eepromfile.h"
 #include "tests/calib/calibfixture.h"
 

@@ -1,4 +1,4 @@
-#include "link/addresshistory.h"
+#include "common/addresshistory.h"
 
 #include <gtest/gtest.h>
 

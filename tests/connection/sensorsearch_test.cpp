@@ -1,10 +1,10 @@
 // The search for a sensor against the simulated sensor: on a pseudo-terminal behind a silent device,
 // on a TCP address of the history behind a dead one, cancelled half-way; and no port is left open
 // afterwards, whichever way the search ended.
-#include "link/sensorsearch.h"
+#include "common/sensorsearch.h"
 #include "rte/eventloop.h"
 #include "rte/fileutil.h"
-#include "rte/rs232.h"
+#include "rte/comports.h"
 #include "sim/simserver.h"
 #include "sim/simulatedsensor.h"
 

@@ -1,4 +1,4 @@
-#include "link/errortexts.h"
+#include "link/linkerrors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,6 @@
-// The link over RS-232: the simulated sensor on a pseudo-terminal that a COM port number reaches
-// through comports.ini in a temporary program directory.
-#include "link/codec.h"
-#include "link/transport.h"
-#include "linktestsupport.h"
-#include "rte/eventloop.h"
-#include "rte/fileutil.h"
-#include "rte/rs232.h"
+// The sensor session over RS-232: the simulated sensor on a pseudo-terminal.
+#include "link/linkerrors.h"
+#include "sessiontestsupport.h"
 #include "sim/simserver.h"
 
 #include <gtest/gtest.h>
@@ -16,26 +11,11 @@
 
 namespace {
 
-constexpr int kSimPort = 3;
-constexpr int kMissingPort = 4;
-constexpr int kRegularFilePort = 5;
+using namespace hue3::test;
 
 class LinkSerialTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ResetLink();
-        ASSERT_TRUE(dir.isValid());
-        SetProjectDirOverride(dir.path().toStdString());
-        std::ofstream(Path("plain.txt")) << "not a port\n";
-        std::ofstream(Path("comports.ini")) << "# test ports\n"
-                                            << kSimPort << "=" << Path("ttySIM") << "\n"
-                                            << kMissingPort << " = " << Path("gone") << "\n"
-                                            << kRegularFilePort << "=" << Path("plain.txt") << "\n";
-    }
-    void TearDown() override {
-        ShutdownLink();
-        SetProjectDirOverride("");
-    }
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
     std::string Path(const char* name) const { return dir.filePath(name).toStdString(); }
 
@@ -45,150 +25,129 @@ protected:
         options.baud = baud;
         std::string error;
         ASSERT_TRUE(server.start(options, error)) << error;
-        linkSettings.comport = kSimPort;
-        InitRS232();
-        ASSERT_EQ(linkTransport.ret, 0);
-    }
-
-    static void Send(uint16_t order, uint16_t index = 0) {
-        FillTxBuf(order, index);
-        SendAndAwait(0, 0, 2000, true);
-        ASSERT_EQ(linkExchange.nBytesW, 36);
-    }
-
-    // One exchange as the transactions run it (queues flushed first); returns seconds.
-    static double Exchange(uint16_t order, int length, double limit = 3.0, bool events = true) {
-        FlushInQ(linkSettings.comport);
-        FlushOutQ(linkSettings.comport);
-        FillTxBuf(order, 0);
-        const double t0 = Timer();
-        SendAndAwait(length, limit, 2000, events);
-        return Timer() - t0;
+        ASSERT_EQ(OpenSession(session, SerialAddress(server.ptyDevice())), 0);
     }
 
     QTemporaryDir dir;
     SimulatedSensor sensor;
     SimServer server{sensor};
-    RecordingResponder popups;
+    SensorSession session;
 };
 
 TEST_F(LinkSerialTest, everyOrderIsAnsweredAtLineRateAndStoresAreKept) {
     StartSim(19200);
-    // Sent back to back as a parameter send does; the sender then waits while the line drains
-    // (flushing the output queue earlier would drop frames still on their way).
+    uint16_t image[kImageWords];
     for (std::size_t i = 0; i < kImageWords; ++i)
-        linkData.pp[i] = static_cast<uint16_t>(5 * i + 1);
-    calibFactors = {1010, 1020, 1030};
-    Send(1);
-    for (uint16_t row = 0; row < kTeachRows; ++row)
-        Send(2, row);
-    Send(6);
-    Send(8);
-    DelayWithEvents(0.1);
-    const std::vector<uint16_t> sent(linkData.pp, linkData.pp + kImageWords);
+        image[i] = static_cast<uint16_t>(5 * i + 1);
+    // Sent back to back as a parameter send does.
+    unsigned char frame[kFrameBytes] = {};
+    Awaiter written;
+    WriteImage(session, ImageWrite{frame, image, true, {}}, [&](const ExchangeResult& last, int n) {
+        EXPECT_TRUE(last.ok());
+        EXPECT_EQ(n, 33);
+        written.finish();
+    });
+    ASSERT_TRUE(written.wait(5.0));
+    EXPECT_TRUE(RunExchange(session, Frame(ORDER_SET_CF, 0, nullptr, {1010, 1020, 1030}), 0).ok());
 
-    struct Case {
-        uint16_t order;
-        int length;
-        bool events;
-    };
-    for (Case c : {Case{7, 48, false}, Case{3, 404, true}, Case{4, 404, true}, Case{9, 6, true}}) {
-        Exchange(c.order, c.length, 3.0, c.events);
-        EXPECT_EQ(linkExchange.bytesToRead, 0) << "order " << c.order;
+    for (uint16_t order : {7, 3, 4, 9}) {
+        const ExchangeResult r = RunExchange(session, order);
+        EXPECT_TRUE(r.ok()) << "order " << order << ": " << ExchangeStatusText(r.status);
+        if (order == 9) {
+            EXPECT_EQ(DecodeWord(reinterpret_cast<const unsigned char*>(r.answer.data()), 1), 1020);
+        }
+        if (order == 4) {
+            for (std::size_t i = 0; i < kImageWords; ++i)
+                ASSERT_EQ(DecodeWord(reinterpret_cast<const unsigned char*>(r.answer.data()), i), image[i]) << i;
+        }
     }
-    EXPECT_EQ(DecodeWord(linkBuffers.szReadBuf, 1), 1020);
-    Exchange(4, 404);
-    GetRxBufPara();
-    EXPECT_EQ(std::vector<uint16_t>(linkData.pp, linkData.pp + kImageWords), sent);
 
-    // 36 + 32 bytes of 10 bits at 19200 baud take 35.4 ms on the wire; then the line is watched 2 ms
-    // more for bytes behind the answer.
-    const double seconds = Exchange(5, 32);
-    EXPECT_EQ(linkExchange.bytesToRead, 0);
-    EXPECT_GT(seconds, 0.0354 * 0.99);
-    EXPECT_LT(seconds, 0.0354 * 1.3 + 0.002);
+    // 36 + 32 bytes of 10 bits at 19200 baud take 35.4 ms on the wire; then the line is watched a
+    // moment more for bytes behind the answer.
+    const ExchangeResult r = RunExchange(session, ORDER_DATA);
+    EXPECT_TRUE(r.ok());
+    EXPECT_GT(r.seconds, 0.0354 * 0.99);
+    EXPECT_LT(r.seconds, 0.0354 * 1.3 + 0.002);
 }
 
-TEST_F(LinkSerialTest, oneByteTooManyFailsWithMinusOne) {
+struct AnswerFault {
+    const char* name;
+    FaultPlan plan;
+    ExchangeStatus status;
+    int missing;
+};
+
+TEST_F(LinkSerialTest, anAnswerThatIsNotExactlyItsLengthFails) {
     StartSim(0);
-    FaultPlan f;
-    f.extraBytes = 1;
-    server.setFaults(f);
-    Exchange(5, 32);
-    EXPECT_EQ(linkExchange.bytesToRead, -1);
+    FaultPlan tooLong;
+    tooLong.extraBytes = 1;
+    FaultPlan tooShort;
+    tooShort.shortBy = 1;
+    for (const AnswerFault& c : {AnswerFault{"one byte too many", tooLong, ExchangeStatus::TooLong, -1},
+                                 AnswerFault{"one byte short", tooShort, ExchangeStatus::NoAnswer, 1}}) {
+        server.setFaults(c.plan);
+        const ExchangeResult r = RunExchange(session, ORDER_DATA, 0.3);
+        EXPECT_EQ(r.status, c.status) << c.name;
+        EXPECT_EQ(r.missing(), c.missing) << c.name;
+        EXPECT_LE(r.answer.size(), 32);
+        Serve(0.05);
+    }
 }
 
-TEST_F(LinkSerialTest, shortAnswerFailsAfterTheLimit) {
+TEST_F(LinkSerialTest, floodOfUnaskedBytesIsDroppedAndTheLineAnswersAgainOnceItStops) {
     StartSim(0);
-    FaultPlan f;
-    f.shortBy = 1;
-    server.setFaults(f);
-    const double seconds = Exchange(5, 32, 0.3);
-    EXPECT_EQ(linkExchange.bytesToRead, 1);
-    EXPECT_GT(seconds, 0.3);
-}
-
-TEST_F(LinkSerialTest, floodOfUnaskedBytesNeverOverrunsTheReceiveBuffer) {
-    StartSim(0);
-    std::fill(std::begin(linkBuffers.szWriteBuf), std::end(linkBuffers.szWriteBuf), 0);
     server.sendUnasked(10000);
-    DelayWithEvents(0.2);
-    FillTxBuf(5, 0);
-    SendAndAwait(32, 1.0, 2000, true); // without the flush of a transaction
-    EXPECT_LE(linkExchange.dataSize, static_cast<int>(kLinkBufSize));
-    EXPECT_LT(linkExchange.bytesToRead, 0);
-
-    // The transactions' flush gets the line clean again once the peer stops.
-    EXPECT_TRUE(WaitFor(
-        [] {
-            FlushInQ(linkSettings.comport);
-            DelayWithEvents(0.05);
-            return GetInQLen(linkSettings.comport) == 0;
-        },
-        10.0));
-    Exchange(7, 48);
-    EXPECT_EQ(linkExchange.bytesToRead, 0);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(linkBuffers.szReadBuf), 48),
-              SimulatedSensor::DefaultVersionText());
+    const ExchangeResult during = RunExchange(session, ORDER_DATA, 1.0);
+    EXPECT_LE(during.answer.size(), 32) << "never more than the answer is kept";
+    EXPECT_TRUE(ServeUntil([&] { return RunExchange(session, ORDER_VERSION).ok(); }, 10.0));
+    EXPECT_EQ(RunExchange(session, ORDER_VERSION).answer.toStdString(), SimulatedSensor::DefaultVersionText());
 }
 
-TEST_F(LinkSerialTest, openFailuresShowTheirTextInTheStatusDisplay) {
+TEST_F(LinkSerialTest, devicesThatCannotBeOpenedEndWithTheirCode) {
+    std::ofstream(Path("plain.txt")) << "not a port\n";
     struct Case {
-        int port;
-        int ret;
-        const char* text;
+        std::string device;
+        int code;
     };
-    for (Case c :
-         {Case{0, -2, "Invalid port number"}, Case{256, -2, "Invalid port number"},
-          Case{kMissingPort, -6, "No serial port found"}, Case{kRegularFilePort, -7, "Cannot open port"}}) {
-        StatusTexts().clear();
-        linkSettings.comport = static_cast<uint16_t>(c.port);
-        InitRS232();
-        EXPECT_EQ(linkTransport.ret, c.ret) << c.port;
-        EXPECT_EQ(StatusTexts(), std::vector<std::string>{c.text}) << c.port;
+    for (const Case& c : {Case{Path("gone"), RS_NO_PORT_FOUND}, Case{Path("plain.txt"), RS_CANNOT_OPEN_PORT}}) {
+        SensorSession s;
+        EXPECT_EQ(OpenSession(s, SerialAddress(c.device)), c.code) << c.device;
+        QElapsedTimer t;
+        t.start();
+        const ExchangeResult r = RunExchange(s, ORDER_VERSION, 0.3);
+        EXPECT_EQ(r.status, ExchangeStatus::NotOpen);
+        EXPECT_EQ(r.written, RS_PORT_NOT_OPEN);
+        EXPECT_LT(t.elapsed(), 50) << "nothing can answer on a port that is not open";
     }
 }
 
-TEST_F(LinkSerialTest, portThatCannotBeOpenedFailsEachExchangeAtOnceAndKeepsItsError) {
-    linkSettings.comport = kMissingPort;
-    InitRS232();
-    ASSERT_LT(linkTransport.ret, 0);
-    for (bool events : {true, false}) {
-        const double seconds = Exchange(7, 48, 0.3, events);
-        EXPECT_EQ(linkExchange.bytesToRead, 48);
-        EXPECT_LT(seconds, 0.05) << "nothing can answer on a port that is not open";
-    }
-    StatusTexts().clear();
-    ReportLinkClosed();
-    EXPECT_EQ(StatusTexts(), std::vector<std::string>{"No serial port found"});
-    EXPECT_TRUE(popups.popups.empty());
-}
-
-TEST_F(LinkSerialTest, mappedNumbersReachTheirDevices) {
-    EXPECT_EQ(ComPortDevice(kSimPort), Path("ttySIM"));
-    EXPECT_EQ(ComPortDevice(kMissingPort), Path("gone"));
-    EXPECT_EQ(ComPortDevice(1), "/dev/ttyS0");
-    EXPECT_EQ(ComPortDevice(0), "");
+TEST_F(LinkSerialTest, aDeviceThatHangsUpIsLostOnceAndEndsTheRunningExchange) {
+    StartSim(19200);
+    int losses = 0;
+    QObject::connect(&session, &SensorSession::lost, [&] { ++losses; });
+    FaultPlan f;
+    f.noAnswer = true;
+    server.setFaults(f);
+    ExchangeRequest request;
+    const auto frame = Frame(ORDER_DATA);
+    request.frame = QByteArray(reinterpret_cast<const char*>(frame.data()), 36);
+    request.answerBytes = 32;
+    ExchangeStatus status = ExchangeStatus::Busy;
+    session.exchange(request, [&](const ExchangeResult& r) { status = r.status; });
+    Serve(0.1);
+    QElapsedTimer t;
+    t.start();
+    server.hangUp();
+    EXPECT_TRUE(ServeUntil([&] { return status != ExchangeStatus::Busy; }, 2.0));
+    EXPECT_EQ(status, ExchangeStatus::Closed);
+    EXPECT_LT(t.elapsed(), 500);
+    Serve(0.2);
+    EXPECT_EQ(losses, 1);
+    EXPECT_FALSE(session.isOpen());
+    // A dead device costs nothing while the program idles.
+    const double cpu0 = ThreadCpuSeconds();
+    Serve(0.5);
+    EXPECT_LT(ThreadCpuSeconds() - cpu0, 0.02);
 }
 
 } // namespace

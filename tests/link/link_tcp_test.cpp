@@ -1,12 +1,6 @@
-// The link over TCP against the simulated sensor on loopback.
-#include "link/codec.h"
-#include "link/errortexts.h"
-#include "link/transactions.h"
-#include "link/transport.h"
-#include "linktestsupport.h"
-#include "rte/eventloop.h"
-#include "rte/fileutil.h"
-#include "rte/tcpclient.h"
+// The sensor session over TCP against the simulated sensor on loopback.
+#include "link/linkerrors.h"
+#include "sessiontestsupport.h"
 #include "sim/simserver.h"
 
 #include <gtest/gtest.h>
@@ -18,88 +12,86 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstring>
+#include <vector>
 
 namespace {
 
-std::string ReadBufText(std::size_t n) {
-    return std::string(reinterpret_cast<char*>(linkBuffers.szReadBuf), n);
+using namespace hue3::test;
+
+std::string Text(const ExchangeResult& r) {
+    return r.answer.toStdString();
 }
 
 class LinkTcpTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetLink();
         std::string error;
         SimServerOptions options;
         options.tcp = true;
         options.tcpPort = 0;
         ASSERT_TRUE(server.start(options, error)) << error;
-        Connect(server.tcpPort());
-    }
-    void TearDown() override { ShutdownLink(); }
-
-    static void Connect(uint16_t port) {
-        linkSettings.comprotocol = PROTOCOL_TCPIP;
-        std::strcpy(linkSettings.ipBuf, "127.0.0.1");
-        linkSettings.portNum = port;
-        InitTCP_IP();
-    }
-
-    // One exchange as the transactions run it; returns its duration in seconds.
-    static double Exchange(uint16_t order, int length, double limit = 3.0) {
-        linkData.order = order;
-        FillTxBuf(order, 0);
-        const double t0 = Timer();
-        SendAndAwait(length, limit, 2000, true);
-        return Timer() - t0;
+        QObject::connect(&session, &SensorSession::lost, [this] { ++losses; });
+        ASSERT_EQ(OpenSession(session, TcpAddress(server.tcpPort())), 0);
     }
 
     SimulatedSensor sensor;
     SimServer server{sensor};
-    RecordingResponder popups;
+    SensorSession session;
+    int losses = 0;
 };
 
 TEST_F(LinkTcpTest, everyOrderIsAnsweredWithItsLength) {
-    ASSERT_EQ(linkTransport.tcpcon, 1);
-    struct Case {
-        uint16_t order;
-        int length;
-    };
-    for (Case c : {Case{7, 48}, Case{3, 404}, Case{4, 404}, Case{5, 32}, Case{19, 32}, Case{9, 6}}) {
-        Exchange(c.order, c.length);
-        EXPECT_EQ(linkExchange.bytesToRead, 0) << "order " << c.order;
+    ASSERT_TRUE(session.isOpen());
+    for (uint16_t order : {7, 3, 4, 5, 19, 9}) {
+        const ExchangeResult r = RunExchange(session, order);
+        EXPECT_TRUE(r.ok()) << "order " << order << ": " << ExchangeStatusText(r.status);
+        EXPECT_EQ(r.missing(), 0) << "order " << order;
+        EXPECT_EQ(r.answer.size(), static_cast<int>(ResponseLength(order)));
+        EXPECT_EQ(r.written, 36);
     }
-    Exchange(7, 48);
-    EXPECT_EQ(ReadBufText(48), SimulatedSensor::DefaultVersionText());
-    EXPECT_TRUE(popups.popups.empty());
+    EXPECT_EQ(Text(RunExchange(session, 7)), SimulatedSensor::DefaultVersionText());
 }
 
-TEST_F(LinkTcpTest, storedParametersRowsAndFactorsAreKept) {
+TEST_F(LinkTcpTest, anImageWrittenAndStoredIsReadBackFromRamAndEeprom) {
+    uint16_t image[kImageWords];
     for (std::size_t i = 0; i < kImageWords; ++i)
-        linkData.pp[i] = static_cast<uint16_t>(3 * i + 7);
-    Exchange(1, 0);
-    for (uint16_t row = 0; row < kTeachRows; ++row) {
-        FillTxBuf(2, row);
-        SendAndAwait(0, 0, 2000, true);
-        ASSERT_EQ(linkExchange.nBytesW, 36);
-    }
-    Exchange(6, 0);
-    calibFactors = {1100, 1000, 900};
-    Exchange(8, 0);
-    const std::vector<uint16_t> sent(linkData.pp, linkData.pp + kImageWords);
+        image[i] = static_cast<uint16_t>(3 * i + 7);
+    unsigned char frame[kFrameBytes] = {};
+    std::vector<int> rows;
+    ImageWrite w{frame, image, true, [&](uint16_t order, uint16_t index) {
+                     if (order == ORDER_ROW) rows.push_back(index);
+                 }};
+    Awaiter done;
+    int frames = 0;
+    WriteImage(session, w, [&](const ExchangeResult& last, int n) {
+        EXPECT_TRUE(last.ok());
+        frames = n;
+        done.finish();
+    });
+    ASSERT_TRUE(done.wait(5.0));
+    EXPECT_EQ(frames, 33);
+    EXPECT_EQ(rows.size(), kTeachRows);
+    EXPECT_TRUE(RunExchange(session, Frame(ORDER_SET_CF, 0, nullptr, {1100, 1000, 900}), 0).ok());
 
-    for (uint16_t order : {3, 4}) {
-        std::memset(linkData.pp, 0, sizeof linkData.pp);
-        Exchange(order, 404);
-        ASSERT_EQ(linkExchange.bytesToRead, 0);
-        GetRxBufPara();
-        EXPECT_EQ(std::vector<uint16_t>(linkData.pp, linkData.pp + kImageWords), sent) << "order " << order;
+    for (bool eeprom : {false, true}) {
+        Awaiter read;
+        ImageWords got{};
+        RequestImage(session, eeprom, [&](const ExchangeResult& r, const ImageWords& words) {
+            EXPECT_TRUE(r.ok());
+            got = words;
+            read.finish();
+        });
+        ASSERT_TRUE(read.wait(5.0));
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), image)) << (eeprom ? "EEPROM" : "RAM");
     }
-    Exchange(9, 6);
-    ASSERT_EQ(linkExchange.bytesToRead, 0);
-    EXPECT_EQ(DecodeWord(linkBuffers.szReadBuf, 0), 1100);
-    EXPECT_EQ(DecodeWord(linkBuffers.szReadBuf, 2), 900);
+    Awaiter cf;
+    RequestFactors(session, [&](const ExchangeResult& r, const CalibrationFactors& f) {
+        EXPECT_TRUE(r.ok());
+        EXPECT_EQ(f.cfrot, 1100);
+        EXPECT_EQ(f.cfblau, 900);
+        cf.finish();
+    });
+    EXPECT_TRUE(cf.wait(5.0));
 }
 
 TEST_F(LinkTcpTest, answerInThreeSegmentsIsAssembledInOrder) {
@@ -107,25 +99,22 @@ TEST_F(LinkTcpTest, answerInThreeSegmentsIsAssembledInOrder) {
     f.segments = 3;
     f.segmentPauseMs = 60;
     server.setFaults(f);
-    for (std::size_t i = 0; i < 16; ++i)
-        linkData.pp[i] = static_cast<uint16_t>(900 + i);
-    Exchange(1, 0);
-    const double seconds = Exchange(3, 404);
-    EXPECT_EQ(linkExchange.bytesToRead, 0);
-    EXPECT_GE(seconds, 0.11);
-    GetRxBufPara();
-    const ImageWords ram = sensor.ram();
-    EXPECT_TRUE(std::equal(ram.begin(), ram.end(), linkData.pp));
-    EXPECT_EQ(linkData.pp[0], 900);
+    const ExchangeResult r = RunExchange(session, ORDER_VERSION);
+    EXPECT_TRUE(r.ok());
+    EXPECT_GE(r.seconds, 0.11);
+    EXPECT_EQ(Text(r), SimulatedSensor::DefaultVersionText());
 }
 
-TEST_F(LinkTcpTest, unaskedBytesAreDiscardedAndLaterAnswersStayAligned) {
-    for (std::size_t flood : {std::size_t{100}, std::size_t{10000}}) {
+TEST_F(LinkTcpTest, unaskedBytesAreDroppedAndLaterAnswersStayAligned) {
+    ASSERT_TRUE(RunExchange(session, ORDER_VERSION).ok()) << "the sensor has taken the connection";
+    for (std::size_t flood : {std::size_t{100}, std::size_t{10000}, std::size_t{2000000}}) {
+        const quint64 dropped0 = session.droppedBytes();
         server.sendUnasked(flood);
-        DelayWithEvents(0.3);
-        Exchange(7, 48);
-        EXPECT_EQ(linkExchange.bytesToRead, 0) << flood;
-        EXPECT_EQ(ReadBufText(48), SimulatedSensor::DefaultVersionText()) << flood;
+        ServeUntil([&] { return session.droppedBytes() - dropped0 >= flood; }, 5.0);
+        EXPECT_EQ(session.droppedBytes() - dropped0, flood);
+        const ExchangeResult r = RunExchange(session, ORDER_VERSION);
+        EXPECT_TRUE(r.ok()) << flood;
+        EXPECT_EQ(Text(r), SimulatedSensor::DefaultVersionText()) << flood;
     }
 }
 
@@ -134,91 +123,111 @@ TEST_F(LinkTcpTest, longerAnswerFailsAndTheNextAnswerStaysAligned) {
     f.extraBytes = 5;
     f.onlyOrder = 9;
     server.setFaults(f);
-    Exchange(9, 6);
-    EXPECT_EQ(linkExchange.bytesToRead, -5);
-    DelayWithEvents(0.1);
-    Exchange(7, 48);
-    EXPECT_EQ(ReadBufText(48), SimulatedSensor::DefaultVersionText());
+    const ExchangeResult r = RunExchange(session, ORDER_GET_CF);
+    EXPECT_EQ(r.status, ExchangeStatus::TooLong);
+    EXPECT_EQ(r.missing(), -5);
+    EXPECT_EQ(r.answer.size(), 6) << "never more than the answer is kept";
+    Serve(0.1);
+    EXPECT_EQ(Text(RunExchange(session, ORDER_VERSION)), SimulatedSensor::DefaultVersionText());
 }
 
-TEST_F(LinkTcpTest, missingAnswerFailsJustAfterTheLimit) {
+TEST_F(LinkTcpTest, missingAnswerFailsJustAfterTheLimitWithoutKeepingACoreBusy) {
     FaultPlan f;
     f.noAnswer = true;
     server.setFaults(f);
     const double cpu0 = ThreadCpuSeconds();
-    const double seconds = Exchange(5, 32, 0.3);
-    EXPECT_EQ(linkExchange.bytesToRead, 32);
-    EXPECT_GT(seconds, 0.3);
-    EXPECT_LT(seconds, 0.6);
-    EXPECT_LT(ThreadCpuSeconds() - cpu0, 0.1) << "the wait must not keep a core busy";
+    const ExchangeResult r = RunExchange(session, ORDER_DATA, 0.3);
+    EXPECT_EQ(r.status, ExchangeStatus::NoAnswer);
+    EXPECT_EQ(r.missing(), 32);
+    EXPECT_GE(r.seconds, 0.3);
+    EXPECT_LT(r.seconds, 0.35);
+    EXPECT_LT(ThreadCpuSeconds() - cpu0, 0.03) << "the wait must not keep a core busy";
 }
 
-TEST_F(LinkTcpTest, serverClosingTheConnectionIsReportedOnceAndLaterExchangesFail) {
+TEST_F(LinkTcpTest, serverClosingTheConnectionIsReportedOnceAndLaterExchangesFailAtOnce) {
     FaultPlan f;
     f.closeAfter = 1;
     server.setFaults(f);
-    Exchange(7, 48);
-    EXPECT_EQ(linkExchange.bytesToRead, 0);
-    EXPECT_TRUE(WaitFor([] { return linkTransport.tcpcon == 0; }, 2.0));
-    EXPECT_EQ(linkTransport.g_hconversation, 0u);
-    ASSERT_EQ(popups.popups.size(), 1u);
-    EXPECT_EQ(popups.popups[0].title, "TCP Client");
-    EXPECT_EQ(popups.popups[0].text, "Server has closed connection!");
+    EXPECT_TRUE(RunExchange(session, ORDER_VERSION).ok());
+    EXPECT_TRUE(ServeUntil([&] { return losses > 0; }, 2.0));
+    EXPECT_EQ(session.state(), SensorSession::State::Lost);
 
-    const double seconds = Exchange(5, 32, 0.3);
-    EXPECT_LT(linkExchange.nBytesW, 0);
-    EXPECT_EQ(linkExchange.bytesToRead, 32);
-    EXPECT_LT(seconds, 0.05) << "a closed connection fails at once";
-    StatusTexts().clear();
-    ReportLinkClosed();
-    EXPECT_EQ(StatusTexts(), std::vector<std::string>{"INTERFACE CLOSED"});
-    EXPECT_EQ(popups.popups.size(), 1u);
+    QElapsedTimer t;
+    t.start();
+    const ExchangeResult r = RunExchange(session, ORDER_DATA, 0.3);
+    EXPECT_EQ(r.status, ExchangeStatus::NotOpen);
+    EXPECT_EQ(r.written, kTCP_NoConnectionEstablished);
+    EXPECT_LT(t.elapsed(), 50) << "a closed connection fails at once";
+    Serve(0.1);
+    EXPECT_EQ(losses, 1);
 }
 
-TEST_F(LinkTcpTest, attentionPopupBeforeAnyVersionWasReadHasATitle) {
-    linkData.version[0] = '\0';
-    ReportTimeout();
-    ASSERT_EQ(popups.popups.size(), 1u);
-    EXPECT_EQ(popups.popups[0].title, "ATTENTION!");
-    EXPECT_EQ(popups.popups[0].text, InfoTimeoutVer);
-    EXPECT_EQ(StatusTexts(), std::vector<std::string>{"TIMEOUT"});
+TEST_F(LinkTcpTest, theOwnersCloseEndsTheRunningExchangeAndIsNoLoss) {
+    FaultPlan f;
+    f.noAnswer = true;
+    server.setFaults(f);
+    std::vector<ExchangeStatus> ends;
+    ExchangeRequest request;
+    const auto frame = Frame(ORDER_DATA);
+    request.frame = QByteArray(reinterpret_cast<const char*>(frame.data()), 36);
+    request.answerBytes = 32;
+    session.exchange(request, [&](const ExchangeResult& r) { ends.push_back(r.status); });
+    Serve(0.05);
+    session.close();
+    EXPECT_EQ(ends, std::vector<ExchangeStatus>{ExchangeStatus::Cancelled});
+    Serve(0.1);
+    EXPECT_EQ(ends.size(), 1u) << "one end per exchange";
+    EXPECT_EQ(losses, 0);
+    EXPECT_EQ(session.state(), SensorSession::State::Closed);
 }
 
-TEST_F(LinkTcpTest, ownDisconnectRaisesNoPopup) {
-    ShutdownLink();
-    EXPECT_EQ(linkTransport.tcpcon, 0);
-    DelayWithEvents(0.1);
-    EXPECT_TRUE(popups.popups.empty());
+TEST_F(LinkTcpTest, aSecondExchangeWhileOneRunsIsRefusedAsBusy) {
+    FaultPlan f;
+    f.delayMs = 100;
+    server.setFaults(f);
+    std::vector<ExchangeStatus> ends;
+    ExchangeRequest request;
+    const auto frame = Frame(ORDER_VERSION);
+    request.frame = QByteArray(reinterpret_cast<const char*>(frame.data()), 36);
+    request.answerBytes = 48;
+    session.exchange(request, [&](const ExchangeResult& r) { ends.push_back(r.status); });
+    session.exchange(request, [&](const ExchangeResult& r) { ends.push_back(r.status); });
+    ServeUntil([&] { return ends.size() == 2; }, 2.0);
+    EXPECT_EQ(ends, (std::vector<ExchangeStatus>{ExchangeStatus::Busy, ExchangeStatus::Complete}));
 }
 
-TEST_F(LinkTcpTest, connectToClosedPortFailsAtOnceWithPopup) {
-    ShutdownLink();
+struct OpenCase {
+    const char* name;
+    std::string host;
+    int port; // -1: a port that was just closed
+    int code;
+};
+
+TEST(LinkTcpOpenTest, connectFailuresEndWithTheirCode) {
     QTcpServer probe;
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    const uint16_t closedPort = probe.serverPort();
+    const int closedPort = probe.serverPort();
     probe.close();
-
-    const double t0 = Timer();
-    Connect(closedPort);
-    EXPECT_LT(Timer() - t0, 5.0);
-    EXPECT_EQ(linkTransport.ret, kTCP_UnableToEstablishConnection);
-    EXPECT_EQ(linkTransport.tcpcon, 0);
-    ASSERT_EQ(popups.popups.size(), 1u);
-    EXPECT_EQ(popups.popups[0].title, "TCP Client");
-    EXPECT_EQ(popups.popups[0].text, "UnableToEstablishConnection");
-}
-
-TEST_F(LinkTcpTest, invalidPortNumberIsRefusedWithoutTraffic) {
-    ShutdownLink();
-    Connect(0);
-    EXPECT_EQ(linkTransport.ret, kTCP_InvalidParameter);
-    ASSERT_EQ(popups.popups.size(), 1u);
-    EXPECT_EQ(popups.popups[0].text, "InvalidParameter");
+    for (const OpenCase& c : {OpenCase{"refused", "127.0.0.1", closedPort, kTCP_UnableToEstablishConnection},
+                              OpenCase{"port 0", "127.0.0.1", 0, kTCP_InvalidParameter},
+                              OpenCase{"port too big", "127.0.0.1", 70000, kTCP_InvalidParameter},
+                              OpenCase{"no host", "", 10001, kTCP_InvalidParameter}}) {
+        SensorSession s;
+        SensorAddress a = TcpAddress(0);
+        a.host = c.host;
+        a.port = c.port;
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(OpenSession(s, a), c.code) << c.name;
+        EXPECT_LT(t.elapsed(), 1000) << c.name;
+        EXPECT_FALSE(s.isOpen());
+        EXPECT_EQ(RunExchange(s, ORDER_VERSION).status, ExchangeStatus::NotOpen);
+    }
 }
 
 // A listener whose accept queue is full: the kernel drops further connection requests, so a
 // connect neither succeeds nor is refused.
-TEST(TcpClientTest, connectThatGetsNoAnswerEndsWithTimeOutError) {
+TEST(LinkTcpOpenTest, connectThatGetsNoAnswerEndsWithTimeOutErrorAtItsLimit) {
     const int listener = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
@@ -227,29 +236,20 @@ TEST(TcpClientTest, connectThatGetsNoAnswerEndsWithTimeOutError) {
     ASSERT_EQ(listen(listener, 0), 0);
     socklen_t len = sizeof addr;
     getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
-    const unsigned port = ntohs(addr.sin_port);
+    const int port = ntohs(addr.sin_port);
 
-    std::vector<unsigned> filling;
+    std::vector<std::unique_ptr<SensorSession>> filling;
     int result = 0;
-    const double t0 = Timer();
+    QElapsedTimer t;
+    t.start();
     for (int i = 0; i < 8 && result == 0; ++i) {
-        unsigned handle = 0;
-        result = ConnectToTCPServer(handle, port, "127.0.0.1", nullptr, nullptr, 300);
-        if (result == 0) filling.push_back(handle);
+        filling.push_back(std::make_unique<SensorSession>());
+        result = OpenSession(*filling.back(), TcpAddress(static_cast<uint16_t>(port)), 300);
     }
     EXPECT_EQ(result, kTCP_TimeOutErr);
-    EXPECT_LT(Timer() - t0, 5.0);
+    EXPECT_LT(t.elapsed(), 5000);
     EXPECT_STREQ(TCPErrorText(result), "TimeOutError ");
-    for (unsigned h : filling)
-        DisconnectFromTCPServer(h);
     close(listener);
-}
-
-TEST(TcpClientTest, callsOnUnknownConversationsFail) {
-    char buf[4] = {};
-    EXPECT_LT(ClientTCPWrite(12345, buf, 4, 100), 0);
-    EXPECT_LT(ClientTCPRead(12345, buf, 4, 100), 0);
-    EXPECT_LT(DisconnectFromTCPServer(12345), 0);
 }
 
 } // namespace

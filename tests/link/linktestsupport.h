@@ -2,7 +2,7 @@
 // hook of the link captured.
 #pragma once
 
-#include "link/linkstate.h"
+#include "common/linkstate.h"
 #include "rte/popups.h"
 
 #include <string>

@@ -4,10 +4,10 @@
 // case ends within the exchange's own wait limit (plus a small margin) with one report, loads or
 // records nothing false, keeps the program idle at no CPU, and the same exchange succeeds once the
 // fault is healed.
-#include "link/connection.h"
-#include "link/transport.h"
+#include "common/connection.h"
+#include "common/transport.h"
 #include "rte/eventloop.h"
-#include "rte/rs232.h"
+#include "rte/comports.h"
 #include "scope/livedisplay.h"
 #include "tests/link/linktestsupport.h"
 #include "tests/support/faultcases.h"

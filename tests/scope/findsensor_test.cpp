@@ -3,7 +3,7 @@
 // runs, and CANCEL ending the search at once with the panel usable again.
 #include "tests/scope/voruvfixture.h"
 
-#include "link/addresshistory.h"
+#include "common/addresshistory.h"
 #include "rte/fileutil.h"
 
 #include <pty.h>

@@ -1,8 +1,8 @@
 #include "tests/scope/voruvfixture.h"
 
-#include "link/connection.h"
+#include "common/connection.h"
 #include "rte/eventloop.h"
-#include "rte/rs232.h"
+#include "rte/comports.h"
 
 #include <QApplication>
 #include <QFile>

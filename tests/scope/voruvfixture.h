@@ -4,9 +4,9 @@
 #pragma once
 
 #include "link/codec.h"
-#include "link/commandline.h"
-#include "link/linkstate.h"
-#include "link/transactions.h"
+#include "common/commandline.h"
+#include "common/linkstate.h"
+#include "common/transactions.h"
 #include "rte/combobox.h"
 #include "rte/fileutil.h"
 #include "rte/panelaccess.h"

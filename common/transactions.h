@@ -40,10 +40,13 @@ void GetData();      // polls until poll is 0, showing each frame through showDa
 void PollDataFrames(void (*onFrame)());
 
 // The steps the exchanges are built from, also for the calibration tool's own orders.
-void FlushSerialQueues(); // both serial queues; nothing over TCP
+void FlushSerialQueues(); // nothing: the session drops stale bytes before every request
 // Builds the frame of an order without an answer and writes it; false when the write did not take
 // all 36 bytes.
 bool SendFrame(uint16_t order, uint16_t index);
+// Writes linkData.pp into the sensor's RAM (order 1, the 31 rows) and, with store, into its EEPROM
+// (order 6); stops at the first frame that did not leave whole. True when every frame left.
+bool WriteParameterImage(bool store);
 
 // Status display "TIMEOUT" and the attention popup; for a closed transport the closed report instead.
 void ReportTimeout();

@@ -1,6 +1,6 @@
-#include "link/sensorsearch.h"
+#include "common/sensorsearch.h"
 
-#include "rte/rs232.h"
+#include "rte/comports.h"
 
 #include <QFileInfo>
 #include <QSerialPortInfo>

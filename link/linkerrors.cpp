@@ -1,4 +1,4 @@
-#include "link/errortexts.h"
+#include "link/linkerrors.h"
 
 const char* RS232ErrorText(int code) {
     switch (code) {

@@ -1,4 +1,4 @@
-#include "link/commandline.h"
+#include "common/commandline.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // address of the history, one after the other, until one answers.
 #pragma once
 
-#include "link/sensorprobe.h"
+#include "common/sensorprobe.h"
 
 #include <cstddef>
 #include <functional>

@@ -1,5 +1,6 @@
-// State of the sensor link between the transports and the exchanges, and the hooks through which
-// the link reaches the program's panels without knowing them.
+// The program's side of its one sensor link: the settings of the line, the outcome of the last open
+// and exchange, and the hooks through which the link reaches the program's panels without knowing
+// them.
 #pragma once
 
 #include <cstdint>
@@ -14,23 +15,20 @@ struct LinkSettings {
     int portNum = 0;
 };
 
-// Transport state: the open TCP conversation and the outcome of the last open or connect.
+// The outcome of the last open or connect of the program's line.
 struct LinkTransport {
-    unsigned g_hconversation = 0; // 0 after the server closed the connection
-    uint16_t tcpcon = 0;          // 1 while a TCP connection is believed open
     int16_t ret = 0;
     char szStatus[64] = {};
-    bool lossReported = false; // the loss of the open transport was reported (once per opening)
+    bool lossReported = false; // the loss of the open line was reported (once per opening)
 };
 
-// State of the running exchange, shared by the send-and-await step and the TCP client callback.
+// The outcome of the program's last exchange, as the sensor calls read it.
 struct LinkExchange {
-    int32_t dataSize = 0;    // RS-232: bytes found in the input queue; TCP: expected length
-    int32_t bytesToRead = 0; // bytes still missing; 0 = complete, negative = too many (RS-232)
-    int32_t bytesRead = 0;   // result of the last TCP read
-    int16_t nBytesW = 0;     // result of the last frame write
-    double tstart = 0.0;
-    double tdiff = 0.0;
+    int32_t dataSize = 0;    // bytes that arrived for the answer (also beyond it)
+    int32_t bytesToRead = 0; // bytes still missing; 0 = complete, negative = too many
+    int16_t nBytesW = 0;     // request bytes written, or a negative code
+    double tstart = 0.0;     // Timer() when the exchange started
+    double tdiff = 0.0;      // how long it took
     double lastSendAt = -1.0; // Timer() when the last frame without an answer was written
 };
 
@@ -43,9 +41,6 @@ struct LinkHooks {
     // After each frame of a send that was written whole (order, row or 0): lets a test act between
     // two frames, as a device pulled mid-send does.
     void (*frameWritten)(uint16_t order, uint16_t index) = [](uint16_t, uint16_t) {};
-    // The operator program lets panels live between the reads of one TCP answer; the calibration
-    // tool does not.
-    bool eventsBetweenTcpReads = true;
 };
 
 extern LinkSettings linkSettings;

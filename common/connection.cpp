@@ -1,14 +1,14 @@
-#include "link/connection.h"
+#include "common/connection.h"
 
-#include "link/addresshistory.h"
-#include "link/linkstate.h"
-#include "link/sensorsearchpanel.h"
-#include "link/transactions.h"
-#include "link/transport.h"
+#include "common/addresshistory.h"
+#include "common/linkstate.h"
+#include "common/sensorsearchpanel.h"
+#include "common/transactions.h"
+#include "common/transport.h"
 #include "rte/combobox.h"
 #include "rte/helppopup.h"
 #include "rte/popups.h"
-#include "rte/rs232.h"
+#include "rte/comports.h"
 #include "rte/userint.h"
 #include "shared_uir.h"
 
@@ -198,7 +198,7 @@ void InitConnectPanel() {
 }
 
 void TryToConnect() {
-    CloseCom(linkSettings.comport);
+    ShutdownLink();
     SetCtrlVal(Panel(), INTERFACEP_STATUS, "TRY");
 
     int protocol = 0;

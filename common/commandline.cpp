@@ -1,8 +1,8 @@
-#include "link/commandline.h"
+#include "common/commandline.h"
 
-#include "link/connection.h"
+#include "common/connection.h"
 #include "rte/configdir.h"
-#include "rte/rs232.h"
+#include "rte/comports.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "link/linkstate.h"
+#include "common/linkstate.h"
 
 LinkSettings linkSettings{};
 LinkTransport linkTransport{};

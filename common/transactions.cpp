@@ -1,13 +1,13 @@
-#include "link/transactions.h"
+#include "common/transactions.h"
 
 #include "link/codec.h"
-#include "link/connection.h"
-#include "link/linkstate.h"
-#include "link/transport.h"
+#include "common/connection.h"
+#include "common/linkstate.h"
+#include "common/transport.h"
 #include "rte/eventloop.h"
 #include "rte/fileutil.h"
 #include "rte/popups.h"
-#include "rte/rs232.h"
+#include "link/sensortransactions.h"
 
 #include <cstring>
 #include <string>
@@ -24,44 +24,58 @@ const char* const InfoNotAllSent = " \n The parameters were not all sent.";
 namespace {
 
 // Wait limits and write time-outs of each exchange.
-struct ExchangeLimits {
+struct ExchangeShape {
     int responseLength;
-    double serialWait;
-    double tcpWait;
-    unsigned tcpWriteTimeoutMs;
+    ExchangeLimits limits;
     bool serialWaitServicesEvents;
 };
-constexpr ExchangeLimits kVersionCheck{static_cast<int>(kVersionBytes), 2.0, 5.0, 5000, false};
-constexpr ExchangeLimits kParameterRead{static_cast<int>(kImageBytes), 3.0, 3.0, 2000, true};
-constexpr ExchangeLimits kDataFrame{static_cast<int>(kDataBytes), 3.0, 3.0, 2000, true};
-constexpr ExchangeLimits kParameterSend{0, 0.0, 0.0, 2000, false};
+constexpr ExchangeShape kVersionCheck{static_cast<int>(kVersionBytes), kVersionLimits, false};
+constexpr ExchangeShape kParameterRead{static_cast<int>(kImageBytes), kAnswerLimits, true};
+constexpr ExchangeShape kDataFrame{static_cast<int>(kDataBytes), kAnswerLimits, true};
 
 bool OverRs232() {
     return linkSettings.comprotocol == PROTOCOL_RS232;
 }
 
-void Exchange(const ExchangeLimits& limits) {
-    SendAndAwait(limits.responseLength, OverRs232() ? limits.serialWait : limits.tcpWait,
-                 limits.tcpWriteTimeoutMs, limits.serialWaitServicesEvents);
+void Exchange(const ExchangeShape& x) {
+    SendAndAwait(x.responseLength, OverRs232() ? x.limits.serialSeconds : x.limits.tcpSeconds,
+                 static_cast<unsigned>(x.limits.writeLimitMs), x.serialWaitServicesEvents);
+}
+
+void NoteFrameWritten(uint16_t order, uint16_t index) {
+    linkData.order = order;
+    linkExchange.lastSendAt = Timer();
+    linkHooks.frameWritten(order, index);
 }
 
 } // namespace
 
 void FlushSerialQueues() {
-    if (!OverRs232()) return;
-    FlushInQ(linkSettings.comport);
-    FlushOutQ(linkSettings.comport);
+    // Whatever a line delivered before a request is dropped by the session when the request goes
+    // out; nothing is left to do here.
 }
 
 bool SendFrame(uint16_t order, uint16_t index) {
     linkData.order = order;
     FillTxBuf(order, index);
-    Exchange(kParameterSend);
-    const bool written = linkExchange.nBytesW == static_cast<int16_t>(kFrameBytes);
-    if (!written) return false;
-    linkExchange.lastSendAt = Timer();
-    linkHooks.frameWritten(order, index);
+    const ExchangeResult r = AwaitExchange(
+        [](SensorSession::Done done) { SendFrameBytes(ProgramSession(), linkBuffers.szWriteBuf, std::move(done)); });
+    if (!r.ok()) return false;
+    NoteFrameWritten(order, index);
     return true;
+}
+
+bool WriteParameterImage(bool store) {
+    const ExchangeResult r = AwaitExchange([store](SensorSession::Done done) {
+        ImageWrite w;
+        w.frame = linkBuffers.szWriteBuf;
+        w.image = linkData.pp;
+        w.store = store;
+        w.frameWritten = NoteFrameWritten;
+        linkData.order = ORDER_PARA;
+        WriteImage(ProgramSession(), w, [done = std::move(done)](const ExchangeResult& last, int) { done(last); });
+    });
+    return r.ok();
 }
 
 const char* AttentionTitle() {
@@ -94,7 +108,6 @@ void ReportSendIncomplete(const char* attentionText) {
 
 void InitLinkDefaults() {
     linkSettings.comport = 1;
-    linkTransport.tcpcon = 0;
     linkData.order = ORDER_PARA;
     transactionState.target = RAM;
     transactionState.poll = 0;
@@ -103,10 +116,6 @@ void InitLinkDefaults() {
 void CheckComLine() {
     linkData.order = ORDER_VERSION;
     FillTxBuf(ORDER_VERSION, 0);
-    if (OverRs232()) {
-        FlushSerialQueues();
-        linkExchange.dataSize = 0;
-    }
     Exchange(kVersionCheck);
     if (linkExchange.bytesToRead != 0) {
         // A port that could not be opened keeps its own error in the status display.
@@ -128,13 +137,7 @@ void CheckComLine() {
 void SendPara() {
     if (transactionHooks.takePanelIntoVars) transactionHooks.takePanelIntoVars();
     CopyVarsToPP();
-    FlushSerialQueues();
-
-    bool written = SendFrame(ORDER_PARA, 0);
-    for (uint16_t row = 0; written && row < kTeachRows; ++row)
-        written = SendFrame(ORDER_ROW, row);
-    if (written && transactionState.target == EEPROM) written = SendFrame(ORDER_STORE, 0);
-    if (!written) ReportSendIncomplete(InfoTimeoutVer);
+    if (!WriteParameterImage(transactionState.target == EEPROM)) ReportSendIncomplete(InfoTimeoutVer);
 }
 
 void GetPara() {

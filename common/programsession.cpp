@@ -1,0 +1,232 @@
+#include "common/linkstate.h"
+#include "common/transport.h"
+#include "link/codec.h"
+#include "link/linkerrors.h"
+#include "rte/eventloop.h"
+#include "rte/fileutil.h"
+#include "rte/popups.h"
+#include "rte/comports.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int kConnectTimeoutMs = 5000;
+// How long after the last frame of a parameter send a close by the server counts as cutting it off:
+// the time the sensor is given to take the set.
+constexpr double kSendSettleSeconds = 0.5;
+// The session bounds every exchange by its own timer; this only guards against a wait that no
+// callback would ever end.
+constexpr int kWaitGuardMs = 60000;
+
+void OnLineLost();
+
+// Serves the event loop until finished() holds (checked after each callback that may set it) or the
+// guard passes. Without userInput, keys and clicks wait until it is over.
+class CallbackWait {
+public:
+    explicit CallbackWait(bool userInput) : userInput_(userInput) {}
+    void finished() {
+        done_ = true;
+        loop_.quit();
+    }
+    bool done() const { return done_; }
+    bool run() {
+        if (done_) return true;
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, &loop_, &QEventLoop::quit);
+        guard.start(kWaitGuardMs);
+        loop_.exec(userInput_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+        return done_;
+    }
+
+private:
+    QEventLoop loop_;
+    bool userInput_;
+    bool done_ = false;
+};
+
+SensorSession& Session() {
+    static SensorSession* session = [] {
+        auto* s = new SensorSession(QCoreApplication::instance());
+        QObject::connect(s, &SensorSession::lost, s, OnLineLost);
+        return s;
+    }();
+    return *session;
+}
+
+bool OverRs232() {
+    return linkSettings.comprotocol == PROTOCOL_RS232;
+}
+
+// The line went away while open: polling stops, the status says so, and one popup tells why.
+void OnLineLost() {
+    linkHooks.stopPolling();
+    if (OverRs232()) {
+        ReportLinkClosed();
+        return;
+    }
+    linkTransport.lossReported = true;
+    ShowLinkClosedStatus();
+    // Frames of a parameter send may still have been on their way: say that the set may not have
+    // reached the sensor whole.
+    const bool sendCutOff =
+        linkExchange.lastSendAt >= 0.0 && Timer() - linkExchange.lastSendAt < kSendSettleSeconds;
+    MessagePopup("TCP Client", sendCutOff ? "Server has closed connection! \n The parameters were not all sent."
+                                          : "Server has closed connection!");
+}
+
+// The address text, also when the settings filled every byte of ipBuf; an IPv6 address may come
+// in brackets.
+std::string ServerHost() {
+    std::string host(linkSettings.ipBuf, strnlen(linkSettings.ipBuf, sizeof linkSettings.ipBuf));
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    return host;
+}
+
+// Opens the program's line and waits for the outcome.
+int OpenAndWait(const SensorAddress& address, bool userInput) {
+    SensorSession& s = Session();
+    CallbackWait wait(userInput);
+    int code = 0;
+    auto c = QObject::connect(&s, &SensorSession::opened, &s, [&](int result) {
+        code = result;
+        wait.finished();
+    });
+    s.open(address, kConnectTimeoutMs);
+    const bool done = wait.run();
+    QObject::disconnect(c);
+    return done ? code : kTCP_TimeOutErr;
+}
+
+void TakeResult(const ExchangeResult& r) {
+    LinkExchange& x = linkExchange;
+    x.dataSize = r.received;
+    x.bytesToRead = r.missing();
+    x.nBytesW = static_cast<int16_t>(r.status == ExchangeStatus::NotOpen ||
+                                             r.status == ExchangeStatus::WriteFailed ||
+                                             r.status == ExchangeStatus::Busy
+                                         ? std::min(r.written, -1)
+                                         : r.written);
+    x.tdiff = r.seconds;
+    // Everything that arrived of the answer, never more than the buffer holds.
+    const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(r.answer.size()), kLinkBufSize);
+    if (n > 0) std::memcpy(linkBuffers.szReadBuf, r.answer.constData(), n);
+}
+
+} // namespace
+
+SensorSession& ProgramSession() {
+    return Session();
+}
+
+void InitRS232() {
+    // A polling loop must not talk to a line that is being replaced under it.
+    linkHooks.stopPolling();
+    SensorAddress a;
+    a.kind = SensorAddress::Serial;
+    int code = RS_INVALID_PORT_NUM;
+    if (linkSettings.comport >= 1 && linkSettings.comport <= kMaxComPort) {
+        a.device = ComPortDevice(linkSettings.comport);
+        a.baud = 19200;
+        code = OpenAndWait(a, false);
+    } else {
+        ShutdownLink();
+    }
+    linkTransport.ret = static_cast<int16_t>(code);
+    if (code < 0) {
+        std::snprintf(linkTransport.szStatus, sizeof linkTransport.szStatus, "%s", RS232ErrorText(code));
+        linkHooks.showStatus(linkTransport.szStatus);
+        return;
+    }
+    linkTransport.lossReported = false;
+}
+
+void InitTCP_IP() {
+    SensorAddress a;
+    a.kind = SensorAddress::Tcp;
+    a.host = ServerHost();
+    a.port = linkSettings.portNum;
+    linkHooks.setWaitCursor(1);
+    const int code = OpenAndWait(a, true);
+    linkHooks.setWaitCursor(0);
+    linkTransport.ret = static_cast<int16_t>(code);
+    if (code < 0) {
+        std::snprintf(linkTransport.szStatus, sizeof linkTransport.szStatus, "%s", TCPErrorText(code));
+        MessagePopup("TCP Client", linkTransport.szStatus);
+        return;
+    }
+    linkTransport.lossReported = false;
+}
+
+ExchangeResult AwaitExchange(const std::function<void(SensorSession::Done)>& start, bool userInput) {
+    CallbackWait wait(userInput);
+    ExchangeResult result;
+    linkExchange.tstart = Timer();
+    // The session ends every exchange by its own clock; the wait only sleeps in the event loop.
+    start([&](const ExchangeResult& r) {
+        result = r;
+        wait.finished();
+    });
+    if (!wait.run()) {
+        result = ExchangeResult{};
+        result.status = ExchangeStatus::Cancelled;
+        ProgramSession().cancel();
+    }
+    TakeResult(result);
+    return result;
+}
+
+void SendAndAwait(int responseLength, double waitLimitSeconds, unsigned tcpWriteTimeoutMs,
+                  bool serialWaitServicesEvents) {
+    if (responseLength < 0 || responseLength > static_cast<int>(kLinkBufSize)) {
+        // No answer of that size fits the receive buffer: fail without sending.
+        linkExchange.bytesToRead = responseLength;
+        return;
+    }
+    ExchangeRequest request;
+    request.frame = QByteArray(reinterpret_cast<const char*>(linkBuffers.szWriteBuf), static_cast<int>(kFrameBytes));
+    request.answerBytes = responseLength;
+    request.limitSeconds = waitLimitSeconds;
+    request.writeLimitMs = static_cast<int>(tcpWriteTimeoutMs);
+    AwaitExchange([&](SensorSession::Done done) { Session().exchange(request, std::move(done)); },
+                  serialWaitServicesEvents || !OverRs232());
+}
+
+bool LinkClosed() {
+    return !Session().isOpen();
+}
+
+void ShowLinkClosedStatus() {
+    linkHooks.showStatus("INTERFACE CLOSED");
+}
+
+void ReportLinkClosed() {
+    // The line never opened: its own error text stays what the user sees.
+    if (linkTransport.ret < 0) {
+        linkHooks.showStatus(linkTransport.szStatus);
+        return;
+    }
+    ShowLinkClosedStatus();
+    if (linkTransport.lossReported) return;
+    linkTransport.lossReported = true;
+    if (!OverRs232()) {
+        MessagePopup("TCP Client", "Server has closed connection!");
+        return;
+    }
+    const std::string text = " The interface is closed: " + ComPortDevice(linkSettings.comport) +
+                             " hung up, failed or was removed. \n Connect again on the interface panel. ";
+    MessagePopup("RS-232", text);
+}
+
+void ShutdownLink() {
+    Session().close();
+}

@@ -1,0 +1,38 @@
+#include "link/sensorpoller.h"
+
+SensorPoller::SensorPoller(SensorSession& session, int pauseMs, QObject* parent)
+    : QObject(parent), session_(session) {
+    pause_.setSingleShot(true);
+    pause_.setTimerType(Qt::PreciseTimer);
+    pause_.setInterval(pauseMs);
+    connect(&pause_, &QTimer::timeout, this, &SensorPoller::next);
+}
+
+void SensorPoller::start(uint16_t order) {
+    if (running_) return;
+    order_ = order;
+    running_ = true;
+    ++generation_;
+    if (!session_.busy()) next();
+    else pause_.start();
+}
+
+void SensorPoller::stop() {
+    running_ = false;
+    pause_.stop();
+}
+
+void SensorPoller::next() {
+    if (!running_) return;
+    RequestData(session_, order_, [this, g = generation_](const ExchangeResult& r, const DataWords& words) {
+        if (g != generation_ || !running_) return;
+        if (!r.ok()) {
+            running_ = false;
+            emit failed(r);
+            return;
+        }
+        ++frames_;
+        emit frame(words);
+        if (running_) pause_.start();
+    });
+}

@@ -1,0 +1,35 @@
+// Polling a sensor at a pace: one data frame, a pause, the next, until stopped or until a frame
+// fails. The pause starts when a frame arrived, as the operator program's GO loop does, so the
+// rate follows the line.
+#pragma once
+
+#include "link/sensortransactions.h"
+
+#include <QObject>
+#include <QTimer>
+
+class SensorPoller : public QObject {
+    Q_OBJECT
+public:
+    SensorPoller(SensorSession& session, int pauseMs, QObject* parent = nullptr);
+
+    void start(uint16_t order = ORDER_DATA);
+    void stop();
+    bool running() const { return running_; }
+    quint64 frames() const { return frames_; }
+
+signals:
+    void frame(const DataWords& words);
+    // A frame failed: polling has stopped.
+    void failed(const ExchangeResult& result);
+
+private:
+    void next();
+
+    SensorSession& session_;
+    QTimer pause_;
+    uint16_t order_ = ORDER_DATA;
+    bool running_ = false;
+    quint64 frames_ = 0;
+    quint64 generation_ = 0; // a stop and a start in between make a late answer stale
+};

@@ -1,0 +1,238 @@
+#include "link/sensorsession.h"
+
+#include "link/linkerrors.h"
+
+#include <QIODevice>
+
+#include <algorithm>
+#include <cmath>
+
+std::string SensorAddress::label() const {
+    if (kind == Serial) return device;
+    if (host.find(':') != std::string::npos) return "[" + host + "]:" + std::to_string(port);
+    return host + ":" + std::to_string(port);
+}
+
+const char* ExchangeStatusText(ExchangeStatus status) {
+    switch (status) {
+    case ExchangeStatus::Complete:
+        return "complete";
+    case ExchangeStatus::NoAnswer:
+        return "no answer";
+    case ExchangeStatus::TooLong:
+        return "answer too long";
+    case ExchangeStatus::Closed:
+        return "connection closed";
+    case ExchangeStatus::NotOpen:
+        return "not connected";
+    case ExchangeStatus::WriteFailed:
+        return "request not sent";
+    case ExchangeStatus::Cancelled:
+        return "cancelled";
+    case ExchangeStatus::Busy:
+        return "another exchange is running";
+    }
+    return "?";
+}
+
+namespace {
+
+// Counts the calls from the transport's own signals that are running.
+struct SignalScope {
+    explicit SignalScope(int& depth) : depth_(depth) { ++depth_; }
+    ~SignalScope() { --depth_; }
+    int& depth_;
+};
+
+} // namespace
+
+SensorSession::SensorSession(QObject* parent) : QObject(parent) {
+    limit_.setSingleShot(true);
+    limit_.setTimerType(Qt::PreciseTimer);
+    settle_.setSingleShot(true);
+    settle_.setTimerType(Qt::PreciseTimer);
+    connect(&limit_, &QTimer::timeout, this, [this] {
+        if (!done_) return;
+        if (settle_.isActive()) {
+            settle();
+            return;
+        }
+        const bool frameStuck = !frameLeft_ && transport_ && transport_->io().bytesToWrite() > 0;
+        if (result_.expected == 0 || frameStuck) {
+            result_.written = transport_ ? transport_->writeFailedCode() : kTCP_WriteFailed;
+            finish(ExchangeStatus::WriteFailed);
+        } else {
+            finish(ExchangeStatus::NoAnswer);
+        }
+    });
+    connect(&settle_, &QTimer::timeout, this, &SensorSession::settle);
+}
+
+SensorSession::~SensorSession() {
+    // Nobody is left to hear of a running exchange.
+    done_ = nullptr;
+    if (transport_) transport_->close();
+}
+
+void SensorSession::setState(State s) {
+    if (s == state_) return;
+    state_ = s;
+    emit stateChanged(s);
+}
+
+void SensorSession::open(const SensorAddress& address, int connectTimeoutMs) {
+    close();
+    address_ = address;
+    transport_ = address.kind == SensorAddress::Tcp
+                     ? MakeTcpTransport(QString::fromStdString(address.host), address.port, connectTimeoutMs)
+                     : MakeSerialTransport(QString::fromStdString(address.device), address.baud);
+    SensorTransport* t = transport_.get();
+    connect(t, &SensorTransport::opened, this, [this, t](int code) {
+        if (t != transport_.get()) return;
+        const SignalScope scope(inTransportSignal_);
+        openCode_ = code;
+        setState(code == 0 ? State::Open : State::Closed);
+        emit opened(code);
+    });
+    connect(t, &SensorTransport::lost, this, [this, t] {
+        if (t != transport_.get()) return;
+        const SignalScope scope(inTransportSignal_);
+        setState(State::Lost);
+        if (done_) finish(ExchangeStatus::Closed);
+        emit lost();
+    });
+    connect(t, &SensorTransport::readyRead, this, &SensorSession::onReadyRead);
+    connect(t, &SensorTransport::bytesWritten, this, &SensorSession::onBytesWritten);
+    setState(State::Connecting);
+    t->open();
+}
+
+void SensorSession::close() {
+    if (done_) finish(ExchangeStatus::Cancelled);
+    if (transport_) {
+        transport_->close();
+        transport_->disconnect(this);
+        // Inside one of its own signals it must outlive the call: gone once the loop has left it.
+        if (inTransportSignal_ > 0)
+            transport_.release()->deleteLater();
+        else
+            transport_.reset();
+    }
+    setState(State::Closed);
+}
+
+void SensorSession::cancel() {
+    if (done_) finish(ExchangeStatus::Cancelled);
+}
+
+void SensorSession::deliverLater(ExchangeResult result, Done done) {
+    QTimer::singleShot(0, this, [result = std::move(result), done = std::move(done)] { done(result); });
+}
+
+void SensorSession::exchange(const ExchangeRequest& request, Done done) {
+    ExchangeResult r;
+    r.expected = request.answerBytes;
+    if (done_) {
+        r.status = ExchangeStatus::Busy;
+        deliverLater(std::move(r), std::move(done));
+        return;
+    }
+    if (!isOpen()) {
+        r.status = ExchangeStatus::NotOpen;
+        r.written = transport_ ? transport_->notOpenCode()
+                               : (address_.kind == SensorAddress::Tcp ? int{kTCP_NoConnectionEstablished}
+                                                                      : int{RS_PORT_NOT_OPEN});
+        deliverLater(std::move(r), std::move(done));
+        return;
+    }
+    QIODevice& io = transport_->io();
+    // Whatever the line delivered before this request cannot be its answer.
+    droppedBytes_ += static_cast<quint64>(io.bytesAvailable());
+    transport_->discardPending();
+
+    clock_.start();
+    const qint64 n = io.write(request.frame);
+    if (n != request.frame.size()) {
+        r.status = ExchangeStatus::WriteFailed;
+        r.written = transport_->writeFailedCode();
+        deliverLater(std::move(r), std::move(done));
+        return;
+    }
+    result_ = r;
+    result_.answer.reserve(request.answerBytes);
+    done_ = std::move(done);
+    frameLeft_ = false;
+    written_ = static_cast<int>(n);
+    limit_.start(request.answerBytes > 0 ? static_cast<int>(std::ceil(request.limitSeconds * 1000.0))
+                                         : request.writeLimitMs);
+}
+
+void SensorSession::onBytesWritten() {
+    const SignalScope scope(inTransportSignal_);
+    if (!done_ || frameLeft_ || transport_->io().bytesToWrite() > 0) return;
+    frameLeft_ = true;
+    result_.written = written_;
+    if (result_.expected == 0) finish(ExchangeStatus::Complete);
+}
+
+void SensorSession::onReadyRead() {
+    const SignalScope scope(inTransportSignal_);
+    QIODevice& io = transport_->io();
+    if (!done_ || result_.expected == 0) {
+        // Nobody asked for these.
+        droppedBytes_ += static_cast<quint64>(io.bytesAvailable());
+        io.skip(io.bytesAvailable());
+        return;
+    }
+    const int wanted = result_.expected - static_cast<int>(result_.answer.size());
+    if (wanted > 0) {
+        const QByteArray got = io.read(wanted);
+        result_.answer += got;
+        result_.received += static_cast<int>(got.size());
+        if (result_.answer.size() < result_.expected) return;
+    }
+    // The count is reached: anything behind it makes the answer too long.
+    const qint64 surplus = io.bytesAvailable();
+    if (surplus > 0) {
+        result_.received += static_cast<int>(std::min<qint64>(surplus, 1 << 20));
+        io.skip(surplus);
+        finish(ExchangeStatus::TooLong);
+        return;
+    }
+    if (settle_.isActive()) return;
+    if (transport_->settleMs() > 0)
+        settle_.start(transport_->settleMs());
+    else
+        finish(ExchangeStatus::Complete);
+}
+
+void SensorSession::settle() {
+    settle_.stop();
+    if (!done_) return;
+    QIODevice& io = transport_->io();
+    const qint64 surplus = io.bytesAvailable();
+    if (surplus > 0) {
+        result_.received += static_cast<int>(std::min<qint64>(surplus, 1 << 20));
+        io.skip(surplus);
+        finish(ExchangeStatus::TooLong);
+        return;
+    }
+    finish(ExchangeStatus::Complete);
+}
+
+void SensorSession::finish(ExchangeStatus status) {
+    limit_.stop();
+    settle_.stop();
+    if (status == ExchangeStatus::Complete && !frameLeft_) {
+        // An answer can come before the write is confirmed: the frame did leave.
+        frameLeft_ = true;
+        result_.written = written_;
+    }
+    ExchangeResult r = std::move(result_);
+    Done done = std::move(done_);
+    done_ = nullptr;
+    result_ = ExchangeResult{};
+    r.status = status;
+    r.seconds = static_cast<double>(clock_.nsecsElapsed()) / 1e9;
+    if (done) done(r);
+}

@@ -1,0 +1,126 @@
+// One sensor on one line: the exchange engine. A session owns its transport (TCP or serial) and runs
+// one exchange at a time without blocking its thread: the request goes out, the answer is gathered
+// from the line's own signals, and a timer bounds the whole by the clock, never by how the bytes
+// arrive. Many sessions share one event loop; each keeps its own limits, so a failing sensor never
+// slows another.
+//
+// The rules of a hostile line hold for every exchange:
+// - an answer is exactly the expected length or the exchange failed; nothing false is handed on;
+// - bytes nobody asked for are read and dropped as they come (memory stays bounded);
+// - a line that goes away ends the running exchange at once and is reported once (lost());
+//   exchanges asked for later fail at once;
+// - the wait is the event loop's: no core is kept busy.
+#pragma once
+
+#include "link/sensortransport.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+// Where a sensor is reached.
+struct SensorAddress {
+    enum Kind { Tcp, Serial } kind = Tcp;
+    std::string host; // TCP: a host name or address (IPv6 without brackets)
+    int port = 0;
+    std::string device; // serial: the device path
+    int baud = 19200;
+    std::string label() const; // "HOST:PORT", "[::1]:PORT", or the device
+};
+
+enum class ExchangeStatus {
+    Complete,    // the expected bytes, nothing behind them (or, without an answer: the frame left)
+    NoAnswer,    // fewer bytes than expected when the limit passed (none, or a short answer)
+    TooLong,     // more bytes than expected
+    Closed,      // the line went away during the exchange
+    NotOpen,     // no open line to send on
+    WriteFailed, // the request was refused or did not leave within its write limit
+    Cancelled,   // the owner cancelled or closed the session
+    Busy,        // another exchange of this session was running
+};
+
+const char* ExchangeStatusText(ExchangeStatus status); // "no answer", "answer too long", ...
+
+struct ExchangeRequest {
+    QByteArray frame;          // the request frame
+    int answerBytes = 0;       // 0: no answer; the exchange ends when the frame has left
+    double limitSeconds = 3.0; // for the answer, from the moment the frame was handed to the line
+    int writeLimitMs = 2000;   // for the frame to leave
+};
+
+struct ExchangeResult {
+    ExchangeStatus status = ExchangeStatus::NotOpen;
+    QByteArray answer;  // what arrived of the answer, never more than answerBytes
+    int expected = 0;   // answerBytes of the request
+    int received = 0;   // every byte that arrived for it, also beyond the answer
+    int written = 0;    // request bytes that left, or a negative code of link/linkerrors.h
+    double seconds = 0; // from the request to the end
+    bool ok() const { return status == ExchangeStatus::Complete; }
+    // Bytes still missing: 0 complete, > 0 short, < 0 too many.
+    int missing() const { return expected - received; }
+};
+
+class SensorSession : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Closed, Connecting, Open, Lost };
+    using Done = std::function<void(const ExchangeResult&)>;
+
+    explicit SensorSession(QObject* parent = nullptr);
+    ~SensorSession() override;
+
+    // Opens the line (closing any open one first); opened(code) follows: 0 or a negative code of
+    // link/linkerrors.h. A TCP connect is bounded by connectTimeoutMs.
+    void open(const SensorAddress& address, int connectTimeoutMs = 5000);
+    // Closes the line; a running exchange ends as Cancelled. No lost() for the owner's own close.
+    void close();
+
+    State state() const { return state_; }
+    bool isOpen() const { return state_ == State::Open; }
+    const SensorAddress& address() const { return address_; }
+    int openCode() const { return openCode_; } // of the last open
+
+    // Runs one exchange; done is called once, always from the event loop (never from inside this
+    // call), with the result.
+    void exchange(const ExchangeRequest& request, Done done);
+    bool busy() const { return static_cast<bool>(done_); }
+    // Ends the running exchange as Cancelled.
+    void cancel();
+
+    // Bytes dropped so far: stale bytes found before a request and unasked bytes between exchanges.
+    quint64 droppedBytes() const { return droppedBytes_; }
+
+signals:
+    void opened(int code);
+    void lost();
+    void stateChanged(SensorSession::State state);
+
+private:
+    void setState(State s);
+    void onReadyRead();
+    void onBytesWritten();
+    void finish(ExchangeStatus status);
+    void deliverLater(ExchangeResult result, Done done);
+    void settle();
+
+    std::unique_ptr<SensorTransport> transport_;
+    SensorAddress address_;
+    State state_ = State::Closed;
+    int openCode_ = 0;
+    quint64 droppedBytes_ = 0;
+    int inTransportSignal_ = 0;
+
+    // The running exchange.
+    Done done_;
+    ExchangeResult result_;
+    QElapsedTimer clock_;
+    QTimer limit_;
+    QTimer settle_;
+    bool frameLeft_ = false;
+    int written_ = 0;
+};

@@ -1,0 +1,64 @@
+// The sensor's transactions on a session: the connection check, the parameter image from RAM or
+// EEPROM and back, one data frame, and the calibration orders. Each runs without blocking and ends
+// with one call of its callback from the event loop.
+#pragma once
+
+#include "link/codec.h"
+#include "link/sensorsession.h"
+
+#include <array>
+#include <functional>
+#include <string>
+
+using ImageWords = std::array<uint16_t, kImageWords>;
+using DataWords = std::array<uint16_t, kDataWords>;
+
+// How long an exchange may take, by line.
+struct ExchangeLimits {
+    double serialSeconds;
+    double tcpSeconds;
+    int writeLimitMs;
+};
+inline constexpr ExchangeLimits kVersionLimits{2.0, 5.0, 5000};
+inline constexpr ExchangeLimits kAnswerLimits{3.0, 3.0, 2000}; // image, data frame
+inline constexpr ExchangeLimits kSendLimits{0.0, 0.0, 2000};   // frames without an answer
+
+// The request for a frame of kFrameBytes awaiting answerBytes, with the limits of the session's line.
+ExchangeRequest MakeRequest(const SensorSession& session, const unsigned char* frame, int answerBytes,
+                            const ExchangeLimits& limits);
+
+// The version text: up to its first zero byte, at most 48 bytes.
+std::string VersionText(const QByteArray& answer);
+
+void RequestVersion(SensorSession& session,
+                    std::function<void(const ExchangeResult&, const std::string& version)> done,
+                    const ExchangeLimits& limits = kVersionLimits);
+void RequestImage(SensorSession& session, bool eeprom,
+                  std::function<void(const ExchangeResult&, const ImageWords& image)> done,
+                  const ExchangeLimits& limits = kAnswerLimits);
+// order: ORDER_DATA (live) or ORDER_RECORD (the recorder's frame).
+void RequestData(SensorSession& session, uint16_t order,
+                 std::function<void(const ExchangeResult&, const DataWords& frame)> done,
+                 const ExchangeLimits& limits = kAnswerLimits);
+void RequestFactors(SensorSession& session,
+                    std::function<void(const ExchangeResult&, const CalibrationFactors& factors)> done,
+                    const ExchangeLimits& limits = kAnswerLimits);
+
+// Sends the frame (kFrameBytes) as it stands; nothing is awaited but its leaving.
+void SendFrameBytes(SensorSession& session, const unsigned char* frame,
+                    std::function<void(const ExchangeResult&)> done);
+
+// Writes an image into the sensor's RAM: order 1 with the parameter words, then one order-2 frame per
+// teach row, and with store an order 6 that copies RAM into EEPROM. The frames are built one after
+// the other in frame (kFrameBytes, kept by the caller), each leaving the bytes the previous one set
+// that it does not own, as the sensor has always seen them. Stops at the first frame that did not
+// leave whole; framesWritten counts those that did.
+struct ImageWrite {
+    unsigned char* frame = nullptr;
+    const uint16_t* image = nullptr; // kImageWords
+    bool store = false;
+    // After each frame written: its order and row (0 for orders 1 and 6).
+    std::function<void(uint16_t order, uint16_t index)> frameWritten;
+};
+void WriteImage(SensorSession& session, const ImageWrite& write,
+                std::function<void(const ExchangeResult& last, int framesWritten)> done);

@@ -1,0 +1,101 @@
+// The TCP line: a QTcpSocket driven by its signals. The connect is bounded by a timer of its own;
+// a connection that ends after it was open is reported once as lost.
+#include "link/linkerrors.h"
+#include "link/sensortransport.h"
+
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace {
+
+// Unasked bytes are read and dropped as they come; the socket never holds more than this at once,
+// so a peer that floods the line costs a bounded amount of memory.
+constexpr qint64 kReadBufferBytes = 64 * 1024;
+
+int ConnectErrorCode(QAbstractSocket::SocketError error) {
+    switch (error) {
+    case QAbstractSocket::SocketTimeoutError:
+        return kTCP_TimeOutErr;
+    case QAbstractSocket::HostNotFoundError:
+        return kTCP_FailedToConnect;
+    default: // refused, unreachable network, ...
+        return kTCP_UnableToEstablishConnection;
+    }
+}
+
+class TcpTransport final : public SensorTransport {
+public:
+    TcpTransport(const QString& host, int port, int connectTimeoutMs, QObject* parent)
+        : SensorTransport(parent), host_(host), port_(port), connectTimeoutMs_(connectTimeoutMs) {
+        socket_.setReadBufferSize(kReadBufferBytes);
+        connectTimer_.setSingleShot(true);
+        connect(&connectTimer_, &QTimer::timeout, this, [this] { failOpen(kTCP_TimeOutErr); });
+        connect(&socket_, &QTcpSocket::connected, this, [this] {
+            connectTimer_.stop();
+            // Requests are small and answered one at a time: send each at once.
+            socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+            open_ = true;
+            emit opened(0);
+        });
+        connect(&socket_, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
+            if (!open_ && connectTimer_.isActive()) failOpen(ConnectErrorCode(e));
+            else if (open_) loseLater();
+        });
+        connect(&socket_, &QTcpSocket::disconnected, this, [this] {
+            if (open_) loseLater();
+        });
+        connect(&socket_, &QTcpSocket::readyRead, this, &SensorTransport::readyRead);
+        connect(&socket_, &QTcpSocket::bytesWritten, this, &SensorTransport::bytesWritten);
+    }
+    ~TcpTransport() override { close(); }
+
+    void open() override {
+        if (port_ <= 0 || port_ > 65535 || host_.isEmpty()) {
+            QTimer::singleShot(0, this, [this] { emit opened(kTCP_InvalidParameter); });
+            return;
+        }
+        connectTimer_.start(connectTimeoutMs_);
+        socket_.connectToHost(host_, static_cast<quint16>(port_));
+    }
+    void close() override {
+        connectTimer_.stop();
+        open_ = false;
+        socket_.abort();
+    }
+    bool isOpen() const override { return open_; }
+    QIODevice& io() override { return socket_; }
+    void discardPending() override { socket_.skip(socket_.bytesAvailable()); }
+    int settleMs() const override { return 0; }
+    int writeFailedCode() const override { return kTCP_WriteFailed; }
+    int notOpenCode() const override { return kTCP_NoConnectionEstablished; }
+
+private:
+    void failOpen(int code) {
+        connectTimer_.stop();
+        socket_.abort();
+        emit opened(code);
+    }
+    // The socket is in one of its own signals here: the owner hears of the loss from the loop.
+    void loseLater() {
+        if (!open_) return;
+        open_ = false;
+        QTimer::singleShot(0, this, [this] {
+            socket_.abort();
+            emit lost();
+        });
+    }
+
+    QTcpSocket socket_;
+    QTimer connectTimer_;
+    QString host_;
+    int port_;
+    int connectTimeoutMs_;
+    bool open_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<SensorTransport> MakeTcpTransport(const QString& host, int port, int connectTimeoutMs,
+                                                  QObject* parent) {
+    return std::make_unique<TcpTransport>(host, port, connectTimeoutMs, parent);
+}
