@@ -1,21 +1,18 @@
-// Times one data exchange (a 36-byte request, a 32-byte data frame) of the link against the
+// Times one data exchange (a 36-byte request, a 32-byte data frame) of a sensor session against the
 // simulated sensor run in-process: over loopback TCP, and over a pseudo-terminal paced at 19200
 // baud, where the wire alone takes (36 + 32) x 10 bits / 19200 = 35.4 ms.
 //   hue3-bench-link [TCP_EXCHANGES [SERIAL_EXCHANGES]]
-#include "link/codec.h"
-#include "common/linkstate.h"
-#include "common/transport.h"
-#include "rte/eventloop.h"
-#include "rte/fileutil.h"
-#include "rte/comports.h"
+#include "link/sensorsession.h"
+#include "link/sensortransactions.h"
 #include "sim/simserver.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -23,7 +20,6 @@
 namespace {
 
 constexpr int kBaud = 19200;
-constexpr int kBenchComPort = 9;
 
 struct Stats {
     double mean = 0.0;
@@ -32,25 +28,35 @@ struct Stats {
     int failed = 0;
 };
 
-// Runs count data exchanges as the GO loop does (serial queues flushed before each) and times them.
-Stats TimeExchanges(int count) {
+bool Open(SensorSession& session, const SensorAddress& address) {
+    int code = 1;
+    QEventLoop loop;
+    QObject::connect(&session, &SensorSession::opened, &loop, [&](int c) {
+        code = c;
+        loop.quit();
+    });
+    session.open(address);
+    if (code == 1) loop.exec();
+    return code == 0;
+}
+
+// Runs count data exchanges one after the other and times them.
+Stats TimeExchanges(SensorSession& session, int count) {
     std::vector<double> ms;
     Stats s;
     for (int i = 0; i < count; ++i) {
-        if (linkSettings.comprotocol == PROTOCOL_RS232) {
-            FlushInQ(linkSettings.comport);
-            FlushOutQ(linkSettings.comport);
-        }
-        linkData.order = ORDER_DATA;
-        FillTxBuf(ORDER_DATA, 0);
-        const double t0 = Timer();
-        SendAndAwait(static_cast<int>(kDataBytes), 3.0, 2000, true);
-        const double t = (Timer() - t0) * 1000.0;
-        if (linkExchange.bytesToRead != 0) {
+        QEventLoop loop;
+        ExchangeResult result;
+        RequestData(session, ORDER_DATA, [&](const ExchangeResult& r, const DataWords&) {
+            result = r;
+            loop.quit();
+        });
+        loop.exec();
+        if (!result.ok()) {
             ++s.failed;
             continue;
         }
-        ms.push_back(t);
+        ms.push_back(result.seconds * 1000.0);
     }
     if (ms.empty()) return s;
     std::sort(ms.begin(), ms.end());
@@ -71,20 +77,15 @@ void Report(const char* what, const Stats& s, int count, double reference, const
 int main(int argc, char** argv) {
     const int tcpCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
     const int serialCount = argc > 2 ? std::max(1, std::atoi(argv[2])) : 100;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (InitRuntime(argc, argv) != 0) return 1;
+    QCoreApplication app(argc, argv);
 
     QTemporaryDir dir;
-    SetProjectDirOverride(dir.path().toStdString());
-    const std::string line = dir.filePath("ttyBENCH").toStdString();
-    std::ofstream(JoinPath(dir.path().toStdString(), "comports.ini")) << kBenchComPort << "=" << line << "\n";
-
     SimulatedSensor sensor;
     SimServer server(sensor);
     SimServerOptions options;
     options.tcp = true;
     options.tcpPort = 0;
-    options.ptyPath = line;
+    options.ptyPath = dir.filePath("ttyBENCH").toStdString();
     options.baud = kBaud;
     std::string error;
     if (!server.start(options, error)) {
@@ -92,29 +93,28 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    linkSettings.comprotocol = PROTOCOL_TCPIP;
-    std::snprintf(linkSettings.ipBuf, sizeof linkSettings.ipBuf, "127.0.0.1");
-    linkSettings.portNum = server.tcpPort();
-    InitTCP_IP();
-    if (linkTransport.tcpcon != 1) return 1;
-    TimeExchanges(50); // warm-up
-    Report("TCP data exchange", TimeExchanges(tcpCount), tcpCount, 1.0, "1 ms");
+    SensorSession tcp;
+    SensorAddress a;
+    a.host = "127.0.0.1";
+    a.port = server.tcpPort();
+    if (!Open(tcp, a)) return 1;
+    TimeExchanges(tcp, 50); // warm-up
+    Report("TCP data exchange", TimeExchanges(tcp, tcpCount), tcpCount, 1.0, "1 ms");
 
-    linkSettings.comprotocol = PROTOCOL_RS232;
-    linkSettings.comport = kBenchComPort;
-    InitRS232();
-    if (linkTransport.ret < 0) {
-        std::fprintf(stderr, "hue3-bench-link: %s\n", linkTransport.szStatus);
+    SensorSession serial;
+    SensorAddress s;
+    s.kind = SensorAddress::Serial;
+    s.device = server.ptyDevice();
+    if (!Open(serial, s)) {
+        std::fprintf(stderr, "hue3-bench-link: cannot open %s\n", s.device.c_str());
         return 1;
     }
     const double wireMs = (kFrameBytes + kDataBytes) * 10.0 / kBaud * 1000.0;
     char reference[64];
     std::snprintf(reference, sizeof reference, "%.1f ms wire time", wireMs);
-    TimeExchanges(3);
-    Report("RS-232 data exchange at 19200 baud", TimeExchanges(serialCount), serialCount, wireMs, reference);
-
-    ShutdownLink();
+    TimeExchanges(serial, 3);
+    Report("RS-232 data exchange at 19200 baud", TimeExchanges(serial, serialCount), serialCount, wireMs,
+           reference);
     server.stop();
-    SetProjectDirOverride("");
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "link/codec.h"
 #include "common/linkstate.h"
 #include "common/transactions.h"
+#include "common/transport.h"
 #include "rte/displaypacer.h"
 #include "rte/eventloop.h"
 #include "rte/popups.h"
@@ -68,7 +69,6 @@ FactorOutcome ComputeFactors(uint16_t setvalue, uint16_t maxdelta, const Means& 
 
 void CalcCF() {
     transactionState.poll = 0;
-    FlushSerialQueues();
     if (!ConfirmPopup("CONFIRM CALCULATION!",
                       " Are you sure, that you have selected \n the right calibration parameters? ")) {
         MessagePopup("INFO!", "Please insert the right values and press                            \n "
@@ -90,7 +90,10 @@ void CalcCF() {
         GetDataFrame();
         if (linkExchange.bytesToRead != 0) {
             if (pacer.takeHeldFrame()) ShowPanelData();
-            linkHooks.showStatus("TIMEOUT");
+            if (LinkClosed())
+                ReportLinkClosed();
+            else
+                linkHooks.showStatus("TIMEOUT");
             MessagePopup("ATTENTION!", "CALIBRATION FAILED!");
             return;
         }

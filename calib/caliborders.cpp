@@ -28,7 +28,6 @@ constexpr uint16_t kCalibParameterSet[16] = {0, 0, 0x8000, 0, 10, 0, 1, 0, 0, 0,
 
 // Sends the frame built in szWriteBuf and awaits an answer of the given length.
 void AwaitAnswer(std::size_t length) {
-    FlushSerialQueues();
     SendAndAwait(static_cast<int>(length), kAnswerWaitSeconds, kTcpWriteTimeoutMs, true);
 }
 
@@ -46,7 +45,6 @@ void SendCalibPara() {
     paramVars.power = PanelWord(PANEL_POWER);
     std::copy(std::begin(kCalibParameterSet), std::end(kCalibParameterSet), linkData.pp);
     linkData.pp[0] = paramVars.power;
-    FlushSerialQueues();
     if (!SendFrame(ORDER_PARA, 0)) ReportTimeout();
 }
 
@@ -66,19 +64,13 @@ void CopyVarsToPP() {
 
 void SendPara() {
     CopyVarsToPP();
-    FlushSerialQueues();
-    bool written = SendFrame(ORDER_PARA, 0);
-    for (uint16_t row = 0; written && row < kTeachRows; ++row)
-        written = SendFrame(ORDER_ROW, row);
-    if (written) written = SendFrame(ORDER_STORE, 0);
-    if (!written) ReportSendIncomplete(InfoTimeoutVer);
+    if (!WriteParameterImage(true)) ReportSendIncomplete(InfoTimeoutVer);
 }
 
 void SendCF() {
     calibFactors.cfrot = PanelWord(PANEL_CFR);
     calibFactors.cfgruen = PanelWord(PANEL_CFG);
     calibFactors.cfblau = PanelWord(PANEL_CFB);
-    FlushSerialQueues();
     if (!SendFrame(ORDER_SET_CF, 0)) ReportTimeout();
 }
 
@@ -154,7 +146,6 @@ void GetData() {
     // A sequence that runs on after the panel was closed polls no more: no one could press STOP.
     if (calibShell.closing) return;
     transactionState.poll = 1;
-    FlushSerialQueues();
     // The frames come as fast as the line answers, faster than a screen shows them.
     hue3::DisplayPacer pacer;
     while (transactionState.poll == 1) {

@@ -67,9 +67,18 @@ bool OverRs232() {
     return linkSettings.comprotocol == PROTOCOL_RS232;
 }
 
-// The line went away while open: polling stops, the status says so, and one popup tells why.
+// Waits of the program on its session that are running (a callback may wait in its turn).
+int g_awaiting = 0;
+
+// The line went away while open: polling stops, the status says so, and one popup tells why. A loss
+// in the middle of an exchange is reported by the exchange's own caller, with what it means there
+// (a send that did not all arrive, a frame that did not come): one fault, one report.
 void OnLineLost() {
     linkHooks.stopPolling();
+    if (g_awaiting > 0) {
+        ShowLinkClosedStatus();
+        return;
+    }
     if (OverRs232()) {
         ReportLinkClosed();
         return;
@@ -171,6 +180,10 @@ ExchangeResult AwaitExchange(const std::function<void(SensorSession::Done)>& sta
     CallbackWait wait(userInput);
     ExchangeResult result;
     linkExchange.tstart = Timer();
+    struct Awaiting {
+        Awaiting() { ++g_awaiting; }
+        ~Awaiting() { --g_awaiting; }
+    } awaiting;
     // The session ends every exchange by its own clock; the wait only sleeps in the event loop.
     start([&](const ExchangeResult& r) {
         result = r;

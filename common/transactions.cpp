@@ -50,11 +50,6 @@ void NoteFrameWritten(uint16_t order, uint16_t index) {
 
 } // namespace
 
-void FlushSerialQueues() {
-    // Whatever a line delivered before a request is dropped by the session when the request goes
-    // out; nothing is left to do here.
-}
-
 bool SendFrame(uint16_t order, uint16_t index) {
     linkData.order = order;
     FillTxBuf(order, index);
@@ -142,7 +137,6 @@ void SendPara() {
 
 void GetPara() {
     transactionState.poll = 0;
-    FlushSerialQueues();
     // FILE has no order of its own: a read after a connection check with FILE chosen reads the RAM.
     linkData.order = transactionState.target == EEPROM ? ORDER_READ_EEPROM : ORDER_READ_RAM;
     FillTxBuf(linkData.order, 0);
@@ -157,7 +151,6 @@ void GetPara() {
 }
 
 void GetDataFrame() {
-    FlushSerialQueues();
     Exchange(kDataFrame);
 }
 
@@ -167,7 +160,6 @@ void GetData() {
 
 void PollDataFrames(void (*onFrame)()) {
     transactionState.poll = 1;
-    FlushSerialQueues();
     while (transactionState.poll == 1) {
         linkData.order = ORDER_DATA;
         FillTxBuf(ORDER_DATA, 0);

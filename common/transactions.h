@@ -40,7 +40,6 @@ void GetData();      // polls until poll is 0, showing each frame through showDa
 void PollDataFrames(void (*onFrame)());
 
 // The steps the exchanges are built from, also for the calibration tool's own orders.
-void FlushSerialQueues(); // nothing: the session drops stale bytes before every request
 // Builds the frame of an order without an answer and writes it; false when the write did not take
 // all 36 bytes.
 bool SendFrame(uint16_t order, uint16_t index);

@@ -24,15 +24,22 @@ void SensorPoller::stop() {
 
 void SensorPoller::next() {
     if (!running_) return;
-    RequestData(session_, order_, [this, g = generation_](const ExchangeResult& r, const DataWords& words) {
-        if (g != generation_ || !running_) return;
-        if (!r.ok()) {
-            running_ = false;
-            emit failed(r);
-            return;
-        }
-        ++frames_;
-        emit frame(words);
-        if (running_) pause_.start();
+    // The poller may be gone before a late answer.
+    RequestData(session_, order_, [self = QPointer<SensorPoller>(this), g = generation_](
+                                      const ExchangeResult& r, const DataWords& words) {
+        if (self) self->take(g, r, words);
     });
+}
+
+void SensorPoller::take(quint64 g, const ExchangeResult& r, const DataWords& words) {
+    if (g != generation_ || !running_) return;
+    if (!r.ok()) {
+        running_ = false;
+        emit failed(r);
+        return;
+    }
+    ++frames_;
+    exchangeSeconds_ += r.seconds;
+    emit frame(words);
+    if (running_) pause_.start();
 }

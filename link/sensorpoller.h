@@ -6,6 +6,7 @@
 #include "link/sensortransactions.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 class SensorPoller : public QObject {
@@ -17,6 +18,8 @@ public:
     void stop();
     bool running() const { return running_; }
     quint64 frames() const { return frames_; }
+    // The time the frames took on the line, summed (their exchanges, without the pauses).
+    double exchangeSeconds() const { return exchangeSeconds_; }
 
 signals:
     void frame(const DataWords& words);
@@ -25,11 +28,13 @@ signals:
 
 private:
     void next();
+    void take(quint64 generation, const ExchangeResult& r, const DataWords& words);
 
     SensorSession& session_;
     QTimer pause_;
     uint16_t order_ = ORDER_DATA;
     bool running_ = false;
     quint64 frames_ = 0;
+    double exchangeSeconds_ = 0.0;
     quint64 generation_ = 0; // a stop and a start in between make a late answer stale
 };

@@ -1,6 +1,7 @@
 // The sequences behind the calibration panel's buttons: SEND POWER, CALCULATE CALIBRATION FACTORS and
 // FINISH CALIBRATION with their confirmations, failures and busy state, a whole calibration against
 // the simulated sensor, and shutdown while polling.
+#include "common/transport.h"
 #include "calib/calcfactors.h"
 #include "calib/caliborders.h"
 #include "calib/sequences.h"
@@ -196,7 +197,7 @@ TEST_F(SequencesTest, closingThePanelWhilePollingEndsTheProgramWithZero) {
     EXPECT_EQ(transactionState.poll, 0);
     EXPECT_GT(count(ORDER_DATA), 2);
     calib::ShutdownCalib();
-    EXPECT_EQ(linkTransport.tcpcon, 0);
+    EXPECT_TRUE(LinkClosed());
     EXPECT_TRUE(popups.popups().empty());
 }
 

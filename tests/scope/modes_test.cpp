@@ -1,6 +1,7 @@
 // The main panel follows the modes of the parameter set: the mode handlers, the order in which a
 // whole set read from the sensor is applied, the calculation mode's texts on four panels and its
 // send to the sensor's RAM, the SOURCE graphs and the two views.
+#include "common/transport.h"
 #include "tests/scope/voruvfixture.h"
 
 #include "rte/eventloop.h"
@@ -451,7 +452,7 @@ TEST_F(ModesTest, calcmodeRelabelsFourPanelsAndSendsThePanelToRam) {
 
 TEST_F(ModesTest, calcmodeChangeThatCannotBeSentIsReportedAndStillRelabels) {
     server.stop();
-    WaitFor([] { return linkTransport.tcpcon == 0; }, 2.0);
+    WaitFor([] { return LinkClosed(); }, 2.0);
     popups.clear();
     choose(PANEL_CALCMODE, 1);
     ASSERT_EQ(popups.count(PopupRecord::Message), 1u);

@@ -1,3 +1,4 @@
+#include "common/transport.h"
 #include "tests/scope/voruvfixture.h"
 
 #include "common/connection.h"
@@ -103,7 +104,7 @@ TEST_F(SendTest, sendToEepromEndsWithTheStoreOrder) {
 
 TEST_F(SendTest, failedWriteStopsTheSendAtThatFrameWithOneReport) {
     server.stop(); // the sensor goes away: the program sees the connection closed
-    WaitFor([] { return linkTransport.tcpcon == 0; }, 2.0);
+    WaitFor([] { return LinkClosed(); }, 2.0);
     ASSERT_EQ(popups.count(PopupRecord::Message), 1u);
     EXPECT_EQ(popups.last()->text, "Server has closed connection!");
     EXPECT_EQ(text(PANEL_STATUS), "INTERFACE CLOSED") << "the status says so at once";
@@ -177,7 +178,7 @@ TEST_F(NoSensorTest, startupEndsWithTheConnectErrorShownAndConnectionFailure) {
     ASSERT_EQ(popups.popups().size(), 1u) << "the connect failure only; the check itself adds no popup";
     EXPECT_EQ(popups.last()->title, "TCP Client");
     EXPECT_EQ(popups.last()->text, "UnableToEstablishConnection");
-    EXPECT_EQ(linkTransport.tcpcon, 0);
+    EXPECT_TRUE(LinkClosed());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -311,8 +312,7 @@ TEST_F(ShutdownTest, closingTheMainPanelWhileGoPollsEndsTheLoopAndTheEventLoop) 
     EXPECT_EQ(transactionState.poll, 0);
     EXPECT_GT(receivedOrders().size(), 2u);
     ShutdownVoruv();
-    EXPECT_EQ(linkTransport.tcpcon, 0);
-    EXPECT_EQ(linkTransport.g_hconversation, 0u);
+    EXPECT_TRUE(LinkClosed());
     EXPECT_TRUE(popups.popups().empty());
 }
 
