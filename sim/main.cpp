@@ -1,6 +1,7 @@
-// hue3-sensor-sim: a simulated Hue3 sensor on TCP and/or a pseudo-terminal.
+// hue3-sensor-sim: simulated Hue3 sensors on TCP and/or pseudo-terminals, all served from the main
+// thread's event loop.
+#include "sim/simfleet.h"
 #include "sim/simoptions.h"
-#include "sim/simserver.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -10,10 +11,20 @@
 #include <cstdio>
 #include <filesystem>
 
+#include <sys/resource.h>
+
 namespace {
 std::atomic<bool> g_stopRequested{false};
 void RequestStop(int) {
     g_stopRequested = true;
+}
+
+// 256 sensors on TCP and pseudo-terminals, each with a connection, pass the usual 1024 descriptors.
+void RaiseDescriptorLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
 }
 } // namespace
 
@@ -29,32 +40,40 @@ int main(int argc, char** argv) {
         std::fputs(SimUsage().c_str(), stdout);
         return 0;
     }
+    if (cl.count > 1) RaiseDescriptorLimit();
 
     QCoreApplication app(argc, argv);
-    SimulatedSensor sensor(cl.eepromFile, cl.versionText);
-    if (!cl.eepromFile.empty() && std::filesystem::exists(cl.eepromFile) && !sensor.eepromLoadError().empty())
-        std::fprintf(stderr, "hue3-sensor-sim: %s; starting from the default EEPROM\n",
-                     sensor.eepromLoadError().c_str());
-    SceneSettings scene = DefaultScene();
-    if (cl.sceneTargets) scene.targets = *cl.sceneTargets;
-    if (cl.dwellSeconds) scene.dwellSeconds = *cl.dwellSeconds;
-    if (cl.noise) scene.noise = *cl.noise;
-    sensor.setScene(scene);
+    SimFleetOptions options;
+    options.count = cl.count;
+    options.server = cl.server;
+    options.eepromFile = cl.eepromFile;
+    options.versionText = cl.versionText;
+    if (cl.sceneTargets) options.scene.targets = *cl.sceneTargets;
+    if (cl.dwellSeconds) options.scene.dwellSeconds = *cl.dwellSeconds;
+    if (cl.noise) options.scene.noise = *cl.noise;
+    options.faults = cl.faults;
+    options.faultSensor = cl.faultSensor;
 
-    SimServer server(sensor);
-    server.setFaults(cl.faults);
-    if (!server.start(cl.server, error)) {
+    SimFleet fleet(SimLoop::Where::CallerThread);
+    if (!fleet.start(options, error)) {
         std::fprintf(stderr, "hue3-sensor-sim: %s\n", error.c_str());
         return 1;
     }
+    for (int k = 1; k <= fleet.size(); ++k) {
+        // Untraced, the log would only fill up: 64 sensors at 20 frames a second reach ~250 MB of it.
+        if (!cl.trace) fleet.sensor(k).setLogReceived(false);
+        const std::string file = NumberedPath(cl.eepromFile, k, cl.count);
+        const std::string loadError = fleet.sensor(k).eepromLoadError();
+        if (!file.empty() && std::filesystem::exists(file) && !loadError.empty())
+            std::fprintf(stderr, "hue3-sensor-sim: %s; starting from the default EEPROM\n",
+                         loadError.c_str());
+    }
 
-    std::string where;
-    if (cl.server.tcp) where = "tcp " + cl.server.tcpHost + ":" + std::to_string(server.tcpPort());
-    if (!cl.server.ptyPath.empty()) {
-        if (!where.empty()) where += " and ";
-        where += "pty " + cl.server.ptyPath + " (" + server.ptyDevice() + ", " +
-                 (cl.server.baud > 0 ? std::to_string(cl.server.baud) + " baud" : std::string("unpaced")) +
-                 ")";
+    std::string where = fleet.address(1);
+    if (fleet.size() > 1) {
+        where = std::to_string(fleet.size()) + " sensors: " + where;
+        for (int k = 2; k <= fleet.size(); ++k)
+            where += "; " + fleet.address(k);
     }
     // Whoever reads the announcement may end the simulator at once: it must end cleanly from then on.
     std::signal(SIGINT, RequestStop);
@@ -67,21 +86,26 @@ int main(int argc, char** argv) {
     });
     watch.start(50);
 
-    // The trace drains the sensor's log as it goes, so a long run keeps no history; a line is out
+    // The trace drains the sensors' logs as it goes, so a long run keeps no history; a line is out
     // within a few milliseconds of its frame, for a reader that counts what a program sent.
     QTimer trace;
-    const auto printTrace = [&sensor] {
-        const auto frames = sensor.takeReceived();
-        for (const auto& f : frames)
-            std::printf("order %u\n", static_cast<unsigned>(f.order));
-        if (!frames.empty()) std::fflush(stdout);
+    const auto printTrace = [&fleet] {
+        bool any = false;
+        for (int k = 1; k <= fleet.size(); ++k) {
+            const auto frames = fleet.sensor(k).takeReceived();
+            const std::string prefix = fleet.size() > 1 ? fleet.name(k) + " " : std::string();
+            for (const auto& f : frames)
+                std::printf("%sorder %u\n", prefix.c_str(), static_cast<unsigned>(f.order));
+            any = any || !frames.empty();
+        }
+        if (any) std::fflush(stdout);
     };
     if (cl.trace) {
         QObject::connect(&trace, &QTimer::timeout, &app, printTrace);
         trace.start(5);
     }
     app.exec();
-    server.stop();
+    fleet.stop();
     if (cl.trace) printTrace();
     return 0;
 }

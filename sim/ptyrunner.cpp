@@ -1,12 +1,16 @@
 #include "sim/ptyrunner.h"
 
 #include "sim/session.h"
+#include "sim/simloop.h"
+
+#include <QObject>
+#include <QSocketNotifier>
+#include <QTimer>
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -51,119 +55,157 @@ void CloseFd(int& fd) {
 
 } // namespace
 
-PtyRunner::PtyRunner(SimulatedSensor& sensor, std::function<FaultPlan()> faults)
-    : sensor_(sensor), faults_(std::move(faults)) {}
+// One pseudo-terminal and its session, woken by the loop when the PC writes, when the line takes
+// more bytes, or when a byte is due.
+class PtyLine : public QObject {
+public:
+    PtyLine(SimulatedSensor& sensor, std::function<FaultPlan()> faults, int baud)
+        : session_(sensor, std::move(faults), baud), timer_(this) {
+        timer_.setSingleShot(true);
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] { service(); });
+    }
 
-PtyRunner::~PtyRunner() {
-    stop();
-}
+    ~PtyLine() override { close(); }
 
-bool PtyRunner::start(const std::string& linkPath, int baud, std::string& error) {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
-        error = SystemError("cannot open a pseudo-terminal");
-        stop();
-        return false;
+    bool open(const std::string& linkPath, std::string& error) {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
+            error = SystemError("cannot open a pseudo-terminal");
+            return false;
+        }
+        device_ = ptsname(master_);
+        slave_ = ::open(device_.c_str(), O_RDWR | O_NOCTTY);
+        // Raw: no echo of the sensor's answers back to itself, no line editing of binary frames.
+        if (slave_ < 0 || !MakeRaw(slave_)) {
+            error = SystemError("cannot set up " + device_);
+            return false;
+        }
+        fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+        if (!LinkDevice(linkPath, device_, error)) return false;
+        linkPath_ = linkPath;
+        readable_ = new QSocketNotifier(master_, QSocketNotifier::Read, this);
+        writable_ = new QSocketNotifier(master_, QSocketNotifier::Write, this);
+        writable_->setEnabled(false);
+        QObject::connect(readable_, &QSocketNotifier::activated, this, [this] { read(); });
+        QObject::connect(writable_, &QSocketNotifier::activated, this, [this] { service(); });
+        return true;
     }
-    device_ = ptsname(master_);
-    slave_ = open(device_.c_str(), O_RDWR | O_NOCTTY);
-    // Raw: no echo of the sensor's answers back to itself, no line editing of binary frames.
-    if (slave_ < 0 || !MakeRaw(slave_) || pipe(wakePipe_) != 0) {
-        error = SystemError("cannot set up " + device_);
-        stop();
-        return false;
-    }
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    if (!LinkDevice(linkPath, device_, error)) {
-        stop();
-        return false;
-    }
-    linkPath_ = linkPath;
-    stopping_ = false;
-    thread_ = std::thread([this, baud] { run(baud); });
-    return true;
-}
 
-void PtyRunner::stop() {
-    if (thread_.joinable()) {
-        stopping_ = true;
-        wake();
-        thread_.join();
+    const std::string& device() const { return device_; }
+
+    void sendUnasked(std::size_t count) {
+        session_.queueUnasked(count, SimNow());
+        service();
     }
-    if (!linkPath_.empty()) {
+
+private:
+    void read() {
+        uint8_t buf[4096];
+        for (;;) {
+            const ssize_t n = ::read(master_, buf, sizeof buf);
+            if (n > 0) {
+                if (!silent_) session_.receive(buf, static_cast<std::size_t>(n), SimNow());
+                continue;
+            }
+            // Nothing more for now; anything else would wake the loop again and again.
+            if (n < 0 && errno != EAGAIN && errno != EINTR) readable_->setEnabled(false);
+            break;
+        }
+        service();
+    }
+
+    void service() {
+        if (master_ < 0) return; // hung up
+        const std::vector<uint8_t> due = session_.takeDue(SimNow());
+        if (!silent_) backlog_.insert(backlog_.end(), due.begin(), due.end());
+        if (session_.closeDue() && !silent_) {
+            silent_ = true;
+            if (session_.hardClose()) {
+                // The adapter is pulled: what was written is flushed, then both ends go and the
+                // device disappears, so the PC's side reads a hang-up. The link stays until stop.
+                if (!backlog_.empty()) [[maybe_unused]]
+                    auto n = write(master_, backlog_.data(), backlog_.size());
+                backlog_.clear();
+                tcdrain(master_);
+                closeLine();
+                return;
+            }
+        }
+        if (!backlog_.empty()) {
+            const ssize_t n = write(master_, backlog_.data(), backlog_.size());
+            if (n > 0) backlog_.erase(backlog_.begin(), backlog_.begin() + n);
+        }
+        writable_->setEnabled(!backlog_.empty());
+        const double next = session_.nextDue();
+        if (std::isfinite(next))
+            timer_.start(static_cast<int>(std::max(0.0, std::ceil((next - SimNow()) * 1000.0))));
+        else
+            timer_.stop();
+    }
+
+    void closeLine() {
+        timer_.stop();
+        // The notifiers are off before their descriptor goes; one of them may be calling us now.
+        for (QSocketNotifier* n : {readable_, writable_}) {
+            if (!n) continue;
+            n->setEnabled(false);
+            n->deleteLater();
+        }
+        readable_ = writable_ = nullptr;
+        CloseFd(slave_);
+        CloseFd(master_);
+    }
+
+    void close() {
+        closeLine();
+        if (linkPath_.empty()) return;
         // Only our own link goes; someone may have pointed the path elsewhere meanwhile.
         char target[256] = {};
         const ssize_t n = readlink(linkPath_.c_str(), target, sizeof target - 1);
         if (n > 0 && device_ == std::string(target, static_cast<std::size_t>(n))) unlink(linkPath_.c_str());
         linkPath_.clear();
     }
-    CloseFd(wakePipe_[0]);
-    CloseFd(wakePipe_[1]);
-    CloseFd(slave_);
-    CloseFd(master_);
+
+    SimSession session_;
+    QTimer timer_;
+    QSocketNotifier* readable_ = nullptr;
+    QSocketNotifier* writable_ = nullptr;
+    std::string linkPath_;
+    std::string device_;
+    int master_ = -1;
+    int slave_ = -1;               // kept open so the line stays up while the PC has the port closed
+    std::vector<uint8_t> backlog_; // due but not yet taken by the line
+    bool silent_ = false;          // a closed line: nothing goes in or out any more
+};
+
+PtyRunner::PtyRunner(SimulatedSensor& sensor, std::function<FaultPlan()> faults, SimLoop& loop)
+    : sensor_(sensor), faults_(std::move(faults)), loop_(loop) {}
+
+PtyRunner::~PtyRunner() {
+    stop();
 }
 
-void PtyRunner::wake() {
-    const char c = 1;
-    if (wakePipe_[1] >= 0) [[maybe_unused]]
-        auto n = write(wakePipe_[1], &c, 1);
+bool PtyRunner::start(const std::string& linkPath, int baud, std::string& error) {
+    stop();
+    loop_.run([&] {
+        line_ = new PtyLine(sensor_, faults_, baud);
+        if (line_->open(linkPath, error)) {
+            device_ = line_->device();
+            return;
+        }
+        delete line_;
+        line_ = nullptr;
+    });
+    return line_ != nullptr;
+}
+
+void PtyRunner::stop() {
+    if (!line_) return;
+    loop_.run([this] { delete line_; });
+    line_ = nullptr;
 }
 
 void PtyRunner::sendUnasked(std::size_t count) {
-    {
-        std::lock_guard lock(unaskedMutex_);
-        unaskedRequested_ += count;
-    }
-    wake();
-}
-
-void PtyRunner::run(int baud) {
-    SimSession session(sensor_, faults_, baud);
-    std::vector<uint8_t> backlog; // due but not yet taken by the line
-    bool silent = false;          // a closed line: nothing goes in or out any more
-    uint8_t buf[4096];
-    while (!stopping_) {
-        {
-            std::lock_guard lock(unaskedMutex_);
-            if (unaskedRequested_ > 0) session.queueUnasked(unaskedRequested_, SimNow());
-            unaskedRequested_ = 0;
-        }
-        const std::vector<uint8_t> due = session.takeDue(SimNow());
-        if (!silent) backlog.insert(backlog.end(), due.begin(), due.end());
-        if (session.closeDue() && !silent) {
-            silent = true;
-            if (session.hardClose()) {
-                // The adapter is pulled: what was written is flushed, then both ends go and the
-                // device disappears, so the PC's side reads a hang-up.
-                if (!backlog.empty()) [[maybe_unused]]
-                    auto n = write(master_, backlog.data(), backlog.size());
-                backlog.clear();
-                tcdrain(master_);
-                CloseFd(slave_);
-                CloseFd(master_);
-                break;
-            }
-        }
-        if (!backlog.empty()) {
-            const ssize_t n = write(master_, backlog.data(), backlog.size());
-            if (n > 0) backlog.erase(backlog.begin(), backlog.begin() + n);
-        }
-
-        const double next = session.nextDue();
-        timespec timeout{0, 50'000'000}; // stop requests also come through the wake pipe
-        if (std::isfinite(next)) {
-            const double wait = std::clamp(next - SimNow(), 0.0, 0.05);
-            timeout.tv_sec = 0;
-            timeout.tv_nsec = static_cast<long>(wait * 1e9);
-        }
-        pollfd fds[2] = {{master_, static_cast<short>(POLLIN | (backlog.empty() ? 0 : POLLOUT)), 0},
-                         {wakePipe_[0], POLLIN, 0}};
-        if (ppoll(fds, 2, &timeout, nullptr) < 0 && errno != EINTR) break;
-        if (fds[1].revents & POLLIN) [[maybe_unused]]
-            auto n = read(wakePipe_[0], buf, sizeof buf);
-        if (fds[0].revents & POLLIN) {
-            const ssize_t n = read(master_, buf, sizeof buf);
-            if (n > 0 && !silent) session.receive(buf, static_cast<std::size_t>(n), SimNow());
-        }
-    }
+    if (line_) loop_.run([this, count] { line_->sendUnasked(count); });
 }

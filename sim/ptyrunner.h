@@ -1,19 +1,20 @@
 // The simulated sensor's serial line: a pseudo-terminal whose device a fixed path links to, served
-// from a thread of its own. The only part of the simulated sensor that needs a POSIX system.
+// from a SimLoop that other sensors may share. The only part of the simulated sensor that needs a
+// POSIX system.
 #pragma once
 
 #include "sim/faults.h"
 #include "sim/simulatedsensor.h"
 
-#include <atomic>
 #include <functional>
-#include <mutex>
 #include <string>
-#include <thread>
+
+class SimLoop;
+class PtyLine;
 
 class PtyRunner {
 public:
-    PtyRunner(SimulatedSensor& sensor, std::function<FaultPlan()> faults);
+    PtyRunner(SimulatedSensor& sensor, std::function<FaultPlan()> faults, SimLoop& loop);
     ~PtyRunner();
     // Opens a pseudo-terminal in raw mode and makes linkPath a link to its device (a stale link is
     // replaced; any other file is left alone and refused). baud 0 moves bytes unpaced.
@@ -24,18 +25,9 @@ public:
     void sendUnasked(std::size_t count);
 
 private:
-    void run(int baud);
-    void wake();
-
     SimulatedSensor& sensor_;
     std::function<FaultPlan()> faults_;
-    std::string linkPath_;
+    SimLoop& loop_;
+    PtyLine* line_ = nullptr; // lives in the loop's thread
     std::string device_;
-    int master_ = -1;
-    int slave_ = -1; // kept open so the line stays up while the PC has the port closed
-    int wakePipe_[2] = {-1, -1};
-    std::thread thread_;
-    std::atomic<bool> stopping_{false};
-    std::mutex unaskedMutex_;
-    std::size_t unaskedRequested_ = 0;
 };

@@ -90,18 +90,20 @@ uint16_t EvaluateColour(const ImageWords& image, const std::array<uint16_t, 3>& 
     return best;
 }
 
-SensorModel::SensorModel(SceneSettings scene) : scene_(std::move(scene)) {}
+SensorModel::SensorModel(SceneSettings scene) : scene_(std::move(scene)), rng_(scene_.noiseSeed) {}
 
 void SensorModel::setScene(SceneSettings scene) {
+    // A new scene with the same seed goes on with the sequence; only another seed starts afresh.
+    if (scene.noiseSeed != scene_.noiseSeed) rng_.seed(scene.noiseSeed);
     scene_ = std::move(scene);
 }
 
 const ColourTarget& SensorModel::targetAt(double seconds) const {
     static const ColourTarget nothing{};
     if (scene_.targets.empty()) return nothing;
-    if (scene_.dwellSeconds <= 0.0) return scene_.targets.front();
-    const auto turn = static_cast<std::size_t>(seconds / scene_.dwellSeconds);
-    return scene_.targets[turn % scene_.targets.size()];
+    const auto turn =
+        scene_.dwellSeconds <= 0.0 ? std::size_t{0} : static_cast<std::size_t>(seconds / scene_.dwellSeconds);
+    return scene_.targets[(scene_.firstTarget + turn) % scene_.targets.size()];
 }
 
 std::array<double, 3> SensorModel::RawSignal(const ColourTarget& t, const ImageWords& image) {

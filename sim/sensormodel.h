@@ -17,8 +17,10 @@ struct ColourTarget {
 
 struct SceneSettings {
     std::vector<ColourTarget> targets;
-    double dwellSeconds = 3.0; // time on each target; 0 or less stays on the first
-    double noise = 6.0;        // raw counts of noise at an averaging of 64
+    double dwellSeconds = 3.0;   // time on each target; 0 or less stays on the first
+    double noise = 6.0;          // raw counts of noise at an averaging of 64
+    std::size_t firstTarget = 0; // where in targets the turn starts (taken round)
+    uint32_t noiseSeed = 1234;
 };
 
 SceneSettings DefaultScene();
@@ -53,5 +55,5 @@ public:
 private:
     const ColourTarget& targetAt(double seconds) const;
     SceneSettings scene_;
-    std::mt19937 rng_{1234};
+    std::mt19937 rng_;
 };

@@ -1,5 +1,7 @@
 #include "sim/simoptions.h"
 
+#include "sim/simfleet.h"
+
 #include <charconv>
 #include <sstream>
 
@@ -67,6 +69,17 @@ std::string SimUsage() {
            "  --scene R,G,B[;R,G,B]   reflectances (0-1) of the targets the sensor sees in turn\n"
            "  --dwell SECONDS         time on each target; 0 stays on the first (default 3)\n"
            "  --noise COUNTS          raw noise at an averaging of 64 (default 6)\n"
+           "Many sensors:\n"
+           "  --count N               simulate N sensors (1-256, default 1), each with its own RAM, EEPROM\n"
+           "                          and model, served by one thread. Sensor K (1 to N) listens on\n"
+           "                          PORT+K-1 (on a free port of its own with port 0), links PATH-K to\n"
+           "                          its pseudo-terminal and keeps its EEPROM in FILE with -K put before\n"
+           "                          the extension (sim.eeprom -> sim-2.eeprom). Sensor K starts K-1\n"
+           "                          targets further on in the scene, with noise of its own, so that\n"
+           "                          neighbours show different colours at the same instant (with --dwell 0\n"
+           "                          each stays on its own target). The ready line lists every sensor:\n"
+           "                          \"listening on N sensors: ADDRESS; ADDRESS; ...\"\n"
+           "  --fault-sensor K        let the faults below hit sensor K only (default: every sensor)\n"
            "Faults:\n"
            "  --no-answer             answer nothing\n"
            "  --short N               drop the last N bytes of every answer\n"
@@ -79,7 +92,8 @@ std::string SimUsage() {
            "  --hang-up               with --close-after: reset the TCP connection, hang up the serial line\n"
            "  --unasked N[:MS]        send N unasked bytes MS ms after every answer (default 10)\n"
            "  --fault-order ORDER     let the answer faults hit only this order\n"
-           "  --trace                 print \"order N\" for every request frame received\n"
+           "  --trace                 print \"order N\" for every request frame received; with several\n"
+           "                          sensors \"NAME order N\", NAME the sensor's HOST:PORT or PATH-K\n"
            "  --help                  show this text\n"
            "Without --tcp and --pty it listens on 127.0.0.1:10001. It ends on SIGINT or SIGTERM.\n";
 }
@@ -146,6 +160,10 @@ bool ParseSimCommandLine(const std::vector<std::string>& args, SimCommandLine& o
             ok = ParseCount(value, f.closeAfter);
         } else if (opt == "--unasked") {
             ok = ParseCountPair(value, f.unaskedBytes, f.unaskedDelayMs);
+        } else if (opt == "--count") {
+            ok = ParseNumber(value, out.count) && out.count >= 1 && out.count <= kMaxSensors;
+        } else if (opt == "--fault-sensor") {
+            ok = ParseNumber(value, out.faultSensor) && out.faultSensor >= 1;
         } else if (opt == "--fault-order") {
             ok = ParseNumber(value, f.onlyOrder);
         } else {
@@ -158,5 +176,16 @@ bool ParseSimCommandLine(const std::vector<std::string>& args, SimCommandLine& o
         }
     }
     if (!out.server.tcp && out.server.ptyPath.empty()) out.server.tcp = true;
+    if (out.faultSensor > out.count) {
+        error = "--fault-sensor " + std::to_string(out.faultSensor) + " names no sensor; there are " +
+                std::to_string(out.count);
+        return false;
+    }
+    const int lastPort = out.server.tcpPort + out.count - 1;
+    if (out.server.tcp && out.server.tcpPort != 0 && lastPort > 65535) {
+        error = "--count " + std::to_string(out.count) + " from port " + std::to_string(out.server.tcpPort) +
+                " passes port 65535";
+        return false;
+    }
     return true;
 }

@@ -17,7 +17,9 @@ struct SimCommandLine {
     std::optional<double> dwellSeconds;
     std::optional<double> noise;
     FaultPlan faults;
-    bool trace = false; // one line per received request frame on stdout
+    int count = 1;       // sensors in this process
+    int faultSensor = 0; // the only sensor the faults hit; 0 = every sensor
+    bool trace = false;  // one line per received request frame on stdout
     bool help = false;
 };
 

@@ -1,26 +1,34 @@
 #include "sim/simserver.h"
 
 #include "sim/ptyrunner.h"
+#include "sim/simloop.h"
 #include "sim/tcprunner.h"
 
-SimServer::SimServer(SimulatedSensor& sensor) : sensor_(sensor) {}
+SimServer::SimServer(SimulatedSensor& sensor, SimLoop* loop) : sensor_(sensor), sharedLoop_(loop) {}
 
 SimServer::~SimServer() {
     stop();
 }
 
+SimLoop& SimServer::loop() {
+    if (sharedLoop_) return *sharedLoop_;
+    if (!ownLoop_) ownLoop_ = std::make_unique<SimLoop>();
+    return *ownLoop_;
+}
+
 bool SimServer::start(const SimServerOptions& options, std::string& error) {
+    stop();
     options_ = options;
     auto faults = [this] { return this->faults(); };
     if (options.tcp) {
-        tcp_ = std::make_unique<TcpRunner>(sensor_, faults);
+        tcp_ = std::make_unique<TcpRunner>(sensor_, faults, loop());
         if (!tcp_->start(options.tcpHost, options.tcpPort, error)) {
             stop();
             return false;
         }
     }
     if (!options.ptyPath.empty()) {
-        pty_ = std::make_unique<PtyRunner>(sensor_, faults);
+        pty_ = std::make_unique<PtyRunner>(sensor_, faults, loop());
         if (!pty_->start(options.ptyPath, options.baud, error)) {
             stop();
             return false;
@@ -64,7 +72,8 @@ void SimServer::hangUp() {
 
 bool SimServer::replug(std::string& error) {
     if (options_.ptyPath.empty()) return true;
-    pty_ = std::make_unique<PtyRunner>(sensor_, [this] { return this->faults(); });
+    pty_ = std::make_unique<PtyRunner>(
+        sensor_, [this] { return this->faults(); }, loop());
     if (pty_->start(options_.ptyPath, options_.baud, error)) return true;
     pty_.reset();
     return false;

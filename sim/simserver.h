@@ -1,5 +1,6 @@
-// Runs a simulated sensor on TCP and/or a pseudo-terminal, each on a thread of its own, so a test
-// can start it in-process and look at what it received. Needs a QCoreApplication for TCP.
+// Runs a simulated sensor on TCP and/or a pseudo-terminal, served from a SimLoop: by default one of
+// its own on its own thread, so a test can start it in-process and look at what it received. Needs
+// a QCoreApplication for TCP.
 #pragma once
 
 #include "sim/faults.h"
@@ -11,6 +12,7 @@
 
 class TcpRunner;
 class PtyRunner;
+class SimLoop;
 
 struct SimServerOptions {
     bool tcp = false;
@@ -22,7 +24,8 @@ struct SimServerOptions {
 
 class SimServer {
 public:
-    explicit SimServer(SimulatedSensor& sensor);
+    // loop: shared with other servers and outliving this one; null for a loop of its own.
+    explicit SimServer(SimulatedSensor& sensor, SimLoop* loop = nullptr);
     ~SimServer();
 
     bool start(const SimServerOptions& options, std::string& error);
@@ -44,7 +47,11 @@ public:
     SimulatedSensor& sensor() { return sensor_; }
 
 private:
+    SimLoop& loop();
+
     SimulatedSensor& sensor_;
+    SimLoop* sharedLoop_;
+    std::unique_ptr<SimLoop> ownLoop_;
     mutable std::mutex faultsMutex_;
     FaultPlan faults_;
     SimServerOptions options_;

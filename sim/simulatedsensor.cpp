@@ -69,6 +69,7 @@ SimulatedSensor::SimulatedSensor(std::string eepromFile, std::string versionText
 
 std::vector<uint8_t> SimulatedSensor::handle(const FrameReader::Frame& frame) {
     std::lock_guard lock(mutex_);
+    if (!logReceived_) return answerLocked(frame);
     ReceivedFrame r;
     r.order = DecodeWord(frame.data(), 1);
     r.bytes = frame;
@@ -172,4 +173,10 @@ std::vector<ReceivedFrame> SimulatedSensor::takeReceived() {
     std::lock_guard lock(mutex_);
     taken.swap(received_);
     return taken;
+}
+
+void SimulatedSensor::setLogReceived(bool on) {
+    std::lock_guard lock(mutex_);
+    logReceived_ = on;
+    if (!on) received_.clear();
 }

@@ -37,6 +37,8 @@ public:
     // The frames received since the last call, removed from the log in the same step so that a
     // reader that keeps up (the executable's trace) misses none and the log stays short.
     std::vector<ReceivedFrame> takeReceived();
+    // Off: frames are answered but not logged, for a long run that nobody reads the log of.
+    void setLogReceived(bool on);
 
     // The parameter set a new sensor ships with: taught colours of the default scene.
     static ImageWords DefaultImage();
@@ -56,4 +58,5 @@ private:
     SensorModel model_;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     std::vector<ReceivedFrame> received_;
+    bool logReceived_ = true;
 };

@@ -1,11 +1,11 @@
 #include "sim/tcprunner.h"
 
 #include "sim/session.h"
+#include "sim/simloop.h"
 
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QThread>
 #include <QTimer>
 
 #include <cmath>
@@ -43,7 +43,8 @@ public:
             return false;
         }
         if (!server_.listen(address, port)) {
-            error = server_.errorString().toStdString();
+            error = "cannot listen on " + host.toStdString() + ":" + std::to_string(port) + ": " +
+                    server_.errorString().toStdString();
             return false;
         }
         return true;
@@ -142,49 +143,40 @@ private:
     std::map<QTcpSocket*, std::unique_ptr<SimSession>> clients_;
 };
 
-TcpRunner::TcpRunner(SimulatedSensor& sensor, std::function<FaultPlan()> faults)
-    : sensor_(sensor), faults_(std::move(faults)) {}
+TcpRunner::TcpRunner(SimulatedSensor& sensor, std::function<FaultPlan()> faults, SimLoop& loop)
+    : sensor_(sensor), faults_(std::move(faults)), loop_(loop) {}
 
 TcpRunner::~TcpRunner() {
     stop();
 }
 
 bool TcpRunner::start(const std::string& host, uint16_t port, std::string& error) {
-    thread_ = std::make_unique<QThread>();
-    listener_ = new TcpListener(sensor_, faults_);
-    listener_->moveToThread(thread_.get());
-    QObject::connect(thread_.get(), &QThread::finished, listener_, &QObject::deleteLater);
-    thread_->start();
-    bool ok = false;
-    QMetaObject::invokeMethod(
-        listener_, [&] { ok = listener_->listen(QString::fromStdString(host), port, error); },
-        Qt::BlockingQueuedConnection);
-    if (!ok) {
-        stop();
-        return false;
-    }
-    port_ = listener_->port();
-    return true;
+    stop();
+    loop_.run([&] {
+        listener_ = new TcpListener(sensor_, faults_);
+        if (listener_->listen(QString::fromStdString(host), port, error)) {
+            port_ = listener_->port();
+            return;
+        }
+        delete listener_;
+        listener_ = nullptr;
+    });
+    return listener_ != nullptr;
 }
 
 void TcpRunner::stop() {
-    if (!thread_) return;
-    QMetaObject::invokeMethod(
-        listener_, [this] { listener_->closeAll(); }, Qt::BlockingQueuedConnection);
-    thread_->quit();
-    thread_->wait();
-    thread_.reset();
+    if (!listener_) return;
+    loop_.run([this] {
+        listener_->closeAll();
+        delete listener_;
+    });
     listener_ = nullptr;
 }
 
 void TcpRunner::sendUnasked(std::size_t count) {
-    if (!thread_) return;
-    QMetaObject::invokeMethod(
-        listener_, [this, count] { listener_->sendUnasked(count); }, Qt::BlockingQueuedConnection);
+    if (listener_) loop_.run([this, count] { listener_->sendUnasked(count); });
 }
 
 void TcpRunner::resetConnections() {
-    if (!thread_) return;
-    QMetaObject::invokeMethod(
-        listener_, [this] { listener_->resetConnections(); }, Qt::BlockingQueuedConnection);
+    if (listener_) loop_.run([this] { listener_->resetConnections(); });
 }

@@ -1,4 +1,4 @@
-// The simulated sensor's TCP server, on a thread of its own with a Qt event loop.
+// The simulated sensor's TCP server, served from a SimLoop that other sensors may share.
 #pragma once
 
 #include "sim/faults.h"
@@ -8,12 +8,12 @@
 #include <memory>
 #include <string>
 
-class QThread;
+class SimLoop;
 class TcpListener;
 
 class TcpRunner {
 public:
-    TcpRunner(SimulatedSensor& sensor, std::function<FaultPlan()> faults);
+    TcpRunner(SimulatedSensor& sensor, std::function<FaultPlan()> faults, SimLoop& loop);
     ~TcpRunner();
     // Listens on host:port (0 = any free port); false with the reason when it cannot.
     bool start(const std::string& host, uint16_t port, std::string& error);
@@ -27,7 +27,7 @@ public:
 private:
     SimulatedSensor& sensor_;
     std::function<FaultPlan()> faults_;
-    std::unique_ptr<QThread> thread_;
-    TcpListener* listener_ = nullptr; // lives in thread_
+    SimLoop& loop_;
+    TcpListener* listener_ = nullptr; // lives in the loop's thread
     uint16_t port_ = 0;
 };

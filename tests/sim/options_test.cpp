@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTcpSocket>
@@ -11,6 +12,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <memory>
 
 namespace {
 
@@ -92,6 +94,8 @@ TEST(SimOptionsTest, defaultsToLoopbackPort10001) {
     EXPECT_TRUE(cl.server.tcp);
     EXPECT_EQ(cl.server.tcpHost, "127.0.0.1");
     EXPECT_EQ(cl.server.tcpPort, 10001);
+    EXPECT_EQ(cl.count, 1);
+    EXPECT_EQ(cl.faultSensor, 0);
     ASSERT_TRUE(ParseSimCommandLine({"--tcp", "4000"}, cl, error));
     EXPECT_EQ(cl.server.tcpHost, "127.0.0.1");
     EXPECT_EQ(cl.server.tcpPort, 4000);
@@ -111,6 +115,44 @@ TEST(SimOptionsTest, rejectsBadCommandLines) {
         std::string error;
         EXPECT_FALSE(ParseSimCommandLine(args, cl, error)) << args[0];
         EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(SimOptionsTest, countAndFaultSensorStayWithinTheirLimits) {
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+        int count = 0;
+        int faultSensor = 0;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"--count", "64"}, true, 64, 0},
+             {{"--count", "256", "--tcp", "0"}, true, 256, 0},
+             {{"--fault-sensor", "3", "--count", "3"}, true, 3, 3}, // in either order
+             {{"--tcp", "65500", "--count", "36"}, true, 36, 0},    // up to port 65535
+             {{"--count", "0"}, false},
+             {{"--count", "257"}, false},
+             {{"--count", "-2"}, false},
+             {{"--count", "8x"}, false},
+             {{"--count"}, false},
+             {{"--tcp", "65500", "--count", "37"}, false},
+             {{"--count", "3", "--fault-sensor", "4"}, false},
+             {{"--fault-sensor", "2"}, false}, // there is one sensor
+             {{"--fault-sensor", "0"}, false},
+         }) {
+        SimCommandLine cl;
+        std::string error;
+        std::string args;
+        for (const auto& a : c.args)
+            args += a + " ";
+        const bool ok = ParseSimCommandLine(c.args, cl, error);
+        EXPECT_EQ(ok, c.ok) << args << ": " << error;
+        if (!ok) {
+            EXPECT_FALSE(error.empty()) << args;
+        }
+        if (!ok || !c.ok) continue;
+        EXPECT_EQ(cl.count, c.count) << args;
+        EXPECT_EQ(cl.faultSensor, c.faultSensor) << args;
     }
 }
 
@@ -183,6 +225,94 @@ TEST(SimExecutableTest, traceShowsEveryRequestFrameInOrderWhileRunning) {
     ASSERT_TRUE(sim.waitForFinished(3000));
     EXPECT_EQ(sim.exitCode(), 0);
     EXPECT_TRUE(sim.readAll().trimmed().isEmpty()) << "no frame is traced twice";
+}
+
+// "listening on 3 sensors: ADDRESS; ADDRESS; ADDRESS" split into the addresses.
+QStringList AnnouncedSensors(const QString& line, int count) {
+    const QString head = QString("hue3-sensor-sim listening on %1 sensors: ").arg(count);
+    if (!line.startsWith(head)) return {};
+    return line.mid(head.size()).split("; ");
+}
+
+TEST(SimExecutableTest, manyTcpSensorsAreAnnouncedTogetherAndTracedByName) {
+    QProcess sim;
+    sim.start(HUE3_SIM_EXE, {"--tcp", "127.0.0.1:0", "--count", "3", "--trace"});
+    const QString line = ReadAnnouncement(sim);
+    const QStringList sensors = AnnouncedSensors(line, 3);
+    ASSERT_EQ(sensors.size(), 3) << line.toStdString();
+
+    QStringList expected;
+    std::vector<std::unique_ptr<RawTcpClient>> clients;
+    const uint16_t orders[] = {7, 9, 5};
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_TRUE(sensors[k].startsWith("tcp 127.0.0.1:")) << sensors[k].toStdString();
+        const QString address = sensors[k].mid(4);
+        clients.push_back(std::make_unique<RawTcpClient>(address.section(':', 1).toUShort()));
+        clients.back()->send(MakeFrame(orders[k]));
+        expected << address + " order " + QString::number(orders[k]);
+    }
+    for (int k = 0; k < 3; ++k)
+        EXPECT_GT(clients[k]->receive(6, 2000).size(), 0) << "sensor " << k + 1;
+
+    QStringList lines;
+    QElapsedTimer clock;
+    clock.start();
+    while (lines.size() < 3 && clock.elapsed() < 5000) {
+        if (!sim.canReadLine()) sim.waitForReadyRead(200);
+        while (sim.canReadLine())
+            lines << QString::fromUtf8(sim.readLine()).trimmed();
+    }
+    lines.sort();
+    expected.sort();
+    EXPECT_EQ(lines, expected);
+
+    ::kill(static_cast<pid_t>(sim.processId()), SIGTERM);
+    ASSERT_TRUE(sim.waitForFinished(3000));
+    EXPECT_EQ(sim.exitCode(), 0);
+}
+
+TEST(SimExecutableTest, manyPseudoTerminalsAnswerAndTheirLinksGoOnSigint) {
+    QTemporaryDir dir;
+    const QString base = dir.filePath("tty");
+    QProcess sim;
+    sim.start(HUE3_SIM_EXE, {"--pty", base, "--baud", "115200", "--count", "3"});
+    const QString line = ReadAnnouncement(sim);
+    const QStringList sensors = AnnouncedSensors(line, 3);
+    ASSERT_EQ(sensors.size(), 3) << line.toStdString();
+    for (int k = 1; k <= 3; ++k) {
+        const QString link = base + "-" + QString::number(k);
+        EXPECT_TRUE(sensors[k - 1].startsWith("pty " + link + " (/dev/")) << sensors[k - 1].toStdString();
+        EXPECT_TRUE(sensors[k - 1].endsWith(", 115200 baud)")) << sensors[k - 1].toStdString();
+        const int fd = OpenLine(link.toStdString());
+        ASSERT_GE(fd, 0) << link.toStdString();
+        const auto frame = MakeFrame(7);
+        ASSERT_EQ(write(fd, frame.data(), frame.size()), 36);
+        EXPECT_EQ(ReadFor(fd, 48, 2000), 48) << link.toStdString();
+        close(fd);
+    }
+
+    ::kill(static_cast<pid_t>(sim.processId()), SIGINT);
+    ASSERT_TRUE(sim.waitForFinished(3000));
+    EXPECT_EQ(sim.exitCode(), 0);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+              QStringList())
+        << "every link removed";
+}
+
+TEST(SimExecutableTest, aPortInUseEndsItAtOnceWithTheReason) {
+    const uint16_t base = FreePortRange(3);
+    ASSERT_NE(base, 0);
+    QTcpServer squatter;
+    ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, static_cast<quint16>(base + 2)));
+    QProcess sim;
+    sim.start(HUE3_SIM_EXE, {"--tcp", QString("127.0.0.1:%1").arg(base), "--count", "3"});
+    ASSERT_TRUE(sim.waitForFinished(5000));
+    EXPECT_EQ(sim.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(sim.exitCode(), 1);
+    EXPECT_TRUE(sim.readAllStandardOutput().isEmpty()) << "not announced";
+    const QString reason = QString::fromUtf8(sim.readAllStandardError());
+    EXPECT_TRUE(reason.contains(QString("sensor 3: cannot listen on 127.0.0.1:%1").arg(base + 2)))
+        << reason.toStdString();
 }
 
 } // namespace

@@ -5,46 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <fstream>
 
 namespace {
-
-// A plain client that counts what comes back within a time.
-class RawTcpClient {
-public:
-    explicit RawTcpClient(uint16_t port) {
-        socket.connectToHost("127.0.0.1", port);
-        socket.waitForConnected(2000);
-    }
-    void send(const FrameReader::Frame& f) {
-        socket.write(reinterpret_cast<const char*>(f.data()), static_cast<qint64>(f.size()));
-        socket.waitForBytesWritten(1000);
-    }
-    // Reads until want bytes came or the time passed; also reads on for settleMs to catch extras.
-    QByteArray receive(int want, int timeoutMs, int settleMs = 50) {
-        QByteArray got;
-        QElapsedTimer clock;
-        clock.start();
-        while (got.size() < want && clock.elapsed() < timeoutMs) {
-            if (socket.bytesAvailable() == 0)
-                socket.waitForReadyRead(static_cast<int>(timeoutMs - clock.elapsed()));
-            got += socket.readAll();
-        }
-        while (socket.waitForReadyRead(settleMs))
-            got += socket.readAll();
-        return got + socket.readAll();
-    }
-    QTcpSocket socket;
-};
 
 class SimTcpTest : public ::testing::Test {
 protected:
@@ -127,25 +95,6 @@ protected:
     SimulatedSensor sensor;
     SimServer server{sensor};
 };
-
-// The PC side of the line: the device opened raw, as a serial port would be.
-int OpenLine(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDWR | O_NOCTTY);
-    termios t{};
-    tcgetattr(fd, &t);
-    cfmakeraw(&t);
-    tcsetattr(fd, TCSANOW, &t);
-    return fd;
-}
-
-int ReadFor(int fd, int want, int timeoutMs) {
-    int got = 0;
-    uint8_t buf[1024];
-    pollfd p{fd, POLLIN, 0};
-    while (got < want && poll(&p, 1, timeoutMs) > 0)
-        got += static_cast<int>(read(fd, buf, sizeof buf));
-    return got;
-}
 
 TEST_F(SimPtyTest, pacedLineTakesTheWireTimeAndLinkGoesAtStop) {
     SimServerOptions options;
