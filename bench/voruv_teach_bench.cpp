@@ -14,9 +14,9 @@
 #include "rte/eventloop.h"
 #include "rte/fileutil.h"
 #include "rte/userint.h"
-#include "scope/meanvalueteach.h"
-#include "scope/parameterset.h"
-#include "scope/teachlogic.h"
+#include "scope/params/parameterset.h"
+#include "scope/teach/meanvalueteach.h"
+#include "scope/teach/teachlogic.h"
 #include "scope/voruvstate.h"
 #include "voruv_uir.h"
 

@@ -8,7 +8,7 @@
 #include "link/transport.h"
 #include "rte/eventloop.h"
 #include "rte/rs232.h"
-#include "scope/livedisplay.h"
+#include "scope/live/livedisplay.h"
 #include "tests/link/linktestsupport.h"
 #include "tests/support/faultcases.h"
 #include "tests/support/filebytes.h"

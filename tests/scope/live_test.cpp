@@ -5,8 +5,8 @@
 #include "rte/eventloop.h"
 #include "rte/graph.h"
 #include "rte/stripchartcontrol.h"
-#include "scope/livedisplay.h"
-#include "scope/paramtransfer.h"
+#include "scope/live/livedisplay.h"
+#include "scope/params/paramtransfer.h"
 
 #include <QEvent>
 #include <QObject>

@@ -2,10 +2,10 @@
 // tolerance graph with APPLY FROM ALL and AUTO ADJUST, and the zoom view.
 #include "rte/graph.h"
 #include "rte/graphcontrol.h"
-#include "scope/livedisplay.h"
-#include "scope/rowcolors.h"
-#include "scope/teachlogic.h"
-#include "scope/zoomview.h"
+#include "scope/live/livedisplay.h"
+#include "scope/teach/rowcolors.h"
+#include "scope/teach/teachlogic.h"
+#include "scope/teach/zoomview.h"
 #include "voruvfixture.h"
 
 #include <QLabel>
