@@ -16,12 +16,12 @@
 #include "link/commandline.h"
 #include "link/linkstate.h"
 #include "link/transactions.h"
+#include "rte/core/fileutil.h"
 #include "rte/eventloop.h"
-#include "rte/fileutil.h"
-#include "rte/panelaccess.h"
-#include "rte/popups.h"
+#include "rte/panels/panelaccess.h"
+#include "rte/panels/userint.h"
+#include "rte/popups/popups.h"
 #include "rte/rs232.h"
-#include "rte/userint.h"
 #include "sim/simserver.h"
 
 #include <QAbstractButton>

@@ -5,8 +5,8 @@
 #include "link/codec.h"
 #include "link/linkstate.h"
 #include "link/transport.h"
+#include "rte/core/fileutil.h"
 #include "rte/eventloop.h"
-#include "rte/fileutil.h"
 #include "rte/rs232.h"
 #include "sim/simserver.h"
 

@@ -7,10 +7,10 @@
 #include "link/codec.h"
 #include "link/linkstate.h"
 #include "link/transactions.h"
-#include "rte/displaypacer.h"
+#include "rte/core/displaypacer.h"
 #include "rte/eventloop.h"
-#include "rte/popups.h"
-#include "rte/userint.h"
+#include "rte/panels/userint.h"
+#include "rte/popups/popups.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "link/commandline.h"
 
 #include "link/connection.h"
-#include "rte/configdir.h"
+#include "rte/core/configdir.h"
 #include "rte/rs232.h"
 
 #include <QCoreApplication>

@@ -5,11 +5,11 @@
 #include "link/sensorsearchpanel.h"
 #include "link/transactions.h"
 #include "link/transport.h"
-#include "rte/combobox.h"
-#include "rte/helppopup.h"
-#include "rte/popups.h"
+#include "rte/controls/combobox.h"
+#include "rte/panels/userint.h"
+#include "rte/popups/helppopup.h"
+#include "rte/popups/popups.h"
 #include "rte/rs232.h"
-#include "rte/userint.h"
 #include "shared_uir.h"
 
 #include <cctype>

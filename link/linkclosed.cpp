@@ -2,7 +2,7 @@
 // exchanges tried later fail at once with the status display saying why.
 #include "link/linkstate.h"
 #include "link/transport.h"
-#include "rte/popups.h"
+#include "rte/popups/popups.h"
 #include "rte/rs232.h"
 
 #include <string>

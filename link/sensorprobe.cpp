@@ -1,8 +1,8 @@
 #include "link/sensorprobe.h"
 
 #include "link/codec.h"
+#include "rte/core/fileutil.h"
 #include "rte/eventloop.h"
-#include "rte/fileutil.h"
 
 #include <QSerialPort>
 #include <QTcpSocket>

@@ -5,9 +5,9 @@
 #include "link/sensorsearch.h"
 #include "link/transactions.h"
 #include "link/transport.h"
-#include "rte/helppopup.h"
+#include "rte/panels/userint.h"
+#include "rte/popups/helppopup.h"
 #include "rte/rs232.h"
-#include "rte/userint.h"
 #include "shared_uir.h"
 
 #include <string>

@@ -2,9 +2,9 @@
 #include "link/errortexts.h"
 #include "link/linkstate.h"
 #include "link/transport.h"
+#include "rte/core/fileutil.h"
 #include "rte/eventloop.h"
-#include "rte/fileutil.h"
-#include "rte/popups.h"
+#include "rte/popups/popups.h"
 #include "rte/tcpclient.h"
 
 #include <cstdio>

@@ -4,9 +4,9 @@
 #include "link/connection.h"
 #include "link/linkstate.h"
 #include "link/transport.h"
+#include "rte/core/fileutil.h"
 #include "rte/eventloop.h"
-#include "rte/fileutil.h"
-#include "rte/popups.h"
+#include "rte/popups/popups.h"
 #include "rte/rs232.h"
 
 #include <cstring>

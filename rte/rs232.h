@@ -3,6 +3,8 @@
 // usual device of that number (/dev/ttyS<N-1> here, COM<N> on Windows).
 #pragma once
 
+#include "rte/core/comports.h"
+
 #include <string>
 
 // Results: bytes moved, 0 for success, or a negative code.
@@ -16,8 +18,6 @@ enum {
     RS_CANNOT_OPEN_PORT = -7,
     RS_TIMEOUT = -99,
 };
-
-enum { RS_MAX_PORT = 255 };
 
 // Opens the port with the given line settings; deviceName empty means "by number".
 int OpenComConfig(int port, const std::string& deviceName, long baudRate, int parity, int dataBits,
@@ -37,9 +37,3 @@ bool IsComOpen(int port);                            // false also once the port
 // fails at once, and nothing polls the dead device.
 using ComLostCallback = void (*)(int port);
 void SetComLostCallback(ComLostCallback callback);
-
-// The device path a port number maps to, for display in port selectors.
-std::string ComPortDevice(int port);
-// Points a port number at a device for this run (a device named on the command line); it takes
-// precedence over the settings file. An empty device removes the override.
-void SetComPortDevice(int port, const std::string& device);

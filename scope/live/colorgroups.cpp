@@ -1,9 +1,9 @@
 #include "scope/live/colorgroups.h"
 
 #include "link/codec.h"
-#include "rte/helppopup.h"
-#include "rte/popups.h"
-#include "rte/userint.h"
+#include "rte/panels/userint.h"
+#include "rte/popups/helppopup.h"
+#include "rte/popups/popups.h"
 #include "scope/voruvstate.h"
 #include "voruv_uir.h"
 

@@ -2,9 +2,9 @@
 
 #include "link/codec.h"
 #include "link/transactions.h"
-#include "rte/helppopup.h"
-#include "rte/popups.h"
-#include "rte/userint.h"
+#include "rte/panels/userint.h"
+#include "rte/popups/helppopup.h"
+#include "rte/popups/popups.h"
 #include "scope/busystate.h"
 #include "scope/live/colorgroups.h"
 #include "scope/modes/panelmodes.h"

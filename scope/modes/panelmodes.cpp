@@ -1,9 +1,9 @@
 #include "scope/modes/panelmodes.h"
 
 #include "link/codec.h"
-#include "rte/graph.h"
-#include "rte/popups.h"
-#include "rte/userint.h"
+#include "rte/controls/graph.h"
+#include "rte/panels/userint.h"
+#include "rte/popups/popups.h"
 #include "scope/live/colorgroups.h"
 #include "scope/live/livedisplay.h"
 #include "scope/voruvstate.h"

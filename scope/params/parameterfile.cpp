@@ -1,6 +1,6 @@
 #include "scope/params/parameterfile.h"
 
-#include "rte/fileutil.h"
+#include "rte/core/fileutil.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,8 +1,8 @@
 #include "scope/params/parameterset.h"
 
 #include "link/codec.h"
-#include "rte/popups.h"
-#include "rte/userint.h"
+#include "rte/panels/userint.h"
+#include "rte/popups/popups.h"
 #include "scope/voruvstate.h"
 #include "voruv_uir.h"
 

@@ -1,9 +1,9 @@
 #include "scope/recorder/recordergraph.h"
 
 #include "link/transactions.h"
-#include "rte/graph.h"
-#include "rte/helppopup.h"
-#include "rte/userint.h"
+#include "rte/controls/graph.h"
+#include "rte/panels/userint.h"
+#include "rte/popups/helppopup.h"
 #include "scope/voruvstate.h"
 #include "voruv_uir.h"
 

@@ -1,6 +1,6 @@
 #include "scope/recorder/recordexport.h"
 
-#include "rte/fileutil.h"
+#include "rte/core/fileutil.h"
 
 #include <cerrno>
 #include <cstring>

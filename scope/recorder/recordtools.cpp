@@ -1,9 +1,9 @@
 #include "scope/recorder/recordtools.h"
 
-#include "rte/fileutil.h"
-#include "rte/helppopup.h"
-#include "rte/popups.h"
-#include "rte/userint.h"
+#include "rte/core/fileutil.h"
+#include "rte/panels/userint.h"
+#include "rte/popups/helppopup.h"
+#include "rte/popups/popups.h"
 #include "scope/recorder/recordergraph.h"
 #include "scope/recorder/recordexport.h"
 #include "scope/voruvstate.h"

@@ -1,6 +1,6 @@
 #include "scope/teach/colorarrayfile.h"
 
-#include "rte/fileutil.h"
+#include "rte/core/fileutil.h"
 
 #include <algorithm>
 #include <cstdio>

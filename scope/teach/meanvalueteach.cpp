@@ -1,8 +1,8 @@
 #include "scope/teach/meanvalueteach.h"
 
 #include "link/transactions.h"
-#include "rte/helppopup.h"
-#include "rte/userint.h"
+#include "rte/panels/userint.h"
+#include "rte/popups/helppopup.h"
 #include "scope/live/livedisplay.h"
 #include "scope/modes/panelmodes.h"
 #include "scope/teach/meanvalue.h"

@@ -1,7 +1,7 @@
 #include "scope/teach/rowcolors.h"
 
-#include "rte/helppopup.h"
-#include "rte/userint.h"
+#include "rte/panels/userint.h"
+#include "rte/popups/helppopup.h"
 #include "scope/voruvstate.h"
 #include "voruv_uir.h"
 

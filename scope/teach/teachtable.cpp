@@ -1,8 +1,8 @@
 #include "scope/teach/teachtable.h"
 
 #include "link/codec.h"
-#include "rte/helppopup.h"
-#include "rte/userint.h"
+#include "rte/panels/userint.h"
+#include "rte/popups/helppopup.h"
 #include "scope/teach/rowcolors.h"
 #include "scope/teach/teachlogic.h"
 #include "scope/teach/zoomview.h"

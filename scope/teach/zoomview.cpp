@@ -2,9 +2,9 @@
 
 #include "link/codec.h"
 #include "link/transactions.h"
-#include "rte/graph.h"
-#include "rte/helppopup.h"
-#include "rte/userint.h"
+#include "rte/controls/graph.h"
+#include "rte/panels/userint.h"
+#include "rte/popups/helppopup.h"
 #include "scope/busystate.h"
 #include "scope/live/livedisplay.h"
 #include "scope/params/parameterset.h"

@@ -2,8 +2,8 @@
 // on a TCP address of the history behind a dead one, cancelled half-way; and no port is left open
 // afterwards, whichever way the search ended.
 #include "link/sensorsearch.h"
+#include "rte/core/fileutil.h"
 #include "rte/eventloop.h"
-#include "rte/fileutil.h"
 #include "rte/rs232.h"
 #include "sim/simserver.h"
 #include "sim/simulatedsensor.h"

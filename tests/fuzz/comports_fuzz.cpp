@@ -1,6 +1,6 @@
 // The COM port settings file on arbitrary bytes: every port number maps to some device text.
 #include "fuzzinput.h"
-#include "rte/fileutil.h"
+#include "rte/core/fileutil.h"
 #include "rte/rs232.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {

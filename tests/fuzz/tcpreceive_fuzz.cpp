@@ -6,7 +6,7 @@
 #include "link/linkstate.h"
 #include "link/transport.h"
 #include "rte/eventloop.h"
-#include "rte/popups.h"
+#include "rte/popups/popups.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

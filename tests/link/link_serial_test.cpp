@@ -3,8 +3,8 @@
 #include "link/codec.h"
 #include "link/transport.h"
 #include "linktestsupport.h"
+#include "rte/core/fileutil.h"
 #include "rte/eventloop.h"
-#include "rte/fileutil.h"
 #include "rte/rs232.h"
 #include "sim/simserver.h"
 

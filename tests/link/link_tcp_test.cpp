@@ -4,8 +4,8 @@
 #include "link/transactions.h"
 #include "link/transport.h"
 #include "linktestsupport.h"
+#include "rte/core/fileutil.h"
 #include "rte/eventloop.h"
-#include "rte/fileutil.h"
 #include "rte/tcpclient.h"
 #include "sim/simserver.h"
 

@@ -1,5 +1,5 @@
 // SAVE ARRAY, GET ARRAY, SET STARTUP ARRAY and the start-up colour array, in the running program.
-#include "rte/configdir.h"
+#include "rte/core/configdir.h"
 #include "scope/teach/colorarrayfile.h"
 #include "scope/teach/rowcolors.h"
 #include "tests/support/filebytes.h"

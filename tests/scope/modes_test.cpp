@@ -3,8 +3,8 @@
 // send to the sensor's RAM, the SOURCE graphs and the two views.
 #include "tests/scope/voruvfixture.h"
 
+#include "rte/controls/graph.h"
 #include "rte/eventloop.h"
-#include "rte/graph.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

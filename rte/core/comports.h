@@ -1,0 +1,14 @@
+// COM port numbers to devices. A number reaches a device through the settings file "comports.ini"
+// in the program directory (lines "N=/dev/path"); a number without an entry uses the usual device of
+// that number (/dev/ttyS<N-1> here, COM<N> on Windows). No port is opened here.
+#pragma once
+
+#include <string>
+
+enum { RS_MAX_PORT = 255 };
+
+// The device path a port number maps to, for display in port selectors.
+std::string ComPortDevice(int port);
+// Points a port number at a device for this run (a device named on the command line); it takes
+// precedence over the settings file. An empty device removes the override.
+void SetComPortDevice(int port, const std::string& device);
