@@ -1,8 +1,8 @@
 #include "bench/benchsupport.h"
 
 #include "common/transactions.h"
-#include "rte/panelaccess.h"
-#include "rte/userint.h"
+#include "rte/panels/panelaccess.h"
+#include "rte/panels/userint.h"
 #include "scope/shell.h"
 #include "scope/voruvstate.h"
 #include "voruv_uir.h"

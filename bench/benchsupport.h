@@ -3,7 +3,7 @@
 #pragma once
 
 #include "common/commandline.h"
-#include "rte/popups.h"
+#include "rte/popups/popups.h"
 
 #include <QProcess>
 #include <QStringList>

@@ -16,12 +16,12 @@
 #include "common/commandline.h"
 #include "common/linkstate.h"
 #include "common/transactions.h"
+#include "rte/core/comports.h"
+#include "rte/core/fileutil.h"
 #include "rte/eventloop.h"
-#include "rte/fileutil.h"
-#include "rte/panelaccess.h"
-#include "rte/popups.h"
-#include "rte/comports.h"
-#include "rte/userint.h"
+#include "rte/panels/panelaccess.h"
+#include "rte/panels/userint.h"
+#include "rte/popups/popups.h"
 #include "sim/simserver.h"
 
 #include <QAbstractButton>

@@ -2,6 +2,7 @@
 // simulated sensor run in-process: over loopback TCP, and over a pseudo-terminal paced at 19200
 // baud, where the wire alone takes (36 + 32) x 10 bits / 19200 = 35.4 ms.
 //   hue3-bench-link [TCP_EXCHANGES [SERIAL_EXCHANGES]]
+#include "link/codec.h"
 #include "link/sensorsession.h"
 #include "link/sensortransactions.h"
 #include "sim/simserver.h"

@@ -93,7 +93,8 @@ RunFigures Poll(const std::vector<SensorAddress>& addresses, double seconds) {
         });
         QObject::connect(p.poller.get(), &SensorPoller::failed, [&p](const ExchangeResult& r) {
             ++p.failures;
-            std::fprintf(stderr, "%s: %s\n", p.session->address().label().c_str(), ExchangeStatusText(r.status));
+            std::fprintf(stderr, "%s: %s\n", p.session->address().label().c_str(),
+                         ExchangeStatusText(r.status));
             p.poller->start();
         });
     }
@@ -130,8 +131,9 @@ void Print(const char* what, const RunFigures& f, double limitSeconds) {
     std::printf("%s: %d sessions, rate against the line's limit (%.2f ms a frame): lowest %.3f, median %.3f, "
                 "highest %.3f; exchange %.2f ms on average; process CPU %.1f %% of one core; RSS %.1f MB; "
                 "failed frames %d\n",
-                what, f.sessions, limitSeconds * 1000.0, ratios.front(), ratios[ratios.size() / 2], ratios.back(),
-                f.meanExchange * 1000.0, 100.0 * f.cpuShare, static_cast<double>(f.rssKb) / 1024.0, f.failures);
+                what, f.sessions, limitSeconds * 1000.0, ratios.front(), ratios[ratios.size() / 2],
+                ratios.back(), f.meanExchange * 1000.0, 100.0 * f.cpuShare,
+                static_cast<double>(f.rssKb) / 1024.0, f.failures);
     std::fflush(stdout);
 }
 

@@ -5,9 +5,9 @@
 //   hue3-soak-voruv [MINUTES [SAMPLE_SECONDS]]     (defaults 60 and 60)
 #include "bench/benchsupport.h"
 #include "common/transactions.h"
+#include "rte/core/fileutil.h"
 #include "rte/eventloop.h"
-#include "rte/fileutil.h"
-#include "rte/popups.h"
+#include "rte/popups/popups.h"
 #include "voruv_uir.h"
 
 #include <QTemporaryDir>

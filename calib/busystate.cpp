@@ -3,7 +3,7 @@
 #include "calib/calibstate.h"
 #include "calib_uir.h"
 #include "rte/eventloop.h"
-#include "rte/userint.h"
+#include "rte/panels/userint.h"
 
 namespace calib {
 

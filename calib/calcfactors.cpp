@@ -8,10 +8,10 @@
 #include "common/linkstate.h"
 #include "common/transactions.h"
 #include "common/transport.h"
-#include "rte/displaypacer.h"
+#include "rte/core/displaypacer.h"
 #include "rte/eventloop.h"
-#include "rte/popups.h"
-#include "rte/userint.h"
+#include "rte/panels/userint.h"
+#include "rte/popups/popups.h"
 
 #include <algorithm>
 

@@ -5,8 +5,8 @@
 #include "common/connection.h"
 #include "common/transactions.h"
 #include "rte/eventloop.h"
-#include "rte/helppopup.h"
-#include "rte/userint.h"
+#include "rte/panels/userint.h"
+#include "rte/popups/helppopup.h"
 
 #include <iterator>
 #include <utility>

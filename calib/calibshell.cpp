@@ -10,12 +10,12 @@
 #include "common/linkstate.h"
 #include "common/transactions.h"
 #include "common/transport.h"
-#include "rte/configdir.h"
-#include "rte/datafiles.h"
+#include "rte/core/configdir.h"
+#include "rte/core/datafiles.h"
+#include "rte/core/fileutil.h"
 #include "rte/eventloop.h"
-#include "rte/fileutil.h"
-#include "rte/infotext.h"
-#include "rte/userint.h"
+#include "rte/panels/userint.h"
+#include "rte/popups/infotext.h"
 
 namespace calib {
 

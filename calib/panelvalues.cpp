@@ -3,7 +3,7 @@
 #include "calib/calibstate.h"
 #include "calib_uir.h"
 #include "link/codec.h"
-#include "rte/userint.h"
+#include "rte/panels/userint.h"
 
 namespace calib {
 

@@ -7,10 +7,10 @@
 #include "calib_uir.h"
 #include "common/connection.h"
 #include "common/transactions.h"
-#include "rte/fileutil.h"
-#include "rte/helppopup.h"
-#include "rte/popups.h"
-#include "rte/userint.h"
+#include "rte/core/fileutil.h"
+#include "rte/panels/userint.h"
+#include "rte/popups/helppopup.h"
+#include "rte/popups/popups.h"
 
 namespace calib {
 

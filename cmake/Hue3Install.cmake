@@ -3,7 +3,7 @@
 #   share/hue3/               the panel resource files and the logo, found relative to bin/
 #   share/applications/       a menu entry for each program
 #   share/icons/hicolor/...   an icon for each program
-# An installed copy keeps its configuration files in the user's data directory (rte/configdir).
+# An installed copy keeps its configuration files in the user's data directory (rte/core/configdir).
 
 foreach(program Hue3-Voruv Hue3CalibV60 hue3-sensor-sim)
     if(TARGET ${program})

@@ -1,6 +1,6 @@
 #include "common/addresshistory.h"
 
-#include "rte/fileutil.h"
+#include "rte/core/fileutil.h"
 
 #include <algorithm>
 #include <fstream>

@@ -1,8 +1,8 @@
 #include "common/commandline.h"
 
 #include "common/connection.h"
-#include "rte/configdir.h"
-#include "rte/comports.h"
+#include "rte/core/comports.h"
+#include "rte/core/configdir.h"
 
 #include <QCoreApplication>
 

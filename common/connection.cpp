@@ -5,11 +5,11 @@
 #include "common/sensorsearchpanel.h"
 #include "common/transactions.h"
 #include "common/transport.h"
-#include "rte/combobox.h"
-#include "rte/helppopup.h"
-#include "rte/popups.h"
-#include "rte/comports.h"
-#include "rte/userint.h"
+#include "rte/controls/combobox.h"
+#include "rte/core/comports.h"
+#include "rte/panels/userint.h"
+#include "rte/popups/helppopup.h"
+#include "rte/popups/popups.h"
 #include "shared_uir.h"
 
 #include <cctype>

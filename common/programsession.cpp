@@ -2,10 +2,10 @@
 #include "common/transport.h"
 #include "link/codec.h"
 #include "link/linkerrors.h"
+#include "rte/core/comports.h"
+#include "rte/core/fileutil.h"
 #include "rte/eventloop.h"
-#include "rte/fileutil.h"
-#include "rte/popups.h"
-#include "rte/comports.h"
+#include "rte/popups/popups.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -89,8 +89,9 @@ void OnLineLost() {
     // reached the sensor whole.
     const bool sendCutOff =
         linkExchange.lastSendAt >= 0.0 && Timer() - linkExchange.lastSendAt < kSendSettleSeconds;
-    MessagePopup("TCP Client", sendCutOff ? "Server has closed connection! \n The parameters were not all sent."
-                                          : "Server has closed connection!");
+    MessagePopup("TCP Client", sendCutOff
+                                   ? "Server has closed connection! \n The parameters were not all sent."
+                                   : "Server has closed connection!");
 }
 
 // The address text, also when the settings filled every byte of ipBuf; an IPv6 address may come
@@ -120,11 +121,11 @@ void TakeResult(const ExchangeResult& r) {
     LinkExchange& x = linkExchange;
     x.dataSize = r.received;
     x.bytesToRead = r.missing();
-    x.nBytesW = static_cast<int16_t>(r.status == ExchangeStatus::NotOpen ||
-                                             r.status == ExchangeStatus::WriteFailed ||
-                                             r.status == ExchangeStatus::Busy
-                                         ? std::min(r.written, -1)
-                                         : r.written);
+    x.nBytesW =
+        static_cast<int16_t>(r.status == ExchangeStatus::NotOpen || r.status == ExchangeStatus::WriteFailed ||
+                                     r.status == ExchangeStatus::Busy
+                                 ? std::min(r.written, -1)
+                                 : r.written);
     x.tdiff = r.seconds;
     // Everything that arrived of the answer, never more than the buffer holds.
     const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(r.answer.size()), kLinkBufSize);
@@ -206,7 +207,8 @@ void SendAndAwait(int responseLength, double waitLimitSeconds, unsigned tcpWrite
         return;
     }
     ExchangeRequest request;
-    request.frame = QByteArray(reinterpret_cast<const char*>(linkBuffers.szWriteBuf), static_cast<int>(kFrameBytes));
+    request.frame =
+        QByteArray(reinterpret_cast<const char*>(linkBuffers.szWriteBuf), static_cast<int>(kFrameBytes));
     request.answerBytes = responseLength;
     request.limitSeconds = waitLimitSeconds;
     request.writeLimitMs = static_cast<int>(tcpWriteTimeoutMs);

@@ -3,9 +3,8 @@
 #include "link/codec.h"
 #include "link/linkerrors.h"
 #include "link/sensortransactions.h"
+#include "rte/core/fileutil.h"
 #include "rte/eventloop.h"
-#include "rte/fileutil.h"
-
 
 #include <algorithm>
 
@@ -18,8 +17,7 @@ std::string ProbeTarget::label() const {
 namespace {
 
 std::string FailureOf(const ExchangeResult& r) {
-    if (r.status == ExchangeStatus::NoAnswer)
-        return r.received == 0 ? "no answer" : "answer too short";
+    if (r.status == ExchangeStatus::NoAnswer) return r.received == 0 ? "no answer" : "answer too short";
     return ExchangeStatusText(r.status);
 }
 

@@ -1,6 +1,6 @@
 #include "common/sensorsearch.h"
 
-#include "rte/comports.h"
+#include "rte/core/comports.h"
 
 #include <QFileInfo>
 #include <QSerialPortInfo>

@@ -5,9 +5,9 @@
 #include "common/sensorsearch.h"
 #include "common/transactions.h"
 #include "common/transport.h"
-#include "rte/helppopup.h"
-#include "rte/comports.h"
-#include "rte/userint.h"
+#include "rte/core/comports.h"
+#include "rte/panels/userint.h"
+#include "rte/popups/helppopup.h"
 #include "shared_uir.h"
 
 #include <string>

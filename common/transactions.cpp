@@ -1,13 +1,14 @@
 #include "common/transactions.h"
 
-#include "link/codec.h"
 #include "common/connection.h"
 #include "common/linkstate.h"
 #include "common/transport.h"
-#include "rte/eventloop.h"
-#include "rte/fileutil.h"
-#include "rte/popups.h"
+#include "link/codec.h"
 #include "link/sensortransactions.h"
+#include "rte/core/comports.h"
+#include "rte/core/fileutil.h"
+#include "rte/eventloop.h"
+#include "rte/popups/popups.h"
 
 #include <cstring>
 #include <string>
@@ -53,8 +54,9 @@ void NoteFrameWritten(uint16_t order, uint16_t index) {
 bool SendFrame(uint16_t order, uint16_t index) {
     linkData.order = order;
     FillTxBuf(order, index);
-    const ExchangeResult r = AwaitExchange(
-        [](SensorSession::Done done) { SendFrameBytes(ProgramSession(), linkBuffers.szWriteBuf, std::move(done)); });
+    const ExchangeResult r = AwaitExchange([](SensorSession::Done done) {
+        SendFrameBytes(ProgramSession(), linkBuffers.szWriteBuf, std::move(done));
+    });
     if (!r.ok()) return false;
     NoteFrameWritten(order, index);
     return true;
@@ -68,7 +70,8 @@ bool WriteParameterImage(bool store) {
         w.store = store;
         w.frameWritten = NoteFrameWritten;
         linkData.order = ORDER_PARA;
-        WriteImage(ProgramSession(), w, [done = std::move(done)](const ExchangeResult& last, int) { done(last); });
+        WriteImage(ProgramSession(), w,
+                   [done = std::move(done)](const ExchangeResult& last, int) { done(last); });
     });
     return r.ok();
 }

@@ -14,8 +14,6 @@ enum {
     RS_TIMEOUT = -99,
 };
 
-enum { RS_MAX_PORT = 255 };
-
 // TCP/IP
 enum {
     kTCP_UnableToRegisterService = -1,

@@ -13,8 +13,10 @@ void SensorPoller::start(uint16_t order) {
     order_ = order;
     running_ = true;
     ++generation_;
-    if (!session_.busy()) next();
-    else pause_.start();
+    if (!session_.busy())
+        next();
+    else
+        pause_.start();
 }
 
 void SensorPoller::stop() {
@@ -25,10 +27,11 @@ void SensorPoller::stop() {
 void SensorPoller::next() {
     if (!running_) return;
     // The poller may be gone before a late answer.
-    RequestData(session_, order_, [self = QPointer<SensorPoller>(this), g = generation_](
-                                      const ExchangeResult& r, const DataWords& words) {
-        if (self) self->take(g, r, words);
-    });
+    RequestData(session_, order_,
+                [self = QPointer<SensorPoller>(this), g = generation_](const ExchangeResult& r,
+                                                                       const DataWords& words) {
+                    if (self) self->take(g, r, words);
+                });
 }
 
 void SensorPoller::take(quint64 g, const ExchangeResult& r, const DataWords& words) {

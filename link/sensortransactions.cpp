@@ -107,19 +107,20 @@ struct ImageWriter : std::enable_shared_from_this<ImageWriter> {
             order = ORDER_STORE;
         }
         EncodeRequest(write.frame, order, index, write.image, CalibrationFactors{});
-        SendFrameBytes(*session, write.frame, [self = shared_from_this(), order, index](const ExchangeResult& r) {
-            if (!r.ok()) {
-                self->done(r, self->written);
-                return;
-            }
-            ++self->written;
-            if (self->write.frameWritten) self->write.frameWritten(order, index);
-            if (++self->next == self->frameCount()) {
-                self->done(r, self->written);
-                return;
-            }
-            self->sendNext();
-        });
+        SendFrameBytes(*session, write.frame,
+                       [self = shared_from_this(), order, index](const ExchangeResult& r) {
+                           if (!r.ok()) {
+                               self->done(r, self->written);
+                               return;
+                           }
+                           ++self->written;
+                           if (self->write.frameWritten) self->write.frameWritten(order, index);
+                           if (++self->next == self->frameCount()) {
+                               self->done(r, self->written);
+                               return;
+                           }
+                           self->sendNext();
+                       });
     }
 };
 

@@ -75,10 +75,10 @@ private:
         port_.setPortName(device_);
         port_.setReadBufferSize(kInputQueueBytes);
         if (!port_.open(QIODevice::ReadWrite)) return OpenErrorCode(port_.error());
-        const bool settings = baud_ > 0 && port_.setBaudRate(baud_) && port_.setDataBits(QSerialPort::Data8) &&
-                              port_.setParity(QSerialPort::NoParity) &&
-                              port_.setStopBits(QSerialPort::OneStop) &&
-                              port_.setFlowControl(QSerialPort::NoFlowControl);
+        const bool settings =
+            baud_ > 0 && port_.setBaudRate(baud_) && port_.setDataBits(QSerialPort::Data8) &&
+            port_.setParity(QSerialPort::NoParity) && port_.setStopBits(QSerialPort::OneStop) &&
+            port_.setFlowControl(QSerialPort::NoFlowControl);
         if (!settings) {
             port_.close();
             return RS_INTERNAL_ERROR;

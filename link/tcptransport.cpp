@@ -38,8 +38,10 @@ public:
             emit opened(0);
         });
         connect(&socket_, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
-            if (!open_ && connectTimer_.isActive()) failOpen(ConnectErrorCode(e));
-            else if (open_) loseLater();
+            if (!open_ && connectTimer_.isActive())
+                failOpen(ConnectErrorCode(e));
+            else if (open_)
+                loseLater();
         });
         connect(&socket_, &QTcpSocket::disconnected, this, [this] {
             if (open_) loseLater();

@@ -1,7 +1,7 @@
 #include "scope/busystate.h"
 
 #include "rte/eventloop.h"
-#include "rte/userint.h"
+#include "rte/panels/userint.h"
 #include "scope/voruvstate.h"
 #include "voruv_uir.h"
 

@@ -2,7 +2,7 @@
 // histories, paths and look-up tables.
 #pragma once
 
-#include "scope/framelogic.h"
+#include "scope/live/framelogic.h"
 
 #include <cstdint>
 #include <string>

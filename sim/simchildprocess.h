@@ -20,7 +20,8 @@ public:
         QByteArray out;
         QDeadlineTimer deadline(timeoutMs);
         while (!out.contains('\n')) {
-            if (deadline.hasExpired() || !process_.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+            if (deadline.hasExpired() ||
+                !process_.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
                 return false;
             out += process_.readAllStandardOutput();
         }

@@ -4,7 +4,7 @@
 #include "calib/caliborders.h"
 #include "common/connection.h"
 #include "common/transport.h"
-#include "rte/comports.h"
+#include "rte/core/comports.h"
 #include "tests/calib/calibfixture.h"
 #include "tests/support/faultcases.h"
 

@@ -5,7 +5,7 @@
 #include "calib/calcfactors.h"
 #include "calib/caliborders.h"
 #include "calib/sequences.h"
-#include "rte/comports.h"
+#include "rte/core/comports.h"
 #include "sim/eepromfile.h"
 #include "tests/calib/calibfixture.h"
 

@@ -6,9 +6,9 @@
 #include "common/transport.h"
 #include "link/codec.h"
 #include "link/linkerrors.h"
+#include "rte/core/comports.h"
+#include "rte/core/fileutil.h"
 #include "rte/eventloop.h"
-#include "rte/fileutil.h"
-#include "rte/comports.h"
 #include "sim/simserver.h"
 #include "tests/link/linktestsupport.h"
 
@@ -173,9 +173,9 @@ TEST_F(ProgramLinkTest, serialOpenFailuresShowTheirTextInTheStatusDisplayAndKeep
         const char* text;
     };
     linkSettings.comprotocol = PROTOCOL_RS232;
-    for (Case c : {Case{0, -2, "Invalid port number"}, Case{256, -2, "Invalid port number"},
-                   Case{kMissingPort, -6, "No serial port found"},
-                   Case{kRegularFilePort, -7, "Cannot open port"}}) {
+    for (Case c :
+         {Case{0, -2, "Invalid port number"}, Case{256, -2, "Invalid port number"},
+          Case{kMissingPort, -6, "No serial port found"}, Case{kRegularFilePort, -7, "Cannot open port"}}) {
         StatusTexts().clear();
         linkSettings.comport = static_cast<uint16_t>(c.port);
         InitRS232();

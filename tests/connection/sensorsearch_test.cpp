@@ -2,9 +2,9 @@
 // on a TCP address of the history behind a dead one, cancelled half-way; and no port is left open
 // afterwards, whichever way the search ended.
 #include "common/sensorsearch.h"
+#include "rte/core/comports.h"
+#include "rte/core/fileutil.h"
 #include "rte/eventloop.h"
-#include "rte/fileutil.h"
-#include "rte/comports.h"
 #include "sim/simserver.h"
 #include "sim/simulatedsensor.h"
 

@@ -1,6 +1,6 @@
 // The colour array reader on arbitrary bytes: 45 colours of 24 bits, or the array left alone.
 #include "fuzzinput.h"
-#include "scope/colorarrayfile.h"
+#include "scope/teach/colorarrayfile.h"
 
 #include <algorithm>
 #include <cstdlib>

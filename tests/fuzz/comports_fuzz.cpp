@@ -1,7 +1,7 @@
 // The COM port settings file on arbitrary bytes: every port number maps to some device text.
 #include "fuzzinput.h"
-#include "rte/fileutil.h"
-#include "rte/comports.h"
+#include "rte/core/comports.h"
+#include "rte/core/fileutil.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fuzz::WriteInput(data, size, "comports.ini");

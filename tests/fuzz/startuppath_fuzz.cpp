@@ -1,6 +1,6 @@
 // The start-up path file reader on arbitrary bytes: a path shorter than its 260-byte field, or none.
 #include "fuzzinput.h"
-#include "scope/colorarrayfile.h"
+#include "scope/teach/colorarrayfile.h"
 
 #include <cstdlib>
 

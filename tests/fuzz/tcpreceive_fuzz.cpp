@@ -2,8 +2,12 @@
 // process answers each request with the segments, each its own write, and one exchange gathers
 // them. Whatever arrives, the exchange ends, the missing-byte count matches what was sent, and a
 // complete answer is exactly the bytes sent, in order.
+#include "common/linkstate.h"
+#include "common/transport.h"
 #include "link/codec.h"
 #include "link/sensorsession.h"
+#include "rte/eventloop.h"
+#include "rte/popups/popups.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -95,8 +99,7 @@ bool GathersWhatWasSent(Peer& peer, int length, const uint8_t* data, std::size_t
     });
     if (!done) loop.exec();
     const int missing = length - static_cast<int>(sent.size());
-    const bool gathered =
-        result.missing() == missing && (missing > 0 || result.answer == sent.left(length));
+    const bool gathered = result.missing() == missing && (missing > 0 || result.answer == sent.left(length));
     // Bytes still on their way are not the next answer.
     QTimer::singleShot(gathered ? 0 : 50, &loop, &QEventLoop::quit);
     loop.exec();

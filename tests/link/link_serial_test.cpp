@@ -58,7 +58,8 @@ TEST_F(LinkSerialTest, everyOrderIsAnsweredAtLineRateAndStoresAreKept) {
         }
         if (order == 4) {
             for (std::size_t i = 0; i < kImageWords; ++i)
-                ASSERT_EQ(DecodeWord(reinterpret_cast<const unsigned char*>(r.answer.data()), i), image[i]) << i;
+                ASSERT_EQ(DecodeWord(reinterpret_cast<const unsigned char*>(r.answer.data()), i), image[i])
+                    << i;
         }
     }
 
@@ -100,7 +101,8 @@ TEST_F(LinkSerialTest, floodOfUnaskedBytesIsDroppedAndTheLineAnswersAgainOnceItS
     const ExchangeResult during = RunExchange(session, ORDER_DATA, 1.0);
     EXPECT_LE(during.answer.size(), 32) << "never more than the answer is kept";
     EXPECT_TRUE(ServeUntil([&] { return RunExchange(session, ORDER_VERSION).ok(); }, 10.0));
-    EXPECT_EQ(RunExchange(session, ORDER_VERSION).answer.toStdString(), SimulatedSensor::DefaultVersionText());
+    EXPECT_EQ(RunExchange(session, ORDER_VERSION).answer.toStdString(),
+              SimulatedSensor::DefaultVersionText());
 }
 
 TEST_F(LinkSerialTest, devicesThatCannotBeOpenedEndWithTheirCode) {
@@ -109,7 +111,8 @@ TEST_F(LinkSerialTest, devicesThatCannotBeOpenedEndWithTheirCode) {
         std::string device;
         int code;
     };
-    for (const Case& c : {Case{Path("gone"), RS_NO_PORT_FOUND}, Case{Path("plain.txt"), RS_CANNOT_OPEN_PORT}}) {
+    for (const Case& c :
+         {Case{Path("gone"), RS_NO_PORT_FOUND}, Case{Path("plain.txt"), RS_CANNOT_OPEN_PORT}}) {
         SensorSession s;
         EXPECT_EQ(OpenSession(s, SerialAddress(c.device)), c.code) << c.device;
         QElapsedTimer t;

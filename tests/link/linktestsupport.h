@@ -3,7 +3,7 @@
 #pragma once
 
 #include "common/linkstate.h"
-#include "rte/popups.h"
+#include "rte/popups/popups.h"
 
 #include <string>
 #include <vector>

@@ -72,8 +72,8 @@ protected:
     }
 
     void open() {
-        const SensorAddress a = GetParam().line == Line::Tcp ? TcpAddress(server.tcpPort())
-                                                             : SerialAddress(server.ptyDevice());
+        const SensorAddress a =
+            GetParam().line == Line::Tcp ? TcpAddress(server.tcpPort()) : SerialAddress(server.ptyDevice());
         ASSERT_EQ(OpenSession(session, a), 0);
         ASSERT_TRUE(RunExchange(session, ORDER_VERSION).ok()) << "the sensor answers before the fault";
     }

@@ -57,9 +57,8 @@ TEST_P(SessionIsolationTest, theOtherSessionKeepsTheRateOfItsLine) {
     QObject::connect(&goodPoller, &SensorPoller::frame,
                      [&] { frameTimes.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e9); });
     // The bad sensor is asked again and again, as a tool that retries would.
-    QObject::connect(&badPoller, &SensorPoller::failed, [&] {
-        QTimer::singleShot(10, &badPoller, [&] { badPoller.start(); });
-    });
+    QObject::connect(&badPoller, &SensorPoller::failed,
+                     [&] { QTimer::singleShot(10, &badPoller, [&] { badPoller.start(); }); });
     clock.start();
     goodPoller.start();
     badPoller.start();
@@ -70,7 +69,8 @@ TEST_P(SessionIsolationTest, theOtherSessionKeepsTheRateOfItsLine) {
     // A frame over loopback takes well under a millisecond: the line's limit is one frame per pause
     // and that millisecond.
     ASSERT_GE(frameTimes.size(), 10u);
-    const double period = (frameTimes.back() - frameTimes.front()) / static_cast<double>(frameTimes.size() - 1);
+    const double period =
+        (frameTimes.back() - frameTimes.front()) / static_cast<double>(frameTimes.size() - 1);
     const double ratio = (kPauseMs / 1000.0 + 0.001) / period;
     std::cout << "[ rate     ] " << GetParam().name << ": " << frameTimes.size() << " frames, one per "
               << period * 1000.0 << " ms, " << ratio << " of the line's limit; the bad sensor "
@@ -79,22 +79,24 @@ TEST_P(SessionIsolationTest, theOtherSessionKeepsTheRateOfItsLine) {
     EXPECT_GE(ratio, 0.97);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BadSensors, SessionIsolationTest,
-    ::testing::Values(BadSensor{"trickles",
-                                [](SimServer& s) {
-                                    FaultPlan f;
-                                    f.trickleMs = 100; // 32 bytes would take 3.2 s, past the limit
-                                    s.setFaults(f);
-                                }},
-                      BadSensor{"hangsUp", [](SimServer& s) { s.hangUp(); }},
-                      BadSensor{"floods",
-                                [](SimServer& s) {
-                                    FaultPlan f;
-                                    f.unaskedBytes = 4 << 20; // after every answer
-                                    f.unaskedDelayMs = 0;
-                                    s.setFaults(f);
-                                }}),
-    [](const ::testing::TestParamInfo<BadSensor>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(BadSensors, SessionIsolationTest,
+                         ::testing::Values(BadSensor{"trickles",
+                                                     [](SimServer& s) {
+                                                         FaultPlan f;
+                                                         f.trickleMs =
+                                                             100; // 32 bytes would take 3.2 s, past the limit
+                                                         s.setFaults(f);
+                                                     }},
+                                           BadSensor{"hangsUp", [](SimServer& s) { s.hangUp(); }},
+                                           BadSensor{"floods",
+                                                     [](SimServer& s) {
+                                                         FaultPlan f;
+                                                         f.unaskedBytes = 4 << 20; // after every answer
+                                                         f.unaskedDelayMs = 0;
+                                                         s.setFaults(f);
+                                                     }}),
+                         [](const ::testing::TestParamInfo<BadSensor>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

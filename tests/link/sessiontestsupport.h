@@ -88,9 +88,8 @@ inline SensorAddress SerialAddress(const std::string& device) {
 
 // A request frame of an order, with the given image words for orders 1, 2 and 6 and the factors
 // for order 8.
-inline std::array<unsigned char, kFrameBytes> Frame(uint16_t order, uint16_t index = 0,
-                                                    const uint16_t* image = nullptr,
-                                                    CalibrationFactors factors = {}) {
+inline std::array<unsigned char, kFrameBytes>
+Frame(uint16_t order, uint16_t index = 0, const uint16_t* image = nullptr, CalibrationFactors factors = {}) {
     static const uint16_t zeros[kImageWords] = {};
     std::array<unsigned char, kFrameBytes> f{};
     EncodeRequest(f.data(), order, index, image ? image : zeros, factors);
@@ -98,8 +97,8 @@ inline std::array<unsigned char, kFrameBytes> Frame(uint16_t order, uint16_t ind
 }
 
 // One exchange to its end.
-inline ExchangeResult RunExchange(SensorSession& s, const std::array<unsigned char, kFrameBytes>& frame, int answerBytes,
-                          double limitSeconds = 3.0) {
+inline ExchangeResult RunExchange(SensorSession& s, const std::array<unsigned char, kFrameBytes>& frame,
+                                  int answerBytes, double limitSeconds = 3.0) {
     ExchangeRequest r;
     r.frame = QByteArray(reinterpret_cast<const char*>(frame.data()), static_cast<int>(frame.size()));
     r.answerBytes = answerBytes;

@@ -1,5 +1,5 @@
 // Appending to a file: created only when asked, and every failure reported with its reason.
-#include "rte/appendfile.h"
+#include "rte/core/appendfile.h"
 #include "tests/support/filebytes.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Files a program ships with and files it keeps, in the build tree and in an installed tree: the
 // resource files beside the executable or under share/hue3, and the configuration directory, which
 // for an installed copy is the user's data directory even when bin/ could be written.
-#include "rte/configdir.h"
-#include "rte/datafiles.h"
-#include "rte/fileutil.h"
+#include "rte/core/configdir.h"
+#include "rte/core/datafiles.h"
+#include "rte/core/fileutil.h"
 
 #include <QDir>
 #include <QFile>

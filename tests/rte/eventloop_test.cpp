@@ -1,6 +1,6 @@
 // Waiting in the event loop: it must not spin a core, and it ends as soon as its condition holds.
+#include "rte/core/fileutil.h"
 #include "rte/eventloop.h"
-#include "rte/fileutil.h"
 #include "tests/support/qtapp.h"
 
 #include <QTimer>

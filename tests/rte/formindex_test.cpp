@@ -1,8 +1,8 @@
 // The form index and the form header generator: the ids written into the headers are the ids the
 // loader resolves, and broken forms are refused at build time.
 #include "recorder.h"
-#include "rte/formindex.h"
-#include "rte/panelaccess.h"
+#include "rte/panels/formindex.h"
+#include "rte/panels/panelaccess.h"
 #include "testpanels.h"
 #include "tests/support/qtapp.h"
 

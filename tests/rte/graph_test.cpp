@@ -1,12 +1,12 @@
 // Graphs and strip charts as the programs use them: plots, arcs, cursors (also dragged by the user),
 // axis ranges and points per screen; and a picture of the whole panel.
 #include "recorder.h"
+#include "rte/controls/graph.h"
+#include "rte/controls/graphcontrol.h"
+#include "rte/controls/stripchartcontrol.h"
 #include "rte/eventloop.h"
-#include "rte/graph.h"
-#include "rte/graphcontrol.h"
-#include "rte/panelaccess.h"
-#include "rte/stripchartcontrol.h"
-#include "rte/userint.h"
+#include "rte/panels/panelaccess.h"
+#include "rte/panels/userint.h"
 #include "testpanels.h"
 #include "tests/support/qtapp.h"
 

@@ -1,11 +1,11 @@
 // Panels as the programs see them: callbacks bound by name, the events of user actions, silent program
 // writes, right clicks for help, the close box, shortcut keys and nested event loops.
 #include "recorder.h"
-#include "rte/combobox.h"
+#include "rte/controls/combobox.h"
+#include "rte/core/fileutil.h"
 #include "rte/eventloop.h"
-#include "rte/fileutil.h"
-#include "rte/panelaccess.h"
-#include "rte/userint.h"
+#include "rte/panels/panelaccess.h"
+#include "rte/panels/userint.h"
 #include "testpanels.h"
 #include "tests/support/qtapp.h"
 

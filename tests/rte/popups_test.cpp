@@ -2,9 +2,9 @@
 // control's callback, which shows its help through the responder.
 #include "recorder.h"
 #include "rte/eventloop.h"
-#include "rte/panelaccess.h"
-#include "rte/popups.h"
-#include "rte/userint.h"
+#include "rte/panels/panelaccess.h"
+#include "rte/panels/userint.h"
+#include "rte/popups/popups.h"
 #include "testpanels.h"
 #include "tests/support/qtapp.h"
 #include "tests/support/scriptedresponder.h"

@@ -1,7 +1,7 @@
 // Records the events the panel callbacks receive, in order.
 #pragma once
 
-#include "rte/userint.h"
+#include "rte/panels/userint.h"
 
 #include <vector>
 

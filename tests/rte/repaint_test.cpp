@@ -2,11 +2,11 @@
 // moved graph cursor repaints its lines and not the whole graph, and a loop that polls faster than
 // the screen draws at most one frame per refresh, the last one included.
 #include "recorder.h"
-#include "rte/displaypacer.h"
-#include "rte/graph.h"
-#include "rte/graphcontrol.h"
-#include "rte/panelaccess.h"
-#include "rte/userint.h"
+#include "rte/controls/graph.h"
+#include "rte/controls/graphcontrol.h"
+#include "rte/core/displaypacer.h"
+#include "rte/panels/panelaccess.h"
+#include "rte/panels/userint.h"
 #include "testpanels.h"
 #include "tests/support/paintwatch.h"
 #include "tests/support/qtapp.h"

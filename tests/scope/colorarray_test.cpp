@@ -1,7 +1,7 @@
 // SAVE ARRAY, GET ARRAY, SET STARTUP ARRAY and the start-up colour array, in the running program.
-#include "rte/configdir.h"
-#include "scope/colorarrayfile.h"
-#include "scope/rowcolors.h"
+#include "rte/core/configdir.h"
+#include "scope/teach/colorarrayfile.h"
+#include "scope/teach/rowcolors.h"
 #include "tests/support/filebytes.h"
 #include "voruvfixture.h"
 

@@ -1,4 +1,4 @@
-#include "scope/colorarrayfile.h"
+#include "scope/teach/colorarrayfile.h"
 
 #include "tests/support/filebytes.h"
 

@@ -4,7 +4,7 @@
 #include "tests/scope/voruvfixture.h"
 
 #include "common/addresshistory.h"
-#include "rte/fileutil.h"
+#include "rte/core/fileutil.h"
 
 #include <pty.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "scope/framelogic.h"
+#include "scope/live/framelogic.h"
 
 #include <gtest/gtest.h>
 

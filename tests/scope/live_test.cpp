@@ -2,11 +2,11 @@
 // window and the two 100-frame chart histories.
 #include "tests/scope/voruvfixture.h"
 
+#include "rte/controls/graph.h"
+#include "rte/controls/stripchartcontrol.h"
 #include "rte/eventloop.h"
-#include "rte/graph.h"
-#include "rte/stripchartcontrol.h"
-#include "scope/livedisplay.h"
-#include "scope/paramtransfer.h"
+#include "scope/live/livedisplay.h"
+#include "scope/params/paramtransfer.h"
 
 #include <QEvent>
 #include <QObject>

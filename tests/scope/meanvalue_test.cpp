@@ -1,4 +1,4 @@
-#include "scope/meanvalue.h"
+#include "scope/teach/meanvalue.h"
 
 #include <gtest/gtest.h>
 

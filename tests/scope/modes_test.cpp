@@ -4,8 +4,8 @@
 #include "common/transport.h"
 #include "tests/scope/voruvfixture.h"
 
+#include "rte/controls/graph.h"
 #include "rte/eventloop.h"
-#include "rte/graph.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "scope/parameterfile.h"
+#include "scope/params/parameterfile.h"
 #include "tests/support/filebytes.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Record files read back and written as CSV: every good line becomes a row, and the first line that is
 // not a record line is reported with its number instead of being guessed at.
-#include "scope/recordcsv.h"
-#include "scope/recordexport.h"
+#include "scope/recorder/recordcsv.h"
+#include "scope/recorder/recordexport.h"
 #include "tests/support/filebytes.h"
 
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 // the record loop with its wait, polling and manual records, time-outs and failed writes.
 #include "tests/scope/recorderfixture.h"
 
-#include "rte/graph.h"
+#include "rte/controls/graph.h"
 
 #include <QColor>
 #include <QFile>

@@ -4,8 +4,8 @@
 
 #include "tests/scope/voruvfixture.h"
 
-#include "scope/recorder.h"
-#include "scope/recordergraph.h"
+#include "scope/recorder/recorder.h"
+#include "scope/recorder/recordergraph.h"
 #include "tests/support/filebytes.h"
 
 #include <QWidget>

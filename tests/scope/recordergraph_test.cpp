@@ -2,7 +2,7 @@
 // follow the recording.
 #include "tests/scope/recorderfixture.h"
 
-#include "rte/graph.h"
+#include "rte/controls/graph.h"
 
 #include <vector>
 

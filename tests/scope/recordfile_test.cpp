@@ -1,5 +1,5 @@
 // The record file's bytes: header and data lines exactly as a spreadsheet reads them.
-#include "scope/recordfile.h"
+#include "scope/recorder/recordfile.h"
 
 #include <gtest/gtest.h>
 

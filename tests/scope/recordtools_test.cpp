@@ -2,7 +2,7 @@
 // and drawn again into the recorder graph; a bad record file is reported by line and changes nothing.
 #include "tests/scope/recorderfixture.h"
 
-#include "rte/graph.h"
+#include "rte/controls/graph.h"
 
 #include <QCoreApplication>
 #include <QProcess>

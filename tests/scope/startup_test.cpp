@@ -3,7 +3,7 @@
 
 #include "common/connection.h"
 #include "rte/eventloop.h"
-#include "rte/comports.h"
+#include "rte/core/comports.h"
 
 #include <QApplication>
 #include <QFile>

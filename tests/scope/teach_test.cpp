@@ -1,11 +1,11 @@
 // Teaching colours against the simulated sensor: TEACH DATA TO, RESET TABLE, the row colours, the
 // tolerance graph with APPLY FROM ALL and AUTO ADJUST, and the zoom view.
-#include "rte/graph.h"
-#include "rte/graphcontrol.h"
-#include "scope/livedisplay.h"
-#include "scope/rowcolors.h"
-#include "scope/teachlogic.h"
-#include "scope/zoomview.h"
+#include "rte/controls/graph.h"
+#include "rte/controls/graphcontrol.h"
+#include "scope/live/livedisplay.h"
+#include "scope/teach/rowcolors.h"
+#include "scope/teach/teachlogic.h"
+#include "scope/teach/zoomview.h"
 #include "voruvfixture.h"
 
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "scope/teachlogic.h"
+#include "scope/teach/teachlogic.h"
 
 #include <gtest/gtest.h>
 

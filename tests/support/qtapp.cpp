@@ -1,7 +1,7 @@
 #include "tests/support/qtapp.h"
 
 #include "rte/eventloop.h"
-#include "rte/userint.h"
+#include "rte/panels/userint.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

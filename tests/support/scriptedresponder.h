@@ -2,7 +2,7 @@
 // and records every popup (kind, title, text) in the order it came.
 #pragma once
 
-#include "rte/popups.h"
+#include "rte/popups/popups.h"
 
 #include <deque>
 #include <string>

@@ -2,9 +2,9 @@
 // program addresses is there with its callback, kind, range, ring values, label and start state; the
 // places that controls share are shared exactly; the main panel holds everything whole at its minimum
 // size; the colours the program sets show through the panels' style sheet.
-#include "rte/fileutil.h"
-#include "rte/panelaccess.h"
-#include "rte/userint.h"
+#include "rte/core/fileutil.h"
+#include "rte/panels/panelaccess.h"
+#include "rte/panels/userint.h"
 #include "tests/support/qtapp.h"
 #include "voruv_uir.h"
 

@@ -2,8 +2,8 @@
 //   hue3-panel2png <resource.uir> <PANELNAME or panelId> <out.png> [width height]
 // Callbacks are not needed: the panel is only looked at.
 #include "rte/eventloop.h"
-#include "rte/uirresource.h"
-#include "rte/userint.h"
+#include "rte/panels/uirresource.h"
+#include "rte/panels/userint.h"
 
 #include <QByteArray>
 #include <QFileInfo>

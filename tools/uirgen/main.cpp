@@ -1,7 +1,7 @@
 // hue3-uirgen: writes the form header (panel and control constants) and the resource list of one
 // program's panel forms. Usage:
 //   hue3-uirgen --header <out.h> --qrc <out.qrc> --form <a.ui> [--form <b.ui> ...] [--file <picture> ...]
-#include "rte/formindex.h"
+#include "rte/panels/formindex.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

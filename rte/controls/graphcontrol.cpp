@@ -1,0 +1,315 @@
+#include "rte/controls/graphcontrol.h"
+
+#include "rte/controls/graph.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Two rectangles whose edges lie within a quarter pixel of each other.
+bool SamePixels(const QRectF& a, const QRectF& b) {
+    return std::abs(a.left() - b.left()) < 0.25 && std::abs(a.top() - b.top()) < 0.25 &&
+           std::abs(a.right() - b.right()) < 0.25 && std::abs(a.bottom() - b.bottom()) < 0.25;
+}
+
+constexpr double kCursorMarkRadius = 4.0;
+
+// A little room around automatically scaled data, so that nothing sits on the frame.
+void Widen(double& low, double& high) {
+    if (high - low <= 0.0) {
+        low -= 1.0;
+        high += 1.0;
+        return;
+    }
+    const double margin = (high - low) * 0.05;
+    low -= margin;
+    high += margin;
+}
+} // namespace
+
+GraphControl::GraphControl(QWidget* parent) : ChartBase(parent) {
+    setCursorCount(0);
+    setMouseTracking(false);
+}
+
+void GraphControl::setXRange(double min, double max) {
+    // A live loop sets the same range frame after frame: only a change redraws the cached picture.
+    if (min == xMin_ && max == xMax_) return;
+    xMin_ = min;
+    xMax_ = max;
+    invalidate();
+}
+
+void GraphControl::setAutoScale(Qt::Orientation axis, bool on) {
+    bool& autoScale = axis == Qt::Horizontal ? autoX_ : autoY_;
+    if (autoScale == on) return;
+    autoScale = on;
+    invalidate();
+}
+
+bool GraphControl::autoScale(Qt::Orientation axis) const {
+    return axis == Qt::Horizontal ? autoX_ : autoY_;
+}
+
+double GraphControl::xLow() const {
+    return autoX_ && dataBounds_.isValid() ? dataBounds_.left() : xMin_;
+}
+double GraphControl::xHigh() const {
+    return autoX_ && dataBounds_.isValid() ? dataBounds_.right() : xMax_;
+}
+double GraphControl::yLow() const {
+    return autoY_ && dataBounds_.isValid() ? dataBounds_.top() : yMin();
+}
+double GraphControl::yHigh() const {
+    return autoY_ && dataBounds_.isValid() ? dataBounds_.bottom() : yMax();
+}
+
+int GraphControl::addPoints(std::vector<QPointF> points, const QColor& color, int pointStyle,
+                            bool connected) {
+    Plot plot;
+    plot.handle = nextHandle_++;
+    plot.points = std::move(points);
+    plot.color = color;
+    plot.pointStyle = pointStyle;
+    plot.connected = connected;
+    plots_.push_back(std::move(plot));
+    updateDataBounds();
+    invalidate();
+    return plots_.back().handle;
+}
+
+int GraphControl::addArc(const QRectF& bounds, double startAngle, double arcAngle, const QColor& color) {
+    Plot plot;
+    plot.handle = nextHandle_++;
+    plot.arc = true;
+    plot.bounds = bounds.normalized();
+    plot.startAngle = startAngle;
+    plot.arcAngle = arcAngle;
+    plot.color = color;
+    plots_.push_back(std::move(plot));
+    updateDataBounds();
+    invalidate();
+    return plots_.back().handle;
+}
+
+bool GraphControl::removePlot(int handle) {
+    const auto it =
+        std::find_if(plots_.begin(), plots_.end(), [handle](const Plot& p) { return p.handle == handle; });
+    if (it == plots_.end()) return false;
+    plots_.erase(it);
+    updateDataBounds();
+    invalidate();
+    return true;
+}
+
+void GraphControl::removeAllPlots() {
+    plots_.clear();
+    updateDataBounds();
+    invalidate();
+}
+
+void GraphControl::updateDataBounds() {
+    double x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
+    auto take = [&](double x, double y) {
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+    };
+    for (const Plot& plot : plots_) {
+        if (plot.arc) {
+            take(plot.bounds.left(), plot.bounds.top());
+            take(plot.bounds.right(), plot.bounds.bottom());
+        } else {
+            for (const QPointF& p : plot.points)
+                take(p.x(), p.y());
+        }
+    }
+    if (x0 > x1) {
+        dataBounds_ = QRectF();
+        return;
+    }
+    Widen(x0, x1);
+    Widen(y0, y1);
+    // top() holds the low y, bottom() the high y: the rectangle is in axis units, not pixels.
+    dataBounds_ = QRectF(QPointF(x0, y0), QPointF(x1, y1));
+}
+
+int GraphControl::cursorCount() const {
+    return static_cast<int>(
+        std::count_if(std::begin(cursors_), std::end(cursors_), [](const Cursor& c) { return c.shown; }));
+}
+
+void GraphControl::setCursorCount(int count) {
+    for (int i = 0; i < kMaxCursors; ++i) {
+        const bool shown = i < count;
+        if (shown && !cursors_[i].shown)
+            cursors_[i].position = QPointF((xLow() + xHigh()) / 2, (yLow() + yHigh()) / 2);
+        cursors_[i].shown = shown;
+    }
+    update();
+}
+
+void GraphControl::setCursorColor(const QColor& color) {
+    cursorColor_ = color;
+    update();
+}
+
+bool GraphControl::setCursorPosition(int cursor, const QPointF& position) {
+    if (cursor < 0 || cursor >= kMaxCursors) return false;
+    Cursor& c = cursors_[cursor];
+    if (c.shown && c.position == position) return true;
+    // A live point moves the cursor at every frame: only its lines at the old and the new place
+    // are repainted, not the cached picture around them.
+    if (c.shown) update(cursorRegion(c.position));
+    c.shown = true;
+    c.position = position;
+    update(cursorRegion(c.position));
+    return true;
+}
+
+QRegion GraphControl::cursorRegion(const QPointF& position) const {
+    const QRect area = plotRect().adjusted(0, 0, 1, 1);
+    const QPoint p = toPixel(position.x(), position.y()).toPoint();
+    // The two lines, a pixel wide, and the mark around the point with room for its antialiased edge.
+    const int reach = static_cast<int>(kCursorMarkRadius) + 3;
+    QRegion region(QRect(area.left(), p.y() - 1, area.width(), 3));
+    region += QRect(p.x() - 1, area.top(), 3, area.height());
+    region += QRect(p.x() - reach, p.y() - reach, 2 * reach + 1, 2 * reach + 1);
+    return region.intersected(area);
+}
+
+bool GraphControl::cursorPosition(int cursor, QPointF& position) const {
+    if (cursor < 0 || cursor >= kMaxCursors) return false;
+    position = cursors_[cursor].position;
+    return true;
+}
+
+void GraphControl::paintPlot(QPainter& painter, const Plot& plot) const {
+    painter.setPen(QPen(plot.color, 1.5));
+    painter.setBrush(Qt::NoBrush);
+    if (plot.arc) {
+        const QRectF pixels = arcPixels(plot);
+        if (std::abs(plot.arcAngle) >= 360.0)
+            painter.drawEllipse(pixels);
+        else
+            painter.drawArc(pixels, qRound(plot.startAngle * 16), qRound(plot.arcAngle * 16));
+        return;
+    }
+    const int n = static_cast<int>(plot.points.size());
+    if (n == 0) return;
+    QList<QPointF> pixels;
+    pixels.reserve(n);
+    for (const QPointF& p : plot.points)
+        pixels.append(toPixel(p.x(), p.y()));
+    if (plot.connected && n > 1) painter.drawPolyline(pixels.constData(), n);
+
+    switch (plot.pointStyle) {
+    case VAL_SOLID_CIRCLE:
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(plot.color);
+        for (const QPointF& p : pixels)
+            painter.drawEllipse(p, 3.0, 3.0);
+        break;
+    case VAL_EMPTY_SQUARE:
+        for (const QPointF& p : pixels)
+            painter.drawRect(QRectF(p.x() - 3, p.y() - 3, 6, 6));
+        break;
+    case VAL_SIMPLE_DOT:
+        painter.setPen(QPen(plot.color, 3.0, Qt::SolidLine, Qt::RoundCap));
+        painter.drawPoints(pixels.constData(), n);
+        break;
+    default:
+        if (!plot.connected || n == 1) {
+            painter.setPen(QPen(plot.color, 2.0, Qt::SolidLine, Qt::RoundCap));
+            painter.drawPoints(pixels.constData(), n);
+        }
+        break;
+    }
+}
+
+QRectF GraphControl::arcPixels(const Plot& plot) const {
+    return QRectF(toPixel(plot.bounds.left(), plot.bounds.bottom()),
+                  toPixel(plot.bounds.right(), plot.bounds.top()))
+        .normalized();
+}
+
+void GraphControl::paintStatic(QPainter& painter) {
+    // Arcs drawn again a fraction of a pixel apart (the colour plane strokes each circle three
+    // times) would only cover the same pixels: each is painted once, which keeps the rescaling of a
+    // zoom view cheap.
+    const Plot* previousArc = nullptr;
+    for (const Plot& plot : plots_) {
+        if (plot.arc && previousArc && SamePixels(arcPixels(plot), arcPixels(*previousArc)) &&
+            plot.color == previousArc->color && plot.startAngle == previousArc->startAngle &&
+            plot.arcAngle == previousArc->arcAngle)
+            continue;
+        paintPlot(painter, plot);
+        previousArc = plot.arc ? &plot : nullptr;
+    }
+}
+
+void GraphControl::paintDynamic(QPainter& painter) {
+    const QRect area = plotRect();
+    for (const Cursor& cursor : cursors_) {
+        if (!cursor.shown) continue;
+        const QPointF p = toPixel(cursor.position.x(), cursor.position.y());
+        // The crosshair runs along whole pixel rows and columns: drawn without antialiasing it looks
+        // the same and costs a fraction of a dashed antialiased stroke, at every frame.
+        const QPoint whole = p.toPoint();
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(cursorColor_, 0, Qt::DashLine));
+        painter.drawLine(area.left(), whole.y(), area.right(), whole.y());
+        painter.drawLine(whole.x(), area.top(), whole.x(), area.bottom());
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(QPen(cursorColor_, 2.0));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(p, kCursorMarkRadius, kCursorMarkRadius);
+    }
+}
+
+QPointF GraphControl::clampToRange(const QPointF& value) const {
+    return {std::clamp(value.x(), std::min(xLow(), xHigh()), std::max(xLow(), xHigh())),
+            std::clamp(value.y(), std::min(yLow(), yHigh()), std::max(yLow(), yHigh()))};
+}
+
+void GraphControl::dragTo(const QPointF& pixel) {
+    cursors_[dragging_].position = clampToRange(toValue(pixel));
+    update();
+    emit cursorMoved(dragging_);
+}
+
+void GraphControl::mousePressEvent(QMouseEvent* event) {
+    if (!userInput_ || event->button() != Qt::LeftButton ||
+        !plotRect().contains(event->position().toPoint())) {
+        ChartBase::mousePressEvent(event);
+        return;
+    }
+    // The nearest shown cursor jumps to the pointer and follows it until release.
+    double best = INFINITY;
+    dragging_ = -1;
+    for (int i = 0; i < kMaxCursors; ++i) {
+        if (!cursors_[i].shown) continue;
+        const QPointF d = toPixel(cursors_[i].position.x(), cursors_[i].position.y()) - event->position();
+        const double distance = std::hypot(d.x(), d.y());
+        if (distance < best) {
+            best = distance;
+            dragging_ = i;
+        }
+    }
+    if (dragging_ < 0) return;
+    dragTo(event->position());
+}
+
+void GraphControl::mouseMoveEvent(QMouseEvent* event) {
+    if (dragging_ >= 0 && (event->buttons() & Qt::LeftButton)) dragTo(event->position());
+}
+
+void GraphControl::mouseReleaseEvent(QMouseEvent* event) {
+    if (dragging_ >= 0 && event->button() == Qt::LeftButton) dragging_ = -1;
+}

@@ -1,0 +1,66 @@
+#include "rte/core/appendfile.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+// 0, or the errno of a failed sync. A file that cannot be synchronised at all (a device, a pipe)
+// counts as written once the operating system has taken the bytes.
+int SyncToDisk(int fd) {
+#ifdef _WIN32
+    return _commit(fd) == 0 ? 0 : errno;
+#else
+    if (fsync(fd) == 0) return 0;
+    return errno == EINVAL ? 0 : errno;
+#endif
+}
+
+bool OpenForAppend(QFile& file, int mode, std::string& error) {
+    QIODevice::OpenMode openMode = QIODevice::WriteOnly | QIODevice::Append;
+    if (mode != APPEND_OR_CREATE) openMode |= QIODevice::ExistingOnly;
+    if (file.open(openMode)) return true;
+    error = file.exists() ? file.errorString().toStdString() : "The file does not exist.";
+    return false;
+}
+
+bool Sync(QFile& file, std::string& error) {
+    const int rc = SyncToDisk(file.handle());
+    if (rc != 0) error = std::strerror(rc);
+    return rc == 0;
+}
+
+int Close(QFile& file, std::string& error) {
+    file.close();
+    if (file.error() == QFileDevice::NoError) return 0;
+    error = file.errorString().toStdString();
+    return -1;
+}
+
+} // namespace
+
+int AppendToFile(const std::string& path, const std::string& bytes, int mode, std::string& error, int sync) {
+    QFile file(QString::fromStdString(path));
+    if (!OpenForAppend(file, mode, error)) return -1;
+    const qint64 written = file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    if (written != static_cast<qint64>(bytes.size()) || !file.flush()) {
+        error = file.errorString().toStdString();
+        return -1;
+    }
+    if (sync == APPEND_AND_SYNC && !Sync(file, error)) return -1;
+    return Close(file, error);
+}
+
+int SyncFileToDisk(const std::string& path, std::string& error) {
+    QFile file(QString::fromStdString(path));
+    if (!OpenForAppend(file, APPEND_EXISTING_ONLY, error) || !Sync(file, error)) return -1;
+    return Close(file, error);
+}

@@ -1,0 +1,213 @@
+// LoadPanel and the panel-level calls: forms from the resource file become windows whose controls
+// are numbered as the form header says and bound to the callbacks they name.
+#include "rte/controls/colorbutton.h"
+#include "rte/controls/colorpatch.h"
+#include "rte/controls/graphcontrol.h"
+#include "rte/controls/ledcontrol.h"
+#include "rte/controls/rowlabelheader.h"
+#include "rte/controls/stripchartcontrol.h"
+#include "rte/panels/callbackregistry.h"
+#include "rte/panels/controlevents.h"
+#include "rte/panels/controlmode.h"
+#include "rte/panels/panelaccess.h"
+#include "rte/panels/panelregistry.h"
+#include "rte/panels/uirresource.h"
+#include "rte/panels/userint.h"
+
+#include <QAbstractSlider>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QTableWidget>
+#include <QUiLoader>
+
+#include <cstdio>
+
+using namespace hue3;
+
+namespace {
+
+// Creates our own controls by the class names the forms give them; everything else as Qt does.
+class PanelUiLoader final : public QUiLoader {
+public:
+    QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override {
+        QWidget* widget = nullptr;
+        if (className == QLatin1String("GraphControl"))
+            widget = new GraphControl(parent);
+        else if (className == QLatin1String("StripChartControl"))
+            widget = new StripChartControl(parent);
+        else if (className == QLatin1String("LedControl"))
+            widget = new LedControl(parent);
+        else if (className == QLatin1String("ColorButton"))
+            widget = new ColorButton(parent);
+        else if (className == QLatin1String("ColorPatch"))
+            widget = new ColorPatch(parent);
+        if (!widget) return QUiLoader::createWidget(className, parent, name);
+        widget->setObjectName(name);
+        return widget;
+    }
+};
+
+void Report(const QString& text) {
+    std::fprintf(stderr, "LoadPanel: %s\n", qPrintable(text));
+}
+
+QString CallbackName(const QWidget* widget) {
+    return widget->property("callback").toString().trimmed();
+}
+
+// Binds every control's callback; reports each name the registry does not know.
+bool BindCallbacks(PanelRecord& panel, const QString& where) {
+    bool ok = true;
+    if (const QString name = CallbackName(panel.window); !name.isEmpty()) {
+        panel.callback = FindPanelCallback(name);
+        if (!panel.callback && !UnboundCallbacksAllowed()) {
+            Report(where + ": unknown panel callback " + name);
+            ok = false;
+        }
+    }
+    for (ControlRecord& ctrl : panel.controls) {
+        if (!ctrl.widget) continue;
+        const QString name = CallbackName(ctrl.widget);
+        if (name.isEmpty()) continue;
+        ctrl.callback = FindCtrlCallback(name);
+        if (!ctrl.callback && !UnboundCallbacksAllowed()) {
+            Report(where + ": unknown callback " + name + " on control " + ctrl.name);
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+void CollectBuddyLabels(PanelRecord& panel) {
+    for (QLabel* label : panel.window->findChildren<QLabel*>()) {
+        if (!label->buddy()) continue;
+        for (ControlRecord& ctrl : panel.controls)
+            if (ctrl.widget == label->buddy()) ctrl.buddyLabels.append(label);
+    }
+}
+
+// A label with the property "valueOf" naming a slider shows that slider's value, whoever sets it:
+// the user while dragging, or the program (whose writes raise no signal, so the write itself
+// updates the label, see controlvalues.cpp).
+void LinkSliderValueLabels(QWidget* window) {
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        const QString sliderName = label->property("valueOf").toString();
+        if (sliderName.isEmpty()) continue;
+        auto* slider = window->findChild<QAbstractSlider*>(sliderName);
+        if (!slider) {
+            Report(window->objectName() + ": label " + label->objectName() + " shows no slider " +
+                   sliderName);
+            continue;
+        }
+        slider->setProperty("valueLabel", QVariant::fromValue<QObject*>(label));
+        label->setNum(slider->value());
+        QObject::connect(slider, &QAbstractSlider::sliderMoved, label, qOverload<int>(&QLabel::setNum));
+        QObject::connect(slider, &QAbstractSlider::valueChanged, label, qOverload<int>(&QLabel::setNum));
+    }
+}
+
+} // namespace
+
+int LoadPanel(int parentPanel, const char* resourceFile, int panelId) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        Report("no application object (InitRuntime not called)");
+        return UIE_NO_RESOURCE_FILE;
+    }
+    const QString file = QString::fromLocal8Bit(resourceFile ? resourceFile : "");
+    QString root, error;
+    if (!OpenUirResource(file, root, error)) {
+        Report(error);
+        return UIE_NO_RESOURCE_FILE;
+    }
+    const UirForm* form = FindUirForm(root, panelId);
+    if (!form) {
+        Report(QString("no panel with id %1 in %2").arg(panelId).arg(file));
+        return UIE_NO_PANEL;
+    }
+    const QString where = file + " panel " + form->index.panelName;
+
+    QFile ui(form->path);
+    if (!ui.open(QIODevice::ReadOnly)) {
+        Report(where + ": cannot read the form");
+        return UIE_NO_PANEL;
+    }
+    PanelUiLoader loader;
+    loader.setWorkingDirectory(QDir(root)); // pictures named in a form come from the same resource
+    PanelRecord* parent = FindPanel(parentPanel);
+    QWidget* window = loader.load(&ui, nullptr);
+    if (!window) {
+        Report(where + ": " + loader.errorString());
+        return UIE_NO_PANEL;
+    }
+    if (parent) window->setParent(parent->window, Qt::Window);
+
+    auto panel = std::make_unique<PanelRecord>();
+    panel->panelId = panelId;
+    panel->name = form->index.panelName;
+    panel->resourceRoot = root;
+    panel->window = window;
+    for (const QString& name : form->index.controls) {
+        ControlRecord ctrl;
+        ctrl.name = name;
+        ctrl.widget = window->findChild<QWidget*>(name);
+        panel->controls.push_back(std::move(ctrl));
+    }
+    if (!BindCallbacks(*panel, where)) {
+        delete window;
+        return UIE_UNKNOWN_CALLBACK;
+    }
+    CollectBuddyLabels(*panel);
+    LinkSliderValueLabels(window);
+
+    PanelRecord* record = panel.get();
+    const int handle = AddPanel(std::move(panel));
+    record->events = new ControlEventHub(handle, window);
+    for (std::size_t i = 0; i < record->controls.size(); ++i) {
+        ControlRecord& ctrl = record->controls[i];
+        if (!ctrl.widget) continue;
+        if (auto* table = qobject_cast<QTableWidget*>(ctrl.widget.data())) RowLabelHeader::install(table);
+        record->events->attach(static_cast<int>(i) + kFirstControlId, ctrl.widget);
+        if (ctrl.widget->property("indicator").toBool()) SetIndicatorMode(ctrl, true);
+    }
+    return handle;
+}
+
+int DisplayPanel(int panel) {
+    PanelRecord* record = FindPanel(panel);
+    if (!record) return UIE_BAD_HANDLE;
+    record->window->show();
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) // it has no stacking to change
+        record->window->raise();
+    record->window->activateWindow();
+    return 0;
+}
+
+int HidePanel(int panel) {
+    PanelRecord* record = FindPanel(panel);
+    if (!record) return UIE_BAD_HANDLE;
+    record->window->hide();
+    return 0;
+}
+
+int DiscardPanel(int panel) {
+    PanelRecord* record = FindPanel(panel);
+    if (!record) return UIE_BAD_HANDLE;
+    // A callback of this very panel may be running: the window goes when control is back in the loop.
+    QWidget* window = record->window;
+    window->hide();
+    window->deleteLater();
+    RemovePanel(panel);
+    return 0;
+}
+
+QWidget* PanelWindow(int panel) {
+    PanelRecord* record = FindPanel(panel);
+    return record ? record->window.data() : nullptr;
+}
+
+QWidget* ControlWidget(int panel, int control) {
+    return FindControlWidget(panel, control);
+}

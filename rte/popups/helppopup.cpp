@@ -1,0 +1,9 @@
+#include "rte/popups/helppopup.h"
+
+#include "rte/panels/userint.h"
+#include "rte/popups/popups.h"
+
+int HelpOnRightClick(int event, const char* text, const char* title) {
+    if (event == EVENT_RIGHT_CLICK) MessagePopup(title, text);
+    return 0;
+}

@@ -1,0 +1,195 @@
+#include "scope/recorder/recordergraph.h"
+
+#include "common/transactions.h"
+#include "rte/controls/graph.h"
+#include "rte/panels/userint.h"
+#include "rte/popups/helppopup.h"
+#include "scope/voruvstate.h"
+#include "voruv_uir.h"
+
+#include <algorithm>
+#include <iterator>
+
+RecorderGraphState recorderGraph{};
+
+namespace {
+
+struct RecordSignal {
+    int graph;
+    int display;
+    int colour;
+    double yMax; // the range of a fresh graph; it widens for larger values
+    uint16_t FrameVars::*value;
+};
+// In the order of SIGNAL's values.
+constexpr RecordSignal kSignals[kRecordSignals] = {
+    {GRAPHP_GRAPHRED, GRAPHP_DISPRED, 0xFF0000, 4096.0, &FrameVars::dataR},
+    {GRAPHP_GRAPHGREEN, GRAPHP_DISPGREEN, 0x00FF00, 4096.0, &FrameVars::dataG},
+    {GRAPHP_GRAPHBLUE, GRAPHP_DISPBLUE, 0x0000FF, 4096.0, &FrameVars::dataB},
+    {GRAPHP_GRAPHX, GRAPHP_DISPX, 0xFF0000, 4096.0, &FrameVars::dataX},
+    {GRAPHP_GRAPHY, GRAPHP_DISPY, 0x00FF00, 4096.0, &FrameVars::dataY},
+    {GRAPHP_GRAPHINT, GRAPHP_DISPINT, 0x008080, 4096.0, &FrameVars::dataINT},
+    {GRAPHP_GRAPHTEMP, GRAPHP_DISPTEMP, 0x008080, 100.0, &FrameVars::dataTEMP},
+};
+constexpr double kFreshXMax = 100.0;
+
+uint16_t Current(const RecordSignal& s) {
+    return frameVars.*(s.value);
+}
+
+// The top of a range that holds value: the range doubles until it does.
+double Widened(double top, double value) {
+    while (value > top)
+        top *= 2.0;
+    return top;
+}
+
+void SetRanges() {
+    for (int i = 0; i < kRecordSignals; ++i) {
+        SetAxisScalingMode(panels.graphp, kSignals[i].graph, VAL_X_AXIS, VAL_MANUAL, 0.0, recorderGraph.xMax);
+        SetAxisScalingMode(panels.graphp, kSignals[i].graph, VAL_LEFT_YAXIS, VAL_MANUAL, 0.0,
+                           recorderGraph.yMax[i]);
+    }
+}
+
+// Widens the ranges for the new point; true when one changed.
+bool FollowNewPoint() {
+    RecorderGraphState& g = recorderGraph;
+    bool changed = false;
+    auto widen = [&changed](double& top, double value) {
+        const double wider = Widened(top, value);
+        changed = changed || wider != top;
+        top = wider;
+    };
+    widen(g.xMax, g.x[1]);
+    for (int i = 0; i < kRecordSignals; ++i)
+        widen(g.yMax[i], g.y[i][1]);
+    return changed;
+}
+
+// A new curve starts at x 0; one that was drawn before stays on the graph.
+void StartCurves() {
+    RecorderGraphState& g = recorderGraph;
+    g.curveX.clear();
+    for (int i = 0; i < kRecordSignals; ++i) {
+        g.curveY[i].clear();
+        g.curvePlot[i] = 0;
+    }
+}
+
+// The new point goes into the pairs and at the end of each curve; the ranges widen for it. True when
+// a range changed.
+bool TakePoint(const std::uint16_t (&values)[kRecordSignals]) {
+    RecorderGraphState& g = recorderGraph;
+    g.x[0] = g.x[1];
+    g.x[1] = g.xCounter;
+    for (int i = 0; i < kRecordSignals; ++i) {
+        g.y[i][0] = g.y[i][1];
+        g.y[i][1] = values[i];
+    }
+    if (g.xCounter == 0) {
+        // The first frame is a single point. After the counter has run round, this also keeps the
+        // new curve from starting with a line back across the whole graph.
+        g.x[0] = 0;
+        for (auto& pair : g.y)
+            pair[0] = pair[1];
+        StartCurves();
+    }
+    if (g.xMax == 0.0) { // never cleared: the ranges of a fresh graph
+        g.xMax = kFreshXMax;
+        for (int i = 0; i < kRecordSignals; ++i)
+            g.yMax[i] = kSignals[i].yMax;
+    }
+    const bool changed = FollowNewPoint();
+    g.curveX.push_back(g.x[1]);
+    for (int i = 0; i < kRecordSignals; ++i)
+        g.curveY[i].push_back(g.y[i][1]);
+    ++g.xCounter;
+    return changed;
+}
+
+// Each curve's plot is replaced by one through all its points.
+void DrawCurves() {
+    RecorderGraphState& g = recorderGraph;
+    const int n = static_cast<int>(g.curveX.size());
+    for (int i = 0; i < kRecordSignals; ++i) {
+        const RecordSignal& s = kSignals[i];
+        if (g.curvePlot[i] > 0) DeleteGraphPlot(panels.graphp, s.graph, g.curvePlot[i], VAL_DELAYED_DRAW);
+        g.curvePlot[i] = PlotXY(panels.graphp, s.graph, g.curveX.data(), g.curveY[i].data(), n, s.colour,
+                                VAL_SIMPLE_DOT, VAL_CONNECTED_POINTS);
+    }
+}
+
+void ShowValues(const std::uint16_t (&values)[kRecordSignals]) {
+    for (int i = 0; i < kRecordSignals; ++i)
+        SetCtrlVal(panels.graphp, kSignals[i].display, static_cast<int>(values[i]));
+}
+
+} // namespace
+
+void ClearRecordGraph() {
+    RecorderGraphState& g = recorderGraph;
+    g.xCounter = 0;
+    for (const auto& s : kSignals)
+        DeleteGraphPlot(panels.graphp, s.graph, VAL_ALL_PLOTS, VAL_IMMEDIATE_DRAW);
+    StartCurves();
+    g.x[0] = g.x[1] = 0;
+    for (int i = 0; i < kRecordSignals; ++i) {
+        g.y[i][0] = g.y[i][1] = Current(kSignals[i]);
+        g.yMax[i] = kSignals[i].yMax;
+    }
+    g.xMax = kFreshXMax;
+    SetRanges();
+}
+
+void PlotRecordedFrame() {
+    std::uint16_t values[kRecordSignals];
+    for (int i = 0; i < kRecordSignals; ++i)
+        values[i] = Current(kSignals[i]);
+    ShowValues(values);
+    if (TakePoint(values)) SetRanges();
+    // The segment from the previous point to the new one, as the last piece of each curve.
+    DrawCurves();
+}
+
+void ReplayRecords(const std::vector<recordfile::Record>& records) {
+    ClearRecordGraph();
+    RecorderGraphState& g = recorderGraph;
+    std::uint16_t values[kRecordSignals] = {};
+    for (const recordfile::Record& r : records) {
+        const recordfile::Values& v = r.values;
+        const std::uint16_t line[kRecordSignals] = {v.red, v.green, v.blue, v.x, v.y, v.intensity, v.temp};
+        std::copy(std::begin(line), std::end(line), values);
+        // A curve that the counter ran round stays on the graph, as while recording.
+        if (g.xCounter == 0 && !g.curveX.empty()) DrawCurves();
+        TakePoint(values);
+    }
+    // Drawn once at the end: a long recording is as quick to look at as a short one.
+    if (!records.empty()) {
+        ShowValues(values);
+        SetRanges();
+        DrawCurves();
+    }
+}
+
+void SelectRecordSignal() {
+    int signal = 0;
+    GetCtrlVal(panels.graphp, GRAPHP_SIGNAL, signal);
+    if (signal < 1 || signal >= kRecordSignals) signal = 0;
+    for (const auto& s : kSignals)
+        SetCtrlAttribute(panels.graphp, s.graph, ATTR_VISIBLE, 0);
+    SetCtrlAttribute(panels.graphp, kSignals[signal].graph, ATTR_VISIBLE, 1);
+}
+
+int CBF_ButtonShowGraph(int, int, int event) {
+    if (event == EVENT_COMMIT) {
+        transactionState.poll = 0;
+        DisplayPanel(panels.graphp);
+    }
+    return HelpOnRightClick(event, " Open panel with graphical display.");
+}
+
+int CBF_EditSignal(int, int, int event) {
+    if (event == EVENT_COMMIT) SelectRecordSignal();
+    return HelpOnRightClick(event, " Select Signal to be displayed in the graph. ");
+}

@@ -1,0 +1,23 @@
+#include "scope/recorder/recordfile.h"
+
+#include <QDateTime>
+
+namespace recordfile {
+
+Stamp StampNow() {
+    const QDateTime now = QDateTime::currentDateTime();
+    return {now.toString("MM-dd-yyyy").toStdString(), now.toString("HH:mm:ss").toStdString()};
+}
+
+std::string HeaderLine() {
+    return "DATE\tTIME\tRED\tGREEN\tBLUE\tX s\tY i\tINT M\tTEMP\t\r\n";
+}
+
+std::string DataLine(const Stamp& stamp, const Values& v) {
+    std::string line = stamp.date + '\t' + stamp.time;
+    for (std::uint16_t value : {v.red, v.green, v.blue, v.x, v.y, v.intensity, v.temp})
+        line += '\t' + std::to_string(value);
+    return line + "\r\n";
+}
+
+} // namespace recordfile
