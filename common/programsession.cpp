@@ -63,8 +63,10 @@ SensorSession& Session() {
     return *session;
 }
 
+// The line the session has (or last had) open; the settings may already name another one that the
+// user chose on the interface panel but did not connect yet.
 bool OverRs232() {
-    return linkSettings.comprotocol == PROTOCOL_RS232;
+    return Session().address().kind == SensorAddress::Serial;
 }
 
 // Waits of the program on its session that are running (a callback may wait in its turn).
@@ -237,7 +239,7 @@ void ReportLinkClosed() {
         MessagePopup("TCP Client", "Server has closed connection!");
         return;
     }
-    const std::string text = " The interface is closed: " + ComPortDevice(linkSettings.comport) +
+    const std::string text = " The interface is closed: " + Session().address().device +
                              " hung up, failed or was removed. \n Connect again on the interface panel. ";
     MessagePopup("RS-232", text);
 }

@@ -35,7 +35,7 @@ constexpr ExchangeShape kParameterRead{static_cast<int>(kImageBytes), kAnswerLim
 constexpr ExchangeShape kDataFrame{static_cast<int>(kDataBytes), kAnswerLimits, true};
 
 bool OverRs232() {
-    return linkSettings.comprotocol == PROTOCOL_RS232;
+    return ProgramSession().address().kind == SensorAddress::Serial;
 }
 
 void Exchange(const ExchangeShape& x) {
