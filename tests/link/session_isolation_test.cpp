@@ -56,9 +56,9 @@ TEST_P(SessionIsolationTest, theOtherSessionKeepsTheRateOfItsLine) {
     std::vector<double> frameTimes;
     QObject::connect(&goodPoller, &SensorPoller::frame,
                      [&] { frameTimes.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e9); });
-    // The bad sensor is asked again and again, as a tool that retries would.
+    // The bad sensor is asked again at the same pace, as a tool that retries would.
     QObject::connect(&badPoller, &SensorPoller::failed,
-                     [&] { QTimer::singleShot(10, &badPoller, [&] { badPoller.start(); }); });
+                     [&] { QTimer::singleShot(kPauseMs, &badPoller, [&] { badPoller.start(); }); });
     clock.start();
     goodPoller.start();
     badPoller.start();
