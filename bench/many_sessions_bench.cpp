@@ -102,8 +102,11 @@ RunFigures Poll(const std::vector<SensorAddress>& addresses, double seconds) {
         Serve(0.01);
     const double cpu0 = CpuSeconds();
     const double t0 = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-    for (Polled& p : polled)
-        p.poller->start();
+    // Started spread over one pause, as a service starting its sensors would: in step, every
+    // request would meet the others at the simulator and at this loop at the same instant.
+    for (std::size_t i = 0; i < polled.size(); ++i)
+        QTimer::singleShot(static_cast<int>(i * kPauseMs / polled.size()), polled[i].poller.get(),
+                           [p = polled[i].poller.get()] { p->start(); });
     Serve(seconds);
     RunFigures f;
     f.cpuShare = (CpuSeconds() - cpu0) / (static_cast<double>(clock.nsecsElapsed()) / 1e9 - t0);
