@@ -4,6 +4,7 @@
 
 #include <mosquitto.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -22,10 +23,6 @@ MqttClient::MqttClient(const MqttConfig& config, std::string willTopic, QByteArr
         return true;
     }();
     (void)initialised;
-    mosq_ = mosquitto_new(config_.clientId.c_str(), true, this);
-    mosquitto_connect_callback_set(mosq_, &MqttClient::OnConnect);
-    mosquitto_disconnect_callback_set(mosq_, &MqttClient::OnDisconnect);
-    mosquitto_publish_callback_set(mosq_, &MqttClient::OnPublish);
     misc_.setInterval(1000);
     connect(&misc_, &QTimer::timeout, this, [this] {
         if (socket_ < 0) return;
@@ -42,6 +39,13 @@ MqttClient::~MqttClient() {
 }
 
 bool MqttClient::setup(std::string& error) {
+    return create(error);
+}
+
+bool MqttClient::create(std::string& error) {
+    unwatchSocket();
+    if (mosq_) mosquitto_destroy(mosq_);
+    mosq_ = mosquitto_new(config_.clientId.c_str(), true, this);
     if (!mosq_) {
         error = "cannot create the MQTT client";
         return false;
@@ -70,6 +74,9 @@ bool MqttClient::setup(std::string& error) {
         error = std::string("last will refused: ") + mosquitto_strerror(rc);
         return false;
     }
+    mosquitto_connect_callback_set(mosq_, &MqttClient::OnConnect);
+    mosquitto_disconnect_callback_set(mosq_, &MqttClient::OnDisconnect);
+    mosquitto_publish_callback_set(mosq_, &MqttClient::OnPublish);
     // Room for a queue flushed after an outage; the broker acknowledges them in order.
     mosquitto_max_inflight_messages_set(mosq_, 200);
     return true;
@@ -149,6 +156,13 @@ void MqttClient::handleRc(int rc, const char* what) {
 void MqttClient::lose(const std::string& why) {
     const bool was = connected_;
     connected_ = false;
+    if (!unacked_.empty()) {
+        for (auto& [mid, m] : unacked_)
+            resend_.push_back(std::move(m));
+        unacked_.clear();
+        std::sort(resend_.begin(), resend_.end(),
+                  [](const Unacked& a, const Unacked& b) { return a.order < b.order; });
+    }
     attempting_ = false;
     unwatchSocket();
     misc_.stop();
@@ -195,7 +209,7 @@ bool MqttClient::publish(const std::string& topic, const QByteArray& payload, in
         handleRc(rc, "publish");
         return false;
     }
-    if (qos > 0) unacked_.insert(mid);
+    if (qos > 0) unacked_[mid] = Unacked{keepOrder_ ? keepOrder_ : ++handedOver_, topic, payload, retain};
     updateWrite();
     return true;
 }
@@ -218,6 +232,20 @@ void MqttClient::OnConnect(mosquitto*, void* p, int rc) {
     self->lastComplaint_.clear();
     BridgeLog("broker " + self->config_.host + ":" + std::to_string(self->config_.port) + ": connected as " +
               self->config_.clientId);
+    // What the last connection left unacknowledged goes first.
+    std::vector<Unacked> again = std::move(self->resend_);
+    self->resend_.clear();
+    for (std::size_t i = 0; i < again.size(); ++i) {
+        self->keepOrder_ = again[i].order; // a resent message keeps its place
+        const bool sent = self->publish(again[i].topic, again[i].payload, self->config_.qos, again[i].retain);
+        self->keepOrder_ = 0;
+        if (!sent) {
+            self->resend_.insert(self->resend_.end(), again.begin() + static_cast<long>(i), again.end());
+            std::sort(self->resend_.begin(), self->resend_.end(),
+                      [](const Unacked& a, const Unacked& b) { return a.order < b.order; });
+            return;
+        }
+    }
     emit self->connected();
 }
 

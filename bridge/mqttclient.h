@@ -12,9 +12,10 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <map>
 #include <memory>
-#include <set>
 #include <string>
+#include <vector>
 
 struct mosquitto;
 
@@ -36,8 +37,9 @@ public:
     bool isConnected() const { return connected_; }
     // Hands a message to the library; false when there is no connection (nothing was taken).
     bool publish(const std::string& topic, const QByteArray& payload, int qos, bool retain);
-    // QoS 1 messages handed over and not yet acknowledged by the broker.
-    std::size_t unacknowledged() const { return unacked_.size(); }
+    // QoS 1 messages handed over and not yet acknowledged by the broker (also those kept from a
+    // lost connection for the next one).
+    std::size_t unacknowledged() const { return unacked_.size() + resend_.size(); }
 
 signals:
     void connected();
@@ -48,6 +50,7 @@ private:
     static void OnDisconnect(mosquitto*, void* self, int rc);
     static void OnPublish(mosquitto*, void* self, int mid);
 
+    bool create(std::string& error);
     void attempt();
     void watchSocket();
     void unwatchSocket();
@@ -73,5 +76,18 @@ private:
     bool attempting_ = false;
     bool stopping_ = false;
     std::string lastComplaint_; // a refusal is logged once until it changes
-    std::set<int> unacked_;
+    // What the broker has not acknowledged, by mid, with the order it was handed over in. After a
+    // loss these go out again first, ahead of anything newer: the library's own copies would be
+    // sent after our queue (after the connect callback) and so out of order, so each connection
+    // gets a fresh client and we resend ourselves.
+    struct Unacked {
+        quint64 order;
+        std::string topic;
+        QByteArray payload;
+        bool retain;
+    };
+    std::map<int, Unacked> unacked_;
+    std::vector<Unacked> resend_;
+    quint64 handedOver_ = 0;
+    quint64 keepOrder_ = 0;
 };
