@@ -19,7 +19,8 @@ fail() {
 
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" || fail "cmake --install: $(tail -n 5 "$work/install.log")"
 
-for f in bin/Hue3-Voruv bin/Hue3CalibV60 bin/hue3-sensor-sim \
+for f in bin/Hue3-Voruv bin/Hue3CalibV60 bin/hue3-sensor-sim bin/hue3-bridge \
+    lib/systemd/system/hue3-bridge@.service share/doc/hue3/hue3-bridge.example.ini \
     "share/hue3/Hue3-Voruv V60.uir" share/hue3/Hue3CalibV60.uir share/hue3/hue3logo.png \
     share/applications/hue3-voruv.desktop share/applications/hue3calibv60.desktop \
     share/icons/hicolor/scalable/apps/hue3-voruv.svg share/icons/hicolor/scalable/apps/hue3calibv60.svg; do
@@ -34,6 +35,8 @@ done
 
 [ "$("$prefix/bin/Hue3-Voruv" --version)" = "Hue3-Voruv V6.0" ] || fail "Hue3-Voruv --version"
 "$prefix/bin/Hue3CalibV60" --version | grep -q . || fail "Hue3CalibV60 --version"
+"$prefix/bin/hue3-bridge" --config "$prefix/share/doc/hue3/hue3-bridge.example.ini" --check-config >/dev/null ||
+    fail "the example configuration of hue3-bridge is refused"
 
 export HOME=$work/home XDG_DATA_HOME=$work/data QT_QPA_PLATFORM=offscreen
 mkdir -p "$HOME"
@@ -56,6 +59,6 @@ for program in Hue3-Voruv Hue3CalibV60; do
     [ $rc -eq 124 ] || fail "$program ended with $rc instead of running: $(tail -n 3 "$work/$program.log")"
 done
 [ "$(grep -c '^order 7$' "$work/trace.txt")" -ge 2 ] || fail "the programs did not check the connection"
-extra=$(ls -A "$prefix/bin" | grep -vx -e Hue3-Voruv -e Hue3CalibV60 -e hue3-sensor-sim)
+extra=$(ls -A "$prefix/bin" | grep -vx -e Hue3-Voruv -e Hue3CalibV60 -e hue3-sensor-sim -e hue3-bridge)
 [ -z "$extra" ] || fail "files written beside the installed programs: $extra"
 echo "installed into $prefix and started"

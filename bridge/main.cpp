@@ -1,0 +1,111 @@
+// hue3-bridge: polls the configured sensors and publishes their data to an MQTT broker.
+#include "bridge/bridge.h"
+#include "bridge/bridgelog.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void OnSignal(int) {
+    const char c = 1;
+    [[maybe_unused]] auto n = ::write(signalPipe[1], &c, 1);
+}
+
+const char* kUsage =
+    "Usage: hue3-bridge --config FILE [--check-config]\n"
+    "Polls the Hue3 sensors named in FILE and publishes their frames, states and parameter sets to an\n"
+    "MQTT broker (topics PREFIX/NAME/frame, /state, /params, /dropped and PREFIX/bridge/CLIENTID/state).\n"
+    "  --config FILE     the configuration (INI: [mqtt] and one [sensor NAME] per sensor)\n"
+    "  --check-config    check FILE and end: 0 when good, 2 with the line that is wrong\n"
+    "  --version         the version\n"
+    "  --help            this text\n"
+    "Ends cleanly on SIGTERM or SIGINT.\n";
+
+int Usage(const std::string& error) {
+    std::fprintf(stderr, "hue3-bridge: %s\n%s", error.c_str(), kUsage);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string configFile;
+    bool check = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (a == "--version") {
+            std::printf("hue3-bridge %s\n", HUE3_VERSION);
+            return 0;
+        }
+        if (a == "--check-config") {
+            check = true;
+        } else if (a == "--config") {
+            if (++i >= argc) return Usage("--config needs a file");
+            configFile = argv[i];
+        } else {
+            return Usage("unknown argument " + a);
+        }
+    }
+    if (configFile.empty()) return Usage("--config FILE is missing");
+
+    QCoreApplication app(argc, argv);
+    BridgeConfig config;
+    std::string error;
+    if (!LoadBridgeConfig(configFile, config, error)) {
+        std::fprintf(stderr, "hue3-bridge: %s\n", error.c_str());
+        return 2;
+    }
+    if (check) {
+        std::printf("%s: good (%zu sensors)\n", configFile.c_str(), config.sensors.size());
+        return 0;
+    }
+
+    // Signals reach the loop through a socket pair: the handler only writes a byte.
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) {
+        std::perror("hue3-bridge: socketpair");
+        return 1;
+    }
+    struct sigaction sa {};
+    sa.sa_handler = OnSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    Bridge bridge(config);
+    QSocketNotifier signalWatch(signalPipe[0], QSocketNotifier::Read);
+    bool stopping = false;
+    QObject::connect(&signalWatch, &QSocketNotifier::activated, [&] {
+        char c;
+        [[maybe_unused]] auto n = ::read(signalPipe[0], &c, 1);
+        if (stopping) return;
+        stopping = true;
+        bridge.shutdown([] { QCoreApplication::exit(0); });
+    });
+
+    if (!bridge.start(error)) {
+        std::fprintf(stderr, "hue3-bridge: %s\n", error.c_str());
+        return 1;
+    }
+    BridgeLog("started: " + std::to_string(config.sensors.size()) + " sensors, broker " + config.mqtt.host +
+              ":" + std::to_string(config.mqtt.port) + ", prefix " + config.mqtt.prefix);
+    const int rc = app.exec();
+    BridgeLog("stopped");
+    return rc;
+}

@@ -1,0 +1,102 @@
+#include "bridge/sensorlink.h"
+
+#include "bridge/bridgelog.h"
+#include "bridge/payloads.h"
+#include "link/linkerrors.h"
+
+#include <QPointer>
+
+SensorLink::SensorLink(const SensorConfig& config, QObject* parent)
+    : QObject(parent), config_(config), session_(this), poller_(session_, kPollPauseMs, this) {
+    retry_.setSingleShot(true);
+    connect(&retry_, &QTimer::timeout, this, &SensorLink::connectNow);
+    connect(&session_, &SensorSession::opened, this, &SensorLink::onOpened);
+    connect(&session_, &SensorSession::lost, this, [this] { fail("closed", "the line went away"); });
+    connect(&poller_, &SensorPoller::frame, this, &SensorLink::frame);
+    connect(&poller_, &SensorPoller::failed, this, [this](const ExchangeResult& r) {
+        fail(r.status == ExchangeStatus::Closed || r.status == ExchangeStatus::NotOpen ? "closed"
+                                                                                       : "no answer",
+             std::string("data frame: ") + ExchangeStatusText(r.status));
+    });
+}
+
+void SensorLink::start() {
+    stopped_ = false;
+    BridgeLog("sensor " + config_.name + " (" + config_.address.label() + "): connecting");
+    connectNow();
+}
+
+void SensorLink::stop() {
+    stopped_ = true;
+    ++attempt_;
+    retry_.stop();
+    poller_.stop();
+    session_.close();
+    setState("closed", "stopped");
+}
+
+void SensorLink::connectNow() {
+    if (stopped_) return;
+    ++attempt_;
+    session_.open(config_.address, 5000);
+}
+
+void SensorLink::onOpened(int code) {
+    if (stopped_) return;
+    if (code != 0) {
+        const bool timeout = code == kTCP_TimeOutErr || code == RS_TIMEOUT;
+        const char* text =
+            config_.address.kind == SensorAddress::Tcp ? TCPErrorText(code) : RS232ErrorText(code);
+        fail(timeout ? "no answer" : "closed", std::string("cannot open the line: ") + text);
+        return;
+    }
+    setState("connecting", "line open");
+    const quint64 attempt = attempt_;
+    RequestVersion(session_, [this, self = QPointer<SensorLink>(this), attempt](const ExchangeResult& r,
+                                                                                const std::string& version) {
+        if (!self || attempt != attempt_) return;
+        if (!r.ok()) {
+            fail(r.status == ExchangeStatus::Closed ? "closed" : "no answer",
+                 std::string("version: ") + ExchangeStatusText(r.status));
+            return;
+        }
+        version_ = version;
+        while (!version_.empty() && version_.back() == ' ')
+            version_.pop_back();
+        RequestImage(session_, false,
+                     [this, self, attempt](const ExchangeResult& r2, const ImageWords& image) {
+                         if (!self || attempt != attempt_) return;
+                         if (!r2.ok()) {
+                             fail(r2.status == ExchangeStatus::Closed ? "closed" : "no answer",
+                                  std::string("parameter set: ") + ExchangeStatusText(r2.status));
+                             return;
+                         }
+                         si_ = image[kCalcmodeWord] != 0;
+                         emit paramsRead(image);
+                         retryMs_ = 0;
+                         setState("online");
+                         poller_.start();
+                     });
+    });
+}
+
+void SensorLink::fail(const std::string& state, const std::string& why) {
+    if (stopped_ || retry_.isActive()) return; // one failure per attempt (lost() and the exchange)
+    ++attempt_;
+    poller_.stop();
+    session_.close();
+    retryMs_ = retryMs_ ? std::min(retryMs_ * 2, kMaxRetryMs) : kFirstRetryMs;
+    setState(state, why + "; next try in " + std::to_string(retryMs_) + " ms");
+    retry_.start(retryMs_);
+}
+
+void SensorLink::setState(const std::string& state, const std::string& why) {
+    if (state == state_) return;
+    state_ = state;
+    since_ = QDateTime::currentDateTimeUtc();
+    std::string line = "sensor " + config_.name + " (" + config_.address.label() + "): " + state;
+    if (state == "online") line += " (" + version_ + ")";
+    if (!why.empty() && state != "online") line += " (" + why + ")";
+    BridgeLog(line);
+    emit stateChanged();
+}

@@ -1,0 +1,57 @@
+// One sensor as the bridge sees it: its own session, connected, asked for its version and parameter
+// set, then polled at the GO pace. A sensor that stops answering is closed and tried again after a
+// pause that grows up to 30 s; the others in the same loop never wait for it.
+#pragma once
+
+#include "bridge/bridgeconfig.h"
+#include "link/sensorpoller.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QTimer>
+
+#include <string>
+
+class SensorLink : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kPollPauseMs = 50; // the operator program's GO pace
+    static constexpr int kFirstRetryMs = 500;
+    static constexpr int kMaxRetryMs = 30000;
+
+    explicit SensorLink(const SensorConfig& config, QObject* parent = nullptr);
+
+    void start();
+    // Stops polling and closes the line; state() becomes "closed".
+    void stop();
+
+    const SensorConfig& config() const { return config_; }
+    // "connecting", "online", "no answer" or "closed".
+    const std::string& state() const { return state_; }
+    const std::string& version() const { return version_; }
+    const QDateTime& since() const { return since_; }
+    bool si() const { return si_; }
+
+signals:
+    void stateChanged();
+    void paramsRead(const ImageWords& image);
+    void frame(const DataWords& words);
+
+private:
+    void connectNow();
+    void onOpened(int code);
+    void fail(const std::string& state, const std::string& why);
+    void setState(const std::string& state, const std::string& why = {});
+
+    SensorConfig config_;
+    SensorSession session_;
+    SensorPoller poller_;
+    QTimer retry_;
+    int retryMs_ = 0;
+    quint64 attempt_ = 0; // answers of an abandoned attempt are stale
+    bool stopped_ = true;
+    std::string state_ = "connecting";
+    std::string version_;
+    QDateTime since_ = QDateTime::currentDateTimeUtc();
+    bool si_ = false;
+};

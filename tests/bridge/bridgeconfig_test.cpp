@@ -1,0 +1,137 @@
+// The configuration file: a good file with every key, each kind of bad line refused with its line
+// number and reason, and a password file that others may read refused.
+#include "bridge/bridgeconfig.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+
+namespace {
+
+TEST(BridgeConfigTest, goodFileGivesEveryValueAndTheDefaults) {
+    const std::string text = "# plant line 3\n"
+                             "[mqtt]\n"
+                             "host = broker.plant\n"
+                             "prefix = plant/line3\n"
+                             "qos = 0\n"
+                             "queue = 500\n"
+                             "\n"
+                             "[sensor left-1]\n"
+                             "tcp = 10.0.0.5:10001\n"
+                             "[sensor right_2]\n"
+                             "serial = /dev/ttyUSB0\n"
+                             "publish = change\n"
+                             "[sensor v6]\n"
+                             "tcp = [fe80::1]:10002\n"
+                             "publish = rate\n"
+                             "rate = 2.5\n";
+    BridgeConfig c;
+    std::string error;
+    ASSERT_TRUE(ParseBridgeConfig(text, "bridge.ini", c, error)) << error;
+    EXPECT_EQ(c.mqtt.host, "broker.plant");
+    EXPECT_EQ(c.mqtt.port, 1883);
+    EXPECT_EQ(c.mqtt.prefix, "plant/line3");
+    EXPECT_EQ(c.mqtt.qos, 0);
+    EXPECT_EQ(c.mqtt.keepalive, 30);
+    EXPECT_EQ(c.mqtt.queue, 500);
+    EXPECT_EQ(c.mqtt.clientId.rfind("hue3-bridge-", 0), 0u);
+    ASSERT_EQ(c.sensors.size(), 3u);
+    EXPECT_EQ(c.sensors[0].name, "left-1");
+    EXPECT_EQ(c.sensors[0].address.label(), "10.0.0.5:10001");
+    EXPECT_EQ(c.sensors[0].publish, SensorConfig::Publish::Every);
+    EXPECT_EQ(c.sensors[1].address.kind, SensorAddress::Serial);
+    EXPECT_EQ(c.sensors[1].address.device, "/dev/ttyUSB0");
+    EXPECT_EQ(c.sensors[1].publish, SensorConfig::Publish::Change);
+    EXPECT_EQ(c.sensors[2].address.host, "fe80::1");
+    EXPECT_EQ(c.sensors[2].publish, SensorConfig::Publish::Rate);
+    EXPECT_DOUBLE_EQ(c.sensors[2].rate, 2.5);
+}
+
+struct BadCase {
+    const char* what;
+    const char* text;
+    int line;
+    const char* reason;
+};
+
+const BadCase kBadCases[] = {
+    {"port out of range", "[mqtt]\nport = 70000\n[sensor a]\ntcp = h:1\n", 2, "port must be 1-65535"},
+    {"qos 2", "[mqtt]\nqos = 2\n[sensor a]\ntcp = h:1\n", 2, "qos must be 0 or 1"},
+    {"queue zero", "[mqtt]\nqueue = 0\n[sensor a]\ntcp = h:1\n", 2, "queue must be"},
+    {"wildcard in prefix", "[mqtt]\nprefix = a/#\n[sensor a]\ntcp = h:1\n", 2, "prefix"},
+    {"unknown key in mqtt", "[mqtt]\nhots = x\n[sensor a]\ntcp = h:1\n", 2, "unknown key 'hots' in [mqtt]"},
+    {"unknown key in sensor", "[mqtt]\n[sensor a]\ntcp = h:1\nbaud = 9600\n", 4, "unknown key 'baud'"},
+    {"unknown section", "[mqtt]\n[sensors a]\ntcp = h:1\n", 2, "unknown section [sensors a]"},
+    {"bad sensor name", "[mqtt]\n[sensor a.b]\ntcp = h:1\n", 2, "only letters, digits"},
+    {"no equals sign", "[mqtt]\nhost\n[sensor a]\ntcp = h:1\n", 2, "expected KEY = VALUE"},
+    {"empty value", "[mqtt]\nhost =\n[sensor a]\ntcp = h:1\n", 2, "has no value"},
+    {"key before any section", "host = x\n[mqtt]\n", 1, "before any section"},
+    {"key given twice", "[mqtt]\nport = 1\nport = 2\n[sensor a]\ntcp = h:1\n", 3, "given twice"},
+    {"section given twice", "[mqtt]\n[sensor a]\ntcp = h:1\n[sensor a]\ntcp = h:2\n", 4, "appears twice"},
+    {"unclosed header", "[mqtt\n", 1, "ends with ']'"},
+    {"tcp without port", "[mqtt]\n[sensor a]\ntcp = host\n", 3, "tcp must be HOST:PORT"},
+    {"tcp port zero", "[mqtt]\n[sensor a]\ntcp = host:0\n", 3, "tcp must be HOST:PORT"},
+    {"IPv6 without brackets", "[mqtt]\n[sensor a]\ntcp = ::1:5\n", 3, "tcp must be HOST:PORT"},
+    {"tcp and serial", "[mqtt]\n[sensor a]\ntcp = h:1\nserial = /dev/ttyS0\n", 2, "exactly one of"},
+    {"neither tcp nor serial", "[mqtt]\n[sensor a]\npublish = every\n", 2, "exactly one of"},
+    {"unknown publish mode", "[mqtt]\n[sensor a]\ntcp = h:1\npublish = often\n", 4, "every, change or rate"},
+    {"rate mode without rate", "[mqtt]\n[sensor a]\ntcp = h:1\npublish = rate\n", 2, "needs rate = N"},
+    {"rate without rate mode", "[mqtt]\n[sensor a]\ntcp = h:1\nrate = 5\n", 4, "only for publish = rate"},
+    {"rate not a number", "[mqtt]\n[sensor a]\ntcp = h:1\npublish = rate\nrate = fast\n", 5, "rate must be"},
+    {"password file without user", "[mqtt]\npassword_file = /nonexistent\n[sensor a]\ntcp = h:1\n", 2,
+     "needs a username"},
+    {"missing TLS file", "[mqtt]\ntls_ca = /nonexistent/ca.pem\n[sensor a]\ntcp = h:1\n", 2, "no such file"},
+    {"no sensor", "[mqtt]\nhost = x\n", 2, "no [sensor NAME] section"},
+    {"no mqtt section", "[sensor a]\ntcp = h:1\n", 2, "no [mqtt] section"},
+};
+
+class BadConfigTest : public testing::TestWithParam<BadCase> {};
+
+TEST_P(BadConfigTest, isRefusedWithItsLineAndReason) {
+    const BadCase& c = GetParam();
+    BridgeConfig config;
+    std::string error;
+    ASSERT_FALSE(ParseBridgeConfig(c.text, "b.ini", config, error)) << c.what;
+    EXPECT_EQ(error.rfind("b.ini:" + std::to_string(c.line) + ": ", 0), 0u) << c.what << ": " << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, BadConfigTest, testing::ValuesIn(kBadCases),
+                         [](const testing::TestParamInfo<BadCase>& info) {
+                             std::string name = info.param.what;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name;
+                         });
+
+// The password lives in a file of its own beside the configuration (relative paths are the
+// configuration's), and only its owner may read it.
+TEST(BridgeConfigTest, passwordFileIsReadOnlyWhenOthersCannotReadIt) {
+    QTemporaryDir dir;
+    const std::string ini = dir.filePath("b.ini").toStdString();
+    const std::string secret = dir.filePath("secret").toStdString();
+    std::ofstream(secret) << "s3cret\n";
+    const std::string text = "[mqtt]\nusername = hue3\npassword_file = secret\n[sensor a]\ntcp = h:1\n";
+
+    for (mode_t mode : {0644, 0640, 0604}) {
+        chmod(secret.c_str(), mode);
+        BridgeConfig c;
+        std::string error;
+        EXPECT_FALSE(ParseBridgeConfig(text, ini, c, error)) << std::oct << mode;
+        EXPECT_NE(error.find(":3: "), std::string::npos) << error;
+        EXPECT_NE(error.find("group or others"), std::string::npos) << error;
+        EXPECT_EQ(error.find("s3cret"), std::string::npos);
+    }
+    chmod(secret.c_str(), 0600);
+    BridgeConfig c;
+    std::string error;
+    ASSERT_TRUE(ParseBridgeConfig(text, ini, c, error)) << error;
+    EXPECT_EQ(c.mqtt.username, "hue3");
+    EXPECT_EQ(c.mqtt.password, "s3cret");
+}
+
+} // namespace
