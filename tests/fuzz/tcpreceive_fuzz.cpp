@@ -54,6 +54,8 @@ Peer& Connected() {
         while (!opened || !p->server.hasPendingConnections())
             loop.processEvents(QEventLoop::WaitForMoreEvents);
         p->socket = p->server.nextPendingConnection();
+        // Each segment leaves at once, as a sensor's writes do, not held back for an acknowledgement.
+        p->socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         // Once a whole request is in, the answer goes out in its pieces.
         QObject::connect(p->socket, &QTcpSocket::readyRead, [p] {
             p->request += p->socket->readAll();
