@@ -79,7 +79,7 @@ void SetDimmed(std::initializer_list<int> controls, int dim) {
 }
 
 // The interval and number fields and START RECORD take no input while a recording runs; the
-// record-time displays then count the time left down.
+// record-time displays then count the time left down, and afterwards show the whole time again.
 void LockRecordSettings(bool locked) {
     const int mode = locked ? VAL_INDICATOR : VAL_HOT;
     SetCtrlAttribute(Recp(), RECP_DISPDAYS, ATTR_LABEL_TEXT, locked ? "TIME LEFT" : "RECORD TIME");
@@ -88,6 +88,8 @@ void LockRecordSettings(bool locked) {
     SetCtrlAttribute(Recp(), RECP_BUTTONSTARTRECORD, ATTR_TEXT_BGCOLOR,
                      locked ? kRecordingColour : kStartRecordColour);
     SetCtrlAttribute(Recp(), RECP_BUTTONSTARTRECORD, ATTR_CTRL_MODE, mode);
+    // Back to RECORD TIME: the whole recording the settings give, as before the start.
+    if (!locked) ShowRecordTime(RecordSeconds(recorder.recordInterval, recorder.recordNumber));
 }
 
 void ChangeRecordMode() {

@@ -214,7 +214,7 @@ TEST_F(RecorderTest, threeValuesAtOneSecondWriteThreeLinesAndShowProgress) {
 
     EXPECT_EQ(recp(RECP_DISPRECORDEDVALUES), 3);
     EXPECT_EQ(recp(RECP_DISPREMAINING), 0);
-    EXPECT_EQ(recp(RECP_DISPSECONDS), 0);
+    EXPECT_EQ(recp(RECP_DISPSECONDS), 3) << "the record time of the settings, as before the start";
     EXPECT_EQ(recordRequests(), 3);
     // Three intervals of 1 s; the exact period is the benchmark's business, a busy machine may add to it.
     EXPECT_GE(took, 2.9);
@@ -255,6 +255,8 @@ TEST_F(RecorderTest, stopDuringTheSecondWaitWritesThatLineAndEnds) {
     EXPECT_EQ(lines(file).size(), 3u);
     EXPECT_EQ(recp(RECP_DISPRECORDEDVALUES), 2);
     EXPECT_EQ(recp(RECP_DISPREMAINING), 3);
+    EXPECT_EQ(recp(RECP_DISPSECONDS), 5) << "the record time of the settings, as before the start";
+    EXPECT_EQ(timeCaption(), "RECORD TIME");
     EXPECT_EQ(recordRequests(), 2);
     EXPECT_EQ(messageTexts().back(), kFileSaved);
 }
