@@ -6,6 +6,7 @@
 #include "rte/core/comports.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
@@ -280,6 +281,28 @@ TEST_F(SerialTest, startsConnectedAndSendsToEepromOverThePacedLine) {
     ASSERT_EQ(orders.size(), 33u);
     EXPECT_EQ(orders.back(), ORDER_STORE);
     EXPECT_EQ(sensor.eeprom()[4], 42);
+}
+
+// The protocol selector switched to TCP/IP and the interface panel closed without connecting: the
+// serial line stays the program's line, GO polls on it, and nothing speaks of a TCP connection that
+// was never made.
+TEST_F(SerialTest, protocolChosenButNotConnectedLeavesTheOpenLineInUse) {
+    const int ip = panels.interfacepanel;
+    press(PANEL_BUTTONCONNECT);
+    // The user picks TCP/IP in the protocol ring.
+    SetCtrlVal(ip, INTERFACEP_PROTOCOL, static_cast<int>(PROTOCOL_TCPIP));
+    auto* ring = qobject_cast<QComboBox*>(widget(ip, INTERFACEP_PROTOCOL));
+    ASSERT_NE(ring, nullptr);
+    emit ring->activated(ring->currentIndex());
+    ASSERT_EQ(linkSettings.comprotocol, PROTOCOL_TCPIP);
+    PanelWindow(ip)->close();
+    popups.clear();
+    sensor.clearReceived();
+    after(600, [&] { press(PANEL_BUTTONSTOP); });
+    press(PANEL_BUTTONGO);
+    EXPECT_TRUE(popups.popups().empty()) << popups.last()->title << ": " << popups.last()->text;
+    EXPECT_EQ(text(PANEL_STATUS), sensor.versionText().substr(0, 48));
+    EXPECT_GE(receivedOrders().size(), 3u) << "GO polled on the serial line";
 }
 
 // An unpaced line hands over a whole answer at once, so a byte too many is in the queue when it is read.
