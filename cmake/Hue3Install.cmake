@@ -1,11 +1,11 @@
 # Installation in the usual places (GNUInstallDirs) and the Debian package (CPack).
-#   bin/                      Hue3-Voruv, Hue3CalibV60, hue3-sensor-sim
+#   bin/                      Hue3-Voruv, Hue3CalibV60, hue3ctl, hue3-sensor-sim
 #   share/hue3/               the panel resource files and the logo, found relative to bin/
 #   share/applications/       a menu entry for each program
 #   share/icons/hicolor/...   an icon for each program
 # An installed copy keeps its configuration files in the user's data directory (rte/core/configdir).
 
-foreach(program Hue3-Voruv Hue3CalibV60 hue3-sensor-sim)
+foreach(program Hue3-Voruv Hue3CalibV60 hue3ctl hue3-sensor-sim)
     if(TARGET ${program})
         install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     endif()
@@ -25,7 +25,7 @@ install(FILES packaging/hue3-voruv.svg packaging/hue3calibv60.svg
 set(CPACK_PACKAGE_NAME hue3)
 set(CPACK_PACKAGE_VENDOR "Hue3")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Hue3 colour sensor: operator program, calibration tool, simulated sensor")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Hue3 colour sensor: operator program, calibration tool, command line, simulated sensor")
 set(CPACK_PACKAGE_CONTACT "Hue3 PC software <hue3@localhost>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
