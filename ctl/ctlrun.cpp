@@ -145,6 +145,7 @@ private:
     std::size_t labelWidth_ = 0;
     std::vector<std::unique_ptr<SensorJob>> jobs_;
     std::size_t remaining_ = 0;
+    std::string frameSummaries_;
     QThreadPool writers_;
     QEventLoop loop_;
 };
@@ -461,8 +462,11 @@ void Runner::finished(const SensorJob& job) {
         Print(stdout, QJsonDocument(jsonOf(job)).toJson(QJsonDocument::Compact).toStdString() + "\n");
     } else if (!list_) {
         printSingle(job);
+    } else if (options_.command == Command::Frames && !options_.json) {
+        // Kept for the end, where they do not break into the lines of the frames.
+        frameSummaries_ += summaryOf(job);
     } else if (!options_.json) {
-        Print(options_.csv ? stderr : stdout, summaryOf(job));
+        Print(stdout, summaryOf(job));
     }
     if (--remaining_ == 0) loop_.quit();
 }
@@ -492,6 +496,7 @@ int Runner::run() {
     for (auto& job : jobs_)
         job->start();
     if (remaining_ > 0) loop_.exec();
+    if (!frameSummaries_.empty()) Print(options_.csv ? stderr : stdout, frameSummaries_);
 
     int worst = kExitOk;
     for (const auto& job : jobs_)
