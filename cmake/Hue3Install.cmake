@@ -1,5 +1,5 @@
 # Installation in the usual places (GNUInstallDirs) and the Debian package (CPack).
-#   bin/                      Hue3-Voruv, Hue3CalibV60, hue3-sensor-sim, hue3-bridge
+#   bin/                      Hue3-Voruv, Hue3CalibV60, hue3ctl, hue3-sensor-sim, hue3-bridge
 #   share/hue3/               the panel resource files and the logo, found relative to bin/
 #   share/applications/       a menu entry for each program
 #   share/icons/hicolor/...   an icon for each program
@@ -7,7 +7,7 @@
 #   share/doc/hue3/           hue3-bridge.example.ini
 # An installed copy keeps its configuration files in the user's data directory (rte/core/configdir).
 
-foreach(program Hue3-Voruv Hue3CalibV60 hue3-sensor-sim hue3-bridge)
+foreach(program Hue3-Voruv Hue3CalibV60 hue3ctl hue3-sensor-sim hue3-bridge)
     if(TARGET ${program})
         install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     endif()
@@ -31,7 +31,7 @@ install(FILES packaging/hue3-bridge.example.ini DESTINATION ${CMAKE_INSTALL_DATA
 set(CPACK_PACKAGE_NAME hue3)
 set(CPACK_PACKAGE_VENDOR "Hue3")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Hue3 colour sensor: operator program, calibration tool, simulated sensor, MQTT bridge")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Hue3 colour sensor: operator program, calibration tool, command line, simulated sensor, MQTT bridge")
 set(CPACK_PACKAGE_CONTACT "Hue3 PC software <hue3@localhost>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

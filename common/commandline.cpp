@@ -1,35 +1,14 @@
 #include "common/commandline.h"
 
 #include "common/connection.h"
+#include "rte/core/addressarg.h"
 #include "rte/core/comports.h"
 #include "rte/core/configdir.h"
 
 #include <QCoreApplication>
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
-
-namespace {
-
-bool AllDigits(const std::string& s) {
-    if (s.empty()) return false;
-    for (char c : s)
-        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-    return true;
-}
-
-// HOST:PORT, also [IPv6]:PORT.
-bool SplitHostPort(const std::string& text, std::string& host, std::string& port) {
-    const auto colon = text.rfind(':');
-    if (colon == std::string::npos || colon == 0) return false;
-    host = text.substr(0, colon);
-    port = text.substr(colon + 1);
-    if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-    return AllDigits(port) && std::stol(port) <= 65535;
-}
-
-} // namespace
 
 ProgramOptions ParseProgramOptions(int argc, char** argv) {
     ProgramOptions o;
@@ -43,12 +22,7 @@ ProgramOptions ParseProgramOptions(int argc, char** argv) {
         } else if (arg == "--tcp" && hasValue) {
             if (!SplitHostPort(argv[++i], o.tcpHost, o.tcpPort)) o.error = "--tcp wants HOST:PORT";
         } else if (arg == "--serial" && hasValue) {
-            const std::string value = argv[++i];
-            if (AllDigits(value) && std::stol(value) >= 1 && std::stol(value) <= 255)
-                o.serialPort = static_cast<int>(std::stol(value));
-            else if (!value.empty() && !AllDigits(value))
-                o.serialDevice = value;
-            else
+            if (!ParseSerialArg(argv[++i], o.serialPort, o.serialDevice))
                 o.error = "--serial wants a COM port number from 1 to 255 or a device path";
         } else if (arg.rfind("-platform", 0) == 0 || arg.rfind("-style", 0) == 0) {
             ++i; // Qt's own options, taken by the application object

@@ -8,20 +8,27 @@
 
 namespace parameterfile {
 
-Result Save(const std::string& path, const std::uint16_t (&image)[kWords]) {
+std::string Text(const std::uint16_t (&image)[kWords]) {
     std::string text;
     char line[32];
     for (std::uint16_t word : image)
         text.append(line, static_cast<std::size_t>(std::snprintf(line, sizeof line, "%*u\r\n", kFieldWidth,
                                                                  static_cast<unsigned>(word))));
-    const std::string error = ReplaceFile(path, text);
+    return text;
+}
+
+Result Save(const std::string& path, const std::uint16_t (&image)[kWords]) {
+    const std::string error = ReplaceFile(path, Text(image));
     return {error.empty(), error};
 }
 
 Result Load(const std::string& path, std::uint16_t (&image)[kWords]) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return {false, "The file cannot be opened."};
+    return Read(in, image);
+}
 
+Result Read(std::istream& in, std::uint16_t (&image)[kWords]) {
     std::uint16_t words[kWords];
     int count = 0;
     int lineNo = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 
 namespace parameterfile {
@@ -15,6 +16,9 @@ struct Result {
     std::string error; // what went wrong, naming the line where there is one
 };
 
+// The file's text for an image: what Save writes.
+std::string Text(const std::uint16_t (&image)[kWords]);
+
 // Writes the image beside the file and renames it over the old one, so a failed save keeps the
 // previous file intact.
 Result Save(const std::string& path, const std::uint16_t (&image)[kWords]);
@@ -22,5 +26,7 @@ Result Save(const std::string& path, const std::uint16_t (&image)[kWords]);
 // Reads 202 numbers (0 to 65535), one per line, blanks around them allowed, empty lines skipped,
 // anything after the 202nd number ignored. On any error the image is left untouched.
 Result Load(const std::string& path, std::uint16_t (&image)[kWords]);
+// The same from a stream already open (standard input).
+Result Read(std::istream& in, std::uint16_t (&image)[kWords]);
 
 } // namespace parameterfile

@@ -32,6 +32,8 @@ TEST(ProgramOptions, rejectedCommandLinesSayWhy) {
     const std::vector<std::vector<std::string>> bad = {
         {"--tcp", "localhost"},
         {"--tcp", "host:99999"},
+        {"--tcp", "host:99999999999999999999"},
+        {"--serial", "99999999999999999999"},
         {"--tcp", ":80"},
         {"--serial", "0"},
         {"--serial", "256"},

@@ -19,7 +19,7 @@ fail() {
 
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" || fail "cmake --install: $(tail -n 5 "$work/install.log")"
 
-for f in bin/Hue3-Voruv bin/Hue3CalibV60 bin/hue3-sensor-sim bin/hue3-bridge \
+for f in bin/Hue3-Voruv bin/Hue3CalibV60 bin/hue3ctl bin/hue3-sensor-sim bin/hue3-bridge \
     lib/systemd/system/hue3-bridge@.service share/doc/hue3/hue3-bridge.example.ini \
     "share/hue3/Hue3-Voruv V60.uir" share/hue3/Hue3CalibV60.uir share/hue3/hue3logo.png \
     share/applications/hue3-voruv.desktop share/applications/hue3calibv60.desktop \
@@ -59,6 +59,9 @@ for program in Hue3-Voruv Hue3CalibV60; do
     [ $rc -eq 124 ] || fail "$program ended with $rc instead of running: $(tail -n 3 "$work/$program.log")"
 done
 [ "$(grep -c '^order 7$' "$work/trace.txt")" -ge 2 ] || fail "the programs did not check the connection"
-extra=$(ls -A "$prefix/bin" | grep -vx -e Hue3-Voruv -e Hue3CalibV60 -e hue3-sensor-sim -e hue3-bridge)
+# The command line needs no display and no resource file.
+[ "$(env -u QT_QPA_PLATFORM "$prefix/bin/hue3ctl" --tcp "127.0.0.1:$port" version)" = "Hue3-Voruv SIM V6.0" ] ||
+    fail "the installed hue3ctl does not reach the sensor"
+extra=$(ls -A "$prefix/bin" | grep -vx -e Hue3-Voruv -e Hue3CalibV60 -e hue3ctl -e hue3-sensor-sim -e hue3-bridge)
 [ -z "$extra" ] || fail "files written beside the installed programs: $extra"
 echo "installed into $prefix and started"

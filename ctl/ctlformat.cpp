@@ -1,0 +1,156 @@
+#include "ctl/ctlformat.h"
+
+#include "link/linkerrors.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace ctl {
+
+namespace {
+
+std::string Trimmed(std::string s) {
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s;
+}
+
+std::string Seconds(double s) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f s", s);
+    return text;
+}
+
+std::string CodeText(int code, const SensorAddress& address) {
+    return Trimmed(address.kind == SensorAddress::Tcp ? TCPErrorText(code) : RS232ErrorText(code));
+}
+
+std::string Padded(const std::string& s, int width, bool right) {
+    const int pad = std::max(0, width - static_cast<int>(s.size()));
+    return right ? std::string(static_cast<std::size_t>(pad), ' ') + s
+                 : s + std::string(static_cast<std::size_t>(pad), ' ');
+}
+
+// Columns of the text form: time, then nine numbers.
+constexpr int kTimeWidth = 29;
+constexpr const char* kTextColumns[] = {"RED",   "GREEN", "BLUE",  "X/s", "Y/i",
+                                        "INT/M", "C-No",  "GROUP", "TEMP"};
+constexpr int kNumberWidth = 6;
+
+} // namespace
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+std::string ExchangeFailure(const ExchangeResult& r, const SensorAddress& address) {
+    switch (r.status) {
+    case ExchangeStatus::NoAnswer:
+        if (r.received == 0)
+            return std::string(ExchangeStatusText(r.status)) + " within " + Seconds(r.seconds);
+        return "answer too short: " + std::to_string(r.received) + " of " + std::to_string(r.expected) +
+               " bytes within " + Seconds(r.seconds);
+    case ExchangeStatus::TooLong:
+        return std::string(ExchangeStatusText(r.status)) + ": " + std::to_string(r.received) + " bytes for " +
+               std::to_string(r.expected);
+    case ExchangeStatus::WriteFailed:
+    case ExchangeStatus::NotOpen:
+        if (r.written < 0)
+            return std::string(ExchangeStatusText(r.status)) + " (" + CodeText(r.written, address) + ")";
+        return ExchangeStatusText(r.status);
+    default:
+        return ExchangeStatusText(r.status);
+    }
+}
+
+std::string OpenFailure(int code, const SensorAddress& address, int connectTimeoutMs) {
+    if (address.kind == SensorAddress::Serial) return "cannot open: " + CodeText(code, address);
+    std::string text = "cannot connect: " + CodeText(code, address);
+    if (code == kTCP_TimeOutErr) text += " (no connection within " + Seconds(connectTimeoutMs / 1000.0) + ")";
+    return text;
+}
+
+std::string IsoTime(const QDateTime& t) {
+    return t.toOffsetFromUtc(t.offsetFromUtc()).toString(Qt::ISODateWithMs).toStdString();
+}
+
+FrameValues FrameValuesOf(const DataWords& d) {
+    return {d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[11], d[10]};
+}
+
+std::string FrameTextHeader(int nameWidth) {
+    std::string line = nameWidth > 0 ? Padded("SENSOR", nameWidth, false) + "  " : std::string();
+    line += Padded("time", kTimeWidth, false);
+    for (const char* column : kTextColumns)
+        line += Padded(column, kNumberWidth + 1, true);
+    return line + "\n";
+}
+
+std::string FrameTextLine(const std::string& time, const FrameValues& v, const std::string& name,
+                          int nameWidth) {
+    std::string line = nameWidth > 0 ? Padded(name, nameWidth, false) + "  " : std::string();
+    line += Padded(time, kTimeWidth, false);
+    for (uint16_t value : {v.red, v.green, v.blue, v.xs, v.yi, v.intm, v.cno, v.group, v.temp})
+        line += Padded(std::to_string(value), kNumberWidth + 1, true);
+    return line + "\n";
+}
+
+std::string FrameCsvHeader(bool withSensor) {
+    return std::string(withSensor ? "sensor," : "") + "time,RED,GREEN,BLUE,X s,Y i,INT M,C-No,GROUP,TEMP\n";
+}
+
+std::string FrameCsvLine(const std::string& time, const FrameValues& v, const std::string& name,
+                         bool withSensor) {
+    // Names come from the list file and hold no blanks; a comma or quote is quoted all the same.
+    std::string line;
+    if (withSensor) {
+        if (name.find_first_of(",\"") == std::string::npos) {
+            line = name;
+        } else {
+            line = "\"";
+            for (char c : name)
+                line += c == '"' ? std::string("\"\"") : std::string(1, c);
+            line += "\"";
+        }
+        line += ",";
+    }
+    line += time;
+    for (uint16_t value : {v.red, v.green, v.blue, v.xs, v.yi, v.intm, v.cno, v.group, v.temp})
+        line += "," + std::to_string(value);
+    return line + "\n";
+}
+
+QJsonObject FrameJson(const std::string& time, const FrameValues& v) {
+    return QJsonObject{{"time", Q(time)},  {"red", v.red},  {"green", v.green}, {"blue", v.blue},
+                       {"x_s", v.xs},      {"y_i", v.yi},   {"int_m", v.intm},  {"cno", v.cno},
+                       {"group", v.group}, {"temp", v.temp}};
+}
+
+QJsonArray DifferencesJson(const std::vector<WordDifference>& differences, const char* aKey,
+                           const char* bKey) {
+    QJsonArray list;
+    for (const WordDifference& d : differences)
+        list.append(
+            QJsonObject{{"word", static_cast<int>(d.index)}, {"name", Q(d.name)}, {aKey, d.a}, {bKey, d.b}});
+    return list;
+}
+
+std::string DifferencesText(const std::vector<WordDifference>& differences, const std::string& a,
+                            const std::string& b) {
+    int nameWidth = 4; // "word"
+    int aWidth = static_cast<int>(a.size());
+    int bWidth = static_cast<int>(b.size());
+    for (const WordDifference& d : differences) {
+        nameWidth = std::max(nameWidth, static_cast<int>(d.name.size()));
+        aWidth = std::max(aWidth, static_cast<int>(std::to_string(d.a).size()));
+        bWidth = std::max(bWidth, static_cast<int>(std::to_string(d.b).size()));
+    }
+    std::string text = Padded("word", nameWidth, false) + "  " + Padded(a, aWidth, true) + "  " +
+                       Padded(b, bWidth, true) + "\n";
+    for (const WordDifference& d : differences)
+        text += Padded(d.name, nameWidth, false) + "  " + Padded(std::to_string(d.a), aWidth, true) + "  " +
+                Padded(std::to_string(d.b), bWidth, true) + "\n";
+    return text;
+}
+
+} // namespace ctl

@@ -1,0 +1,48 @@
+// What hue3ctl prints: failures in words, data frames as text, CSV and JSON, and time stamps.
+#pragma once
+
+#include "ctl/imagewords.h"
+#include "link/sensortransactions.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <string>
+
+namespace ctl {
+
+// What went wrong in an exchange: "no answer within 3.0 s", "answer too short: 30 of 404 bytes
+// within 3.0 s", "connection closed", ...
+std::string ExchangeFailure(const ExchangeResult& r, const SensorAddress& address);
+// Why a line could not be opened, from the open code of link/linkerrors.h.
+std::string OpenFailure(int code, const SensorAddress& address, int connectTimeoutMs);
+
+// ISO 8601 with milliseconds and the offset from UTC: 2026-12-15T11:47:42.123+01:00.
+std::string IsoTime(const QDateTime& t);
+
+// The data words of a frame that hue3ctl shows, as the operator program's live view reads them.
+struct FrameValues {
+    uint16_t red, green, blue, xs, yi, intm, cno, group, temp;
+};
+FrameValues FrameValuesOf(const DataWords& words);
+
+// Text: a header and one line per frame in aligned columns; nameWidth 0 leaves the sensor column out.
+std::string FrameTextHeader(int nameWidth);
+std::string FrameTextLine(const std::string& time, const FrameValues& v, const std::string& name,
+                          int nameWidth);
+// CSV: a header and one row per frame; withSensor puts the sensor's name first.
+std::string FrameCsvHeader(bool withSensor);
+std::string FrameCsvLine(const std::string& time, const FrameValues& v, const std::string& name,
+                         bool withSensor);
+QJsonObject FrameJson(const std::string& time, const FrameValues& v);
+
+QJsonArray DifferencesJson(const std::vector<WordDifference>& differences, const char* aKey,
+                           const char* bKey);
+// The differences of diff as aligned text: a header naming A and B, then one line per word.
+std::string DifferencesText(const std::vector<WordDifference>& differences, const std::string& a,
+                            const std::string& b);
+
+QString Q(const std::string& s);
+
+} // namespace ctl

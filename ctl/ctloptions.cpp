@@ -1,0 +1,173 @@
+#include "ctl/ctloptions.h"
+
+#include <charconv>
+
+namespace ctl {
+
+const char* const kCtlTitle = "hue3ctl V6.0";
+
+namespace {
+
+struct CommandShape {
+    const char* name;
+    Command command;
+    std::size_t operands;
+};
+constexpr CommandShape kCommands[] = {
+    {"version", Command::Version, 0}, {"get", Command::Get, 1},       {"send", Command::Send, 1},
+    {"diff", Command::Diff, 2},       {"frames", Command::Frames, 0},
+};
+
+const CommandShape* FindCommand(const std::string& name) {
+    for (const auto& c : kCommands)
+        if (name == c.name) return &c;
+    return nullptr;
+}
+
+bool PositiveCount(const std::string& text, int& value) {
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end && value > 0;
+}
+
+std::string Check(CtlOptions& o) {
+    if (o.help || o.version) return {};
+    const int addressing = !o.tcp.empty() + !o.serial.empty() + !o.sensors.empty();
+    if (addressing > 1) return "--tcp, --serial and --sensors exclude each other";
+    if (o.command == Command::None) return "no command given";
+    const CommandShape* shape = nullptr;
+    for (const auto& c : kCommands)
+        if (c.command == o.command) shape = &c;
+    if (o.operands.size() != shape->operands)
+        return std::string(shape->name) + " wants " + std::to_string(shape->operands) +
+               (shape->operands == 1 ? " argument" : " arguments") + ", got " +
+               std::to_string(o.operands.size());
+    if (o.eeprom && o.command != Command::Get && o.command != Command::Send && o.command != Command::Diff)
+        return "--eeprom belongs to get, send and diff";
+    if ((o.count > 0 || o.csv) && o.command != Command::Frames) return "--count and --csv belong to frames";
+    if (o.csv && o.json) return "--csv and --json exclude each other";
+    if (addressing == 0 && o.needsSensor())
+        return "no sensor given: --tcp HOST:PORT, --serial N|DEVICE or --sensors LIST";
+    if (o.command == Command::Get && o.operands[0] == "-") {
+        if (o.json) return "get - writes the file to standard output, where --json would go";
+        if (!o.sensors.empty()) return "with --sensors, get wants a folder";
+    }
+    if (o.command == Command::Diff) {
+        for (const std::string& operand : o.operands)
+            if (operand == "-") return "diff compares files or the sensor, not standard input";
+    }
+    return {};
+}
+
+} // namespace
+
+const char* CommandName(Command command) {
+    for (const auto& c : kCommands)
+        if (c.command == command) return c.name;
+    return "";
+}
+
+bool CtlOptions::needsSensor() const {
+    if (command != Command::Diff) return true;
+    for (const std::string& operand : operands)
+        if (operand == kSensorOperand) return true;
+    return false;
+}
+
+CtlOptions ParseCtlOptions(const std::vector<std::string>& args) {
+    CtlOptions o;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        auto valueOf = [&](std::string& into) {
+            if (!hasValue) {
+                o.error = arg + " wants a value";
+                return;
+            }
+            into = args[++i];
+        };
+        const bool isOption = !optionsEnded && arg.size() > 1 && arg[0] == '-';
+        if (!isOption) {
+            if (o.command != Command::None) {
+                o.operands.push_back(arg);
+            } else if (const CommandShape* c = FindCommand(arg)) {
+                o.command = c->command;
+            } else {
+                o.error = "unknown command: " + arg;
+            }
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "--help" || arg == "-h") {
+            o.help = true;
+        } else if (arg == "--version") {
+            o.version = true;
+        } else if (arg == "--tcp") {
+            valueOf(o.tcp);
+        } else if (arg == "--serial") {
+            valueOf(o.serial);
+        } else if (arg == "--sensors") {
+            valueOf(o.sensors);
+        } else if (arg == "--eeprom") {
+            o.eeprom = true;
+        } else if (arg == "--json") {
+            o.json = true;
+        } else if (arg == "--csv") {
+            o.csv = true;
+        } else if (arg == "--count") {
+            std::string value;
+            valueOf(value);
+            if (o.error.empty() && !PositiveCount(value, o.count))
+                o.error = "--count wants a number from 1 up";
+        } else {
+            o.error = "unknown option: " + arg;
+        }
+        if (!o.error.empty()) return o;
+    }
+    o.error = Check(o);
+    return o;
+}
+
+std::string CtlUsage() {
+    return "Usage: hue3ctl (--tcp HOST:PORT | --serial N|DEVICE | --sensors LIST) [--json] COMMAND ...\n"
+           "\n"
+           "The command line for one Hue3 colour sensor or a line of them: back up, restore, compare\n"
+           "and watch.\n"
+           "\n"
+           "Where the sensors are:\n"
+           "  --tcp HOST:PORT      over TCP/IP (also [IPv6]:PORT)\n"
+           "  --serial N           over RS-232 on COM port N (1-255; \"comports.ini\" beside the\n"
+           "                       program maps N to a device, else /dev/ttyS<N-1>), 19200 baud\n"
+           "  --serial DEVICE      over RS-232 on that device\n"
+           "  --sensors LIST       every sensor of a list file, all at once, one summary line each;\n"
+           "                       a line is \"NAME tcp HOST:PORT\" or \"NAME serial DEVICE|N\", '#' starts\n"
+           "                       a comment; NAME is also the sensor's file name (NAME.dat)\n"
+           "\n"
+           "Commands:\n"
+           "  version                   the sensor's version text\n"
+           "  get [--eeprom] FILE       the parameter set from RAM (or EEPROM) into a parameter file;\n"
+           "                            - is standard output; with --sensors FILE is a folder that\n"
+           "                            gets NAME.dat for each sensor\n"
+           "  send [--eeprom] FILE      a parameter file into RAM (and the EEPROM), then read back and\n"
+           "                            compared; - is standard input; with --sensors a folder gives\n"
+           "                            each sensor its NAME.dat\n"
+           "  diff [--eeprom] A B       the words in which A and B differ, each a parameter file or the\n"
+           "                            word \"sensor\" (its RAM, or EEPROM)\n"
+           "  frames [--count N] [--csv]  data frames at the GO pace (50 ms pause) until N frames or\n"
+           "                            Ctrl-C: time, RED, GREEN, BLUE, X/s, Y/i, INT/M, C-No, GROUP, TEMP\n"
+           "\n"
+           "Options:\n"
+           "  --json               one JSON document (frames: one JSON object a line)\n"
+           "  --help               show this text\n"
+           "  --version            show the program version\n"
+           "\n"
+           "Exit codes (with --sensors the worst of all sensors):\n"
+           "  0  success\n"
+           "  1  diff found differences\n"
+           "  2  a wrong command line or sensor list\n"
+           "  3  no sensor, or a line error (no answer, a short answer, the line closed)\n"
+           "  4  the read-back after send differs from what was sent\n"
+           "  5  a file that cannot be read or written\n";
+}
+
+} // namespace ctl

@@ -1,0 +1,51 @@
+// hue3ctl's command line: where the sensors are, the command and its arguments.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ctl {
+
+enum class Command { None, Version, Get, Send, Diff, Frames };
+
+// Exit codes; with several sensors the worst (highest) of them.
+enum ExitCode : int {
+    kExitOk = 0,
+    kExitDifferent = 1, // diff found differences
+    kExitUsage = 2,     // a wrong command line or sensor list
+    kExitLine = 3,      // no sensor, or a line error: no answer, a short answer, closed
+    kExitReadBack = 4,  // the read-back after send differs
+    kExitFile = 5,      // a file that cannot be read or written
+};
+
+struct CtlOptions {
+    bool help = false;
+    bool version = false;
+    std::string error; // a wrong command line: shown with the usage, exit code 2
+
+    std::string tcp;     // --tcp HOST:PORT
+    std::string serial;  // --serial N|DEVICE
+    std::string sensors; // --sensors LIST
+
+    Command command = Command::None;
+    std::vector<std::string> operands; // FILE for get and send, A and B for diff
+    bool eeprom = false;
+    int count = 0; // frames: 0 = until interrupted
+    bool csv = false;
+    bool json = false;
+
+    // diff compares two files only: no sensor needed.
+    bool needsSensor() const;
+};
+
+// The arguments without the program name.
+CtlOptions ParseCtlOptions(const std::vector<std::string>& args);
+
+const char* CommandName(Command command); // "get", ...
+std::string CtlUsage();
+extern const char* const kCtlTitle; // --version
+
+// The word that stands for the addressed sensor in diff.
+inline constexpr const char* kSensorOperand = "sensor";
+
+} // namespace ctl

@@ -1,0 +1,576 @@
+#include "ctl/ctlrun.h"
+
+#include "ctl/ctlformat.h"
+#include "ctl/imagefile.h"
+#include "ctl/imagewords.h"
+#include "ctl/interrupt.h"
+#include "ctl/sensorlist.h"
+#include "link/sensorpoller.h"
+#include "link/sensortransactions.h"
+#include "rte/core/fileutil.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace ctl {
+
+namespace {
+
+constexpr int kConnectTimeoutMs = 5000;
+// The operator program gives the sensor this long to take a set before the next command.
+constexpr int kAfterSendMs = 500;
+// GO's pause between two frames.
+constexpr int kPollPauseMs = 50;
+
+struct Outcome {
+    int code = kExitOk;
+    std::string error;  // what happened, when code is not 0 (one line)
+    std::string detail; // the summary's text on success
+    QJsonObject json;   // the command's own fields
+};
+
+// One side of diff: a parameter file or the sensor.
+struct Operand {
+    bool sensor = false;
+    std::string label; // the file's path, or "sensor"
+    ImageWords image{};
+};
+
+// What a sensor's job does, with every file read before the sensor is asked anything.
+struct Plan {
+    std::string file; // get: where the image goes; send: where it came from
+    ImageWords image{};
+    Operand operands[2];
+    int code = kExitOk; // a file problem: the sensor is not contacted
+    std::string error;
+};
+
+std::string MemoryName(bool eeprom) {
+    return eeprom ? "EEPROM" : "RAM";
+}
+
+void Print(std::FILE* to, const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), to);
+    std::fflush(to);
+}
+
+std::string Frames(quint64 n) {
+    return std::to_string(n) + (n == 1 ? " frame" : " frames");
+}
+
+std::string Padded(const std::string& s, std::size_t width) {
+    return s.size() >= width ? s : s + std::string(width - s.size(), ' ');
+}
+
+class Runner;
+
+class SensorJob : public QObject {
+public:
+    SensorJob(Runner& runner, const CtlOptions& options, SensorEntry entry, Plan plan, QThreadPool* writers)
+        : runner_(runner), options_(options), entry_(std::move(entry)), plan_(std::move(plan)),
+          writers_(writers) {}
+
+    void start();
+    // frames: Ctrl-C; the job ends with what it has.
+    void stop();
+
+    const SensorEntry& entry() const { return entry_; }
+    const Outcome& outcome() const { return outcome_; }
+    bool done() const { return done_; }
+    quint64 frames() const { return poller_ ? poller_->frames() : 0; }
+    const std::vector<WordDifference>& differences() const { return differences_; }
+    const Plan& plan() const { return plan_; }
+
+private:
+    void onOpened(int code);
+    void runVersion();
+    void runGet();
+    void runSend();
+    void readBack();
+    void runDiff();
+    void compare();
+    void runFrames();
+    void fail(int code, const std::string& what);
+    void finish();
+
+    Runner& runner_;
+    const CtlOptions& options_;
+    SensorEntry entry_;
+    Plan plan_;
+    SensorSession session_;
+    QThreadPool* writers_;
+    std::unique_ptr<SensorPoller> poller_;
+    std::array<unsigned char, kFrameBytes> frame_{};
+    std::vector<WordDifference> differences_;
+    Outcome outcome_;
+    bool started_ = false;
+    bool done_ = false;
+};
+
+class Runner {
+public:
+    Runner(const CtlOptions& options, std::vector<SensorEntry> sensors, bool list)
+        : options_(options), sensors_(std::move(sensors)), list_(list) {
+        for (const SensorEntry& e : sensors_) {
+            nameWidth_ = std::max(nameWidth_, e.name.size());
+            labelWidth_ = std::max(labelWidth_, e.label.size());
+        }
+        if (list_) nameWidth_ = std::max<std::size_t>(nameWidth_, 6); // the frames header's "SENSOR"
+    }
+
+    int run();
+    void frame(const SensorJob& job, const DataWords& words);
+    void finished(const SensorJob& job);
+
+private:
+    Plan planFor(const SensorEntry& entry) const;
+    std::string fileFor(const std::string& operand, const SensorEntry& entry) const;
+    std::string who(const SensorEntry& entry) const;
+    QJsonObject jsonOf(const SensorJob& job) const;
+    std::string summaryOf(const SensorJob& job) const;
+    void printSingle(const SensorJob& job);
+
+    const CtlOptions& options_;
+    std::vector<SensorEntry> sensors_;
+    bool list_;
+    std::size_t nameWidth_ = 0;
+    std::size_t labelWidth_ = 0;
+    std::vector<std::unique_ptr<SensorJob>> jobs_;
+    std::size_t remaining_ = 0;
+    std::string frameSummaries_;
+    QThreadPool writers_;
+    QEventLoop loop_;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+void SensorJob::start() {
+    if (plan_.code != kExitOk) {
+        fail(plan_.code, plan_.error);
+        return;
+    }
+    started_ = true;
+    connect(&session_, &SensorSession::opened, this, &SensorJob::onOpened);
+    connect(&session_, &SensorSession::lost, this, [this] {
+        // A loss during an exchange is that exchange's to report; one in a pause is reported here.
+        if (done_ || session_.busy()) return;
+        std::string when;
+        if (options_.command == Command::Send) when = " after the image was written, before the read-back";
+        if (options_.command == Command::Frames) when = " after " + Frames(frames());
+        fail(kExitLine, ExchangeStatusText(ExchangeStatus::Closed) + when);
+    });
+    session_.open(entry_.address, kConnectTimeoutMs);
+}
+
+void SensorJob::onOpened(int code) {
+    if (done_) return;
+    if (code != 0) {
+        fail(kExitLine, OpenFailure(code, entry_.address, kConnectTimeoutMs));
+        return;
+    }
+    switch (options_.command) {
+    case Command::Version:
+        runVersion();
+        break;
+    case Command::Get:
+        runGet();
+        break;
+    case Command::Send:
+        runSend();
+        break;
+    case Command::Diff:
+        runDiff();
+        break;
+    case Command::Frames:
+        runFrames();
+        break;
+    case Command::None:
+        finish();
+        break;
+    }
+}
+
+void SensorJob::runVersion() {
+    RequestVersion(session_, [this](const ExchangeResult& r, const std::string& version) {
+        if (!r.ok()) return fail(kExitLine, "version request: " + ExchangeFailure(r, entry_.address));
+        // The sensor pads its text with blanks to 48 bytes.
+        std::string text = version;
+        while (!text.empty() && text.back() == ' ')
+            text.pop_back();
+        outcome_.detail = text;
+        outcome_.json["version"] = Q(text);
+        finish();
+    });
+}
+
+void SensorJob::runGet() {
+    const bool eeprom = options_.eeprom;
+    outcome_.json["memory"] = Q(MemoryName(eeprom));
+    outcome_.json["file"] = Q(plan_.file);
+    RequestImage(session_, eeprom, [this, eeprom](const ExchangeResult& r, const ImageWords& image) {
+        if (!r.ok())
+            return fail(kExitLine, "reading the " + MemoryName(eeprom) +
+                                       " image: " + ExchangeFailure(r, entry_.address));
+        // The file is written on a worker: a slow disk must not hold up the other sensors' exchanges,
+        // which run against their time limits in this loop.
+        writers_->start([this, eeprom, image, file = plan_.file] {
+            std::string error;
+            const bool ok = SaveImageFile(file, image, error);
+            QMetaObject::invokeMethod(
+                this,
+                [this, ok, error, eeprom] {
+                    if (!ok) return fail(kExitFile, error);
+                    outcome_.detail = MemoryName(eeprom) + " image written to " + plan_.file;
+                    finish();
+                },
+                Qt::QueuedConnection);
+        });
+    });
+}
+
+void SensorJob::runSend() {
+    const bool eeprom = options_.eeprom;
+    outcome_.json["memory"] = Q(MemoryName(eeprom));
+    outcome_.json["file"] = Q(plan_.file);
+    const int frameCount = static_cast<int>(kTeachRows) + 1 + (eeprom ? 1 : 0);
+    ImageWrite write;
+    write.frame = frame_.data();
+    write.image = plan_.image.data();
+    write.store = eeprom;
+    WriteImage(session_, write, [this, frameCount](const ExchangeResult& last, int written) {
+        outcome_.json["frames_written"] = written;
+        if (!last.ok())
+            return fail(kExitLine, "writing the image: " + ExchangeFailure(last, entry_.address) + " after " +
+                                       std::to_string(written) + " of " + std::to_string(frameCount) +
+                                       " frames");
+        QTimer::singleShot(kAfterSendMs, this, &SensorJob::readBack);
+    });
+}
+
+void SensorJob::readBack() {
+    const bool eeprom = options_.eeprom;
+    RequestImage(session_, eeprom, [this, eeprom](const ExchangeResult& r, const ImageWords& image) {
+        if (!r.ok())
+            return fail(kExitLine, "reading back the " + MemoryName(eeprom) +
+                                       " image: " + ExchangeFailure(r, entry_.address));
+        differences_ = DiffImages(plan_.image, image);
+        outcome_.json["read_back"] = differences_.empty() ? "equal" : "differs";
+        if (!differences_.empty()) {
+            outcome_.json["differences"] = DifferencesJson(differences_, "sent", "read");
+            const WordDifference& d = differences_.front();
+            return fail(kExitReadBack, "the sensor did not take every word: " + d.name + " sent " +
+                                           std::to_string(d.a) + ", read back " + std::to_string(d.b) + " (" +
+                                           std::to_string(differences_.size()) + " of " +
+                                           std::to_string(kImageWords) + " words differ)");
+        }
+        outcome_.detail = plan_.file + " sent to " + MemoryName(eeprom) + ", read back equal";
+        finish();
+    });
+}
+
+void SensorJob::runDiff() {
+    const bool eeprom = options_.eeprom;
+    RequestImage(session_, eeprom, [this, eeprom](const ExchangeResult& r, const ImageWords& image) {
+        if (!r.ok())
+            return fail(kExitLine, "reading the " + MemoryName(eeprom) +
+                                       " image: " + ExchangeFailure(r, entry_.address));
+        for (Operand& o : plan_.operands)
+            if (o.sensor) o.image = image;
+        compare();
+    });
+}
+
+void SensorJob::compare() {
+    differences_ = DiffImages(plan_.operands[0].image, plan_.operands[1].image);
+    outcome_.json["a"] = Q(plan_.operands[0].label);
+    outcome_.json["b"] = Q(plan_.operands[1].label);
+    outcome_.json["differences"] = DifferencesJson(differences_, "a", "b");
+    if (differences_.empty()) {
+        outcome_.detail = "no differences";
+    } else {
+        outcome_.code = kExitDifferent;
+        outcome_.detail = std::to_string(differences_.size()) +
+                          (differences_.size() == 1 ? " difference:" : " differences:");
+        for (const WordDifference& d : differences_)
+            outcome_.detail += " " + d.name + " " + std::to_string(d.a) + "/" + std::to_string(d.b) + ",";
+        outcome_.detail.pop_back();
+    }
+    finish();
+}
+
+void SensorJob::runFrames() {
+    poller_ = std::make_unique<SensorPoller>(session_, kPollPauseMs);
+    connect(poller_.get(), &SensorPoller::frame, this, [this](const DataWords& words) {
+        runner_.frame(*this, words);
+        if (options_.count > 0 && poller_->frames() >= static_cast<quint64>(options_.count)) stop();
+    });
+    connect(poller_.get(), &SensorPoller::failed, this, [this](const ExchangeResult& r) {
+        fail(kExitLine, "data frame " + std::to_string(poller_->frames() + 1) + ": " +
+                            ExchangeFailure(r, entry_.address));
+    });
+    poller_->start(ORDER_DATA);
+}
+
+void SensorJob::stop() {
+    if (done_) return;
+    if (poller_) poller_->stop();
+    finish();
+}
+
+void SensorJob::fail(int code, const std::string& what) {
+    if (done_) return;
+    outcome_.code = code;
+    outcome_.error = what;
+    finish();
+}
+
+void SensorJob::finish() {
+    if (done_) return;
+    done_ = true;
+    if (poller_) {
+        poller_->stop();
+        outcome_.json["frames"] = static_cast<qint64>(poller_->frames());
+        if (outcome_.code == kExitOk) outcome_.detail = Frames(poller_->frames());
+    } else if (options_.command == Command::Frames) {
+        outcome_.json["frames"] = 0;
+        if (outcome_.code == kExitOk) outcome_.detail = Frames(0);
+    }
+    if (started_) session_.close();
+    runner_.finished(*this);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::string Runner::who(const SensorEntry& entry) const {
+    return entry.name.empty() ? "sensor at " + entry.label : "sensor " + entry.name + " at " + entry.label;
+}
+
+std::string Runner::fileFor(const std::string& operand, const SensorEntry& entry) const {
+    // With a list, a folder holds one file per sensor; a plain file is the same for all.
+    if (list_ && operand != "-" && QFileInfo(Q(operand)).isDir())
+        return JoinPath(operand, entry.name + ".dat");
+    return operand;
+}
+
+Plan Runner::planFor(const SensorEntry& entry) const {
+    Plan plan;
+    std::string error;
+    switch (options_.command) {
+    case Command::Get:
+        plan.file = list_ ? JoinPath(options_.operands[0], entry.name + ".dat") : options_.operands[0];
+        break;
+    case Command::Send:
+        plan.file = fileFor(options_.operands[0], entry);
+        if (!LoadImageFile(plan.file, plan.image, error)) {
+            plan.code = kExitFile;
+            plan.error = error;
+        }
+        break;
+    case Command::Diff:
+        for (int k = 0; k < 2; ++k) {
+            Operand& o = plan.operands[k];
+            o.sensor = options_.operands[k] == kSensorOperand;
+            if (o.sensor) {
+                o.label = std::string(kSensorOperand) + (options_.eeprom ? " EEPROM" : " RAM");
+                continue;
+            }
+            o.label = fileFor(options_.operands[k], entry);
+            if (plan.code == kExitOk && !LoadImageFile(o.label, o.image, error)) {
+                plan.code = kExitFile;
+                plan.error = error;
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return plan;
+}
+
+QJsonObject Runner::jsonOf(const SensorJob& job) const {
+    QJsonObject o = job.outcome().json;
+    if (list_) o["sensor"] = Q(job.entry().name);
+    o["address"] = Q(job.entry().label);
+    o["exit"] = job.outcome().code;
+    if (!job.outcome().error.empty()) o["error"] = Q(job.outcome().error);
+    return o;
+}
+
+std::string Runner::summaryOf(const SensorJob& job) const {
+    const Outcome& o = job.outcome();
+    std::string status = "ok";
+    if (o.code == kExitDifferent)
+        status = "differs";
+    else if (o.code != kExitOk)
+        status = "failed " + std::to_string(o.code);
+    return Padded(job.entry().name, nameWidth_) + "  " + Padded(job.entry().label, labelWidth_) + "  " +
+           Padded(status, 8) + "  " + (o.code > kExitDifferent ? o.error : o.detail) + "\n";
+}
+
+void Runner::printSingle(const SensorJob& job) {
+    const Outcome& o = job.outcome();
+    if (options_.json) {
+        if (options_.command != Command::Frames)
+            Print(stdout, QJsonDocument(jsonOf(job)).toJson(QJsonDocument::Indented).toStdString());
+        return;
+    }
+    switch (options_.command) {
+    case Command::Version:
+        if (o.code == kExitOk) Print(stdout, o.detail + "\n");
+        break;
+    case Command::Diff:
+        if (o.code == kExitDifferent)
+            Print(stdout, DifferencesText(job.differences(), job.plan().operands[0].label,
+                                          job.plan().operands[1].label));
+        break;
+    case Command::Frames:
+        Print(options_.csv ? stderr : stdout, Frames(job.frames()) + "\n");
+        break;
+    default:
+        break;
+    }
+}
+
+void Runner::frame(const SensorJob& job, const DataWords& words) {
+    const std::string time = IsoTime(QDateTime::currentDateTime());
+    const FrameValues v = FrameValuesOf(words);
+    if (options_.json) {
+        QJsonObject o = FrameJson(time, v);
+        if (list_) o["sensor"] = Q(job.entry().name);
+        o["address"] = Q(job.entry().label);
+        Print(stdout, QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString() + "\n");
+    } else if (options_.csv) {
+        Print(stdout, FrameCsvLine(time, v, job.entry().name, list_));
+    } else {
+        Print(stdout, FrameTextLine(time, v, job.entry().name, list_ ? static_cast<int>(nameWidth_) : 0));
+    }
+}
+
+void Runner::finished(const SensorJob& job) {
+    const Outcome& o = job.outcome();
+    if (o.code > kExitDifferent) Print(stderr, "hue3ctl: " + who(job.entry()) + ": " + o.error + "\n");
+    if (options_.command == Command::Frames && options_.json) {
+        // The stream of frame objects ends with one object per sensor: its count and exit code.
+        Print(stdout, QJsonDocument(jsonOf(job)).toJson(QJsonDocument::Compact).toStdString() + "\n");
+    } else if (!list_) {
+        printSingle(job);
+    } else if (options_.command == Command::Frames && !options_.json) {
+        // Kept for the end, where they do not break into the lines of the frames.
+        frameSummaries_ += summaryOf(job);
+    } else if (!options_.json) {
+        Print(stdout, summaryOf(job));
+    }
+    if (--remaining_ == 0) loop_.quit();
+}
+
+int Runner::run() {
+    if (options_.command == Command::Get && list_) {
+        const std::string folder = options_.operands[0];
+        if (!QDir().mkpath(Q(folder))) {
+            Print(stderr, "hue3ctl: " + folder + ": the folder cannot be made\n");
+            return kExitFile;
+        }
+    }
+    std::unique_ptr<InterruptNotifier> interrupt;
+    if (options_.command == Command::Frames) {
+        if (!options_.json)
+            Print(stdout, options_.csv ? FrameCsvHeader(list_)
+                                       : FrameTextHeader(list_ ? static_cast<int>(nameWidth_) : 0));
+        interrupt = std::make_unique<InterruptNotifier>();
+        QObject::connect(interrupt.get(), &InterruptNotifier::interrupted, [this] {
+            for (auto& job : jobs_)
+                job->stop();
+        });
+    }
+    for (const SensorEntry& entry : sensors_)
+        jobs_.push_back(std::make_unique<SensorJob>(*this, options_, entry, planFor(entry), &writers_));
+    remaining_ = jobs_.size();
+    for (auto& job : jobs_)
+        job->start();
+    if (remaining_ > 0) loop_.exec();
+    if (!frameSummaries_.empty()) Print(options_.csv ? stderr : stdout, frameSummaries_);
+
+    int worst = kExitOk;
+    for (const auto& job : jobs_)
+        worst = std::max(worst, job->outcome().code);
+    if (list_ && options_.json && options_.command != Command::Frames) {
+        QJsonArray sensors;
+        for (const auto& job : jobs_)
+            sensors.append(jsonOf(*job));
+        const QJsonObject doc{
+            {"command", Q(CommandName(options_.command))}, {"exit", worst}, {"sensors", sensors}};
+        Print(stdout, QJsonDocument(doc).toJson(QJsonDocument::Indented).toStdString());
+    }
+    return worst;
+}
+
+// diff of two files: no sensor involved.
+int DiffFiles(const CtlOptions& options) {
+    ImageWords images[2];
+    for (int k = 0; k < 2; ++k) {
+        std::string error;
+        if (!LoadImageFile(options.operands[k], images[k], error)) {
+            Print(stderr, "hue3ctl: " + error + "\n");
+            if (options.json)
+                Print(stdout, QJsonDocument(QJsonObject{{"a", Q(options.operands[0])},
+                                                        {"b", Q(options.operands[1])},
+                                                        {"exit", kExitFile},
+                                                        {"error", Q(error)}})
+                                  .toJson(QJsonDocument::Indented)
+                                  .toStdString());
+            return kExitFile;
+        }
+    }
+    const std::vector<WordDifference> differences = DiffImages(images[0], images[1]);
+    const int code = differences.empty() ? kExitOk : kExitDifferent;
+    if (options.json) {
+        const QJsonObject doc{{"a", Q(options.operands[0])},
+                              {"b", Q(options.operands[1])},
+                              {"exit", code},
+                              {"differences", DifferencesJson(differences, "a", "b")}};
+        Print(stdout, QJsonDocument(doc).toJson(QJsonDocument::Indented).toStdString());
+    } else if (!differences.empty()) {
+        Print(stdout, DifferencesText(differences, options.operands[0], options.operands[1]));
+    }
+    return code;
+}
+
+} // namespace
+
+int RunCtl(const CtlOptions& options) {
+    if (options.command == Command::Diff && !options.needsSensor()) return DiffFiles(options);
+
+    std::vector<SensorEntry> sensors;
+    const bool list = !options.sensors.empty();
+    if (list) {
+        SensorList l = ReadSensorList(options.sensors);
+        if (l.exitCode != kExitOk) {
+            Print(stderr, "hue3ctl: " + l.error + "\n");
+            return l.exitCode;
+        }
+        sensors = std::move(l.sensors);
+    } else {
+        SensorEntry entry;
+        std::string error;
+        const bool ok = options.tcp.empty() ? SerialEntry(options.serial, entry, error)
+                                            : TcpEntry(options.tcp, entry, error);
+        if (!ok) {
+            Print(stderr, std::string("hue3ctl: ") + (options.tcp.empty() ? "--serial" : "--tcp") + ": " +
+                              error + "\n");
+            return kExitUsage;
+        }
+        sensors.push_back(std::move(entry));
+    }
+    Runner runner(options, std::move(sensors), list);
+    return runner.run();
+}
+
+} // namespace ctl

@@ -1,0 +1,27 @@
+// hue3ctl: the command line for one Hue3 sensor or a line of them.
+#include "ctl/ctloptions.h"
+#include "ctl/ctlrun.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const ctl::CtlOptions options = ctl::ParseCtlOptions(args);
+    if (!options.error.empty()) {
+        // One line, as every error of this program; --help has the rest.
+        std::fprintf(stderr, "hue3ctl: %s (hue3ctl --help shows the usage)\n", options.error.c_str());
+        return ctl::kExitUsage;
+    }
+    if (options.help) {
+        std::fputs(ctl::CtlUsage().c_str(), stdout);
+        return ctl::kExitOk;
+    }
+    if (options.version) {
+        std::printf("%s\n", ctl::kCtlTitle);
+        return ctl::kExitOk;
+    }
+    QCoreApplication app(argc, argv);
+    return ctl::RunCtl(options);
+}

@@ -1,0 +1,153 @@
+#include "ctl/sensorlist.h"
+
+#include "rte/core/addressarg.h"
+#include "rte/core/comports.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace ctl {
+
+namespace {
+
+constexpr std::size_t kMaxNameLength = 100;
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+std::vector<std::string> Tokens(const std::string& line) {
+    std::vector<std::string> tokens;
+    std::string token;
+    for (char c : line) {
+        if (c == ' ' || c == '\t') {
+            if (!token.empty()) tokens.push_back(std::move(token));
+            token.clear();
+        } else {
+            token += c;
+        }
+    }
+    if (!token.empty()) tokens.push_back(std::move(token));
+    return tokens;
+}
+
+// A '#' at the start of the line or after a blank starts a comment; one inside a word does not.
+std::string WithoutComment(const std::string& line) {
+    for (std::size_t i = 0; i < line.size(); ++i)
+        if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) return line.substr(0, i);
+    return line;
+}
+
+} // namespace
+
+bool TcpEntry(const std::string& text, SensorEntry& entry, std::string& error) {
+    std::string host;
+    std::string port;
+    if (!SplitHostPort(text, host, port) || host.empty() || std::stoi(port) < 1) {
+        error = "\"" + text + "\" is not HOST:PORT (port 1-65535; [IPv6]:PORT)";
+        return false;
+    }
+    entry.address = SensorAddress{};
+    entry.address.kind = SensorAddress::Tcp;
+    entry.address.host = host;
+    entry.address.port = std::stoi(port);
+    entry.label = entry.address.label();
+    return true;
+}
+
+bool SerialEntry(const std::string& text, SensorEntry& entry, std::string& error) {
+    int comport = 0;
+    std::string device;
+    if (!ParseSerialArg(text, comport, device)) {
+        error = "\"" + text + "\" is neither a COM port number from 1 to 255 nor a device path";
+        return false;
+    }
+    entry.address = SensorAddress{};
+    entry.address.kind = SensorAddress::Serial;
+    entry.address.baud = 19200;
+    if (comport > 0) {
+        entry.address.device = ComPortDevice(comport);
+        entry.label = "COM" + std::to_string(comport) + " (" + entry.address.device + ")";
+    } else {
+        entry.address.device = device;
+        entry.label = device;
+    }
+    return true;
+}
+
+std::string NameProblem(const std::string& name) {
+    if (name.empty()) return "the name is empty";
+    if (name.size() > kMaxNameLength) return "the name is longer than " + std::to_string(kMaxNameLength);
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7f) return "the name holds a control character";
+    if (name.find("..") != std::string::npos) return "the name holds \"..\"";
+    for (char c : name)
+        if (c == '/' || c == '\\' || c == ':') return std::string("the name holds '") + c + "'";
+    if (name.front() == '.') return "the name starts with a dot";
+    return {};
+}
+
+SensorList ParseSensorList(const std::string& text, const std::string& file) {
+    SensorList list;
+    std::istringstream in(text);
+    std::string line;
+    std::vector<int> nameLines;
+    int lineNo = 0;
+    auto fail = [&](const std::string& reason) {
+        list.sensors.clear();
+        list.error = file + ":" + std::to_string(lineNo) + ": " + reason;
+        list.exitCode = 2;
+        return list;
+    };
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::vector<std::string> t = Tokens(WithoutComment(line));
+        if (t.empty()) continue;
+        if (t.size() != 3) return fail("wants NAME tcp HOST:PORT or NAME serial DEVICE");
+        SensorEntry entry;
+        if (const std::string problem = NameProblem(t[0]); !problem.empty())
+            return fail(problem + ": \"" + t[0] + "\"");
+        entry.name = t[0];
+        // Names differing only in case would share a file on some file systems.
+        for (std::size_t k = 0; k < list.sensors.size(); ++k)
+            if (Lower(list.sensors[k].name) == Lower(entry.name))
+                return fail("the name " + entry.name + " is taken by line " + std::to_string(nameLines[k]));
+        std::string error;
+        const std::string kind = Lower(t[1]);
+        if (kind == "tcp") {
+            if (!TcpEntry(t[2], entry, error)) return fail(error);
+        } else if (kind == "serial") {
+            if (!SerialEntry(t[2], entry, error)) return fail(error);
+        } else {
+            return fail("\"" + t[1] + "\" is neither tcp nor serial");
+        }
+        list.sensors.push_back(std::move(entry));
+        nameLines.push_back(lineNo);
+    }
+    if (list.sensors.empty()) {
+        list.error = file + ": names no sensor";
+        list.exitCode = 2;
+    }
+    return list;
+}
+
+SensorList ReadSensorList(const std::string& path) {
+    std::error_code ec;
+    std::ifstream in(path, std::ios::binary);
+    if (!in || std::filesystem::is_directory(path, ec)) {
+        SensorList list;
+        list.error = path + ": the list cannot be read";
+        list.exitCode = 5;
+        return list;
+    }
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return ParseSensorList(text, path);
+}
+
+} // namespace ctl
