@@ -11,9 +11,16 @@ std::string Bridge::bridgeTopic() const {
 }
 
 bool Bridge::start(std::string& error) {
-    mqtt_ = std::make_unique<MqttClient>(config_.mqtt, bridgeTopic(), QByteArray("offline"), this);
-    if (!mqtt_->setup(error)) return false;
-    connect(mqtt_.get(), &MqttClient::connected, this, &Bridge::flush);
+    if (config_.hasMqtt) {
+        mqtt_ = std::make_unique<MqttClient>(config_.mqtt, bridgeTopic(), QByteArray("offline"), this);
+        if (!mqtt_->setup(error)) return false;
+        connect(mqtt_.get(), &MqttClient::connected, this, &Bridge::flush);
+    }
+    if (config_.hasModbus) {
+        modbus_ = std::make_unique<ModbusServer>(
+            config_.modbus, [this](int unit, uint16_t* block) { return fillRegisters(unit, block); }, this);
+        if (!modbus_->start(error)) return false;
+    }
 
     for (const SensorConfig& c : config_.sensors) {
         auto s = std::make_unique<Sensor>();
@@ -23,7 +30,7 @@ bool Bridge::start(std::string& error) {
         connect(s->link.get(), &SensorLink::stateChanged, this, [this, &ref] { publishState(ref); });
         connect(s->link.get(), &SensorLink::paramsRead, this, [this, &ref](const ImageWords& image) {
             ref.params = ParamsPayload(QDateTime::currentDateTimeUtc(), image);
-            if (mqtt_->isConnected())
+            if (mqtt_ && mqtt_->isConnected())
                 mqtt_->publish(ref.topic + "/params", ref.params, config_.mqtt.qos, true);
         });
         connect(s->link.get(), &SensorLink::frame, this,
@@ -40,7 +47,7 @@ bool Bridge::start(std::string& error) {
         }
         sensors_.push_back(std::move(s));
     }
-    mqtt_->start();
+    if (mqtt_) mqtt_->start();
     for (auto& s : sensors_)
         s->link->start();
     return true;
@@ -49,6 +56,9 @@ bool Bridge::start(std::string& error) {
 void Bridge::onFrame(Sensor& s, const DataWords& words) {
     ++s.seq; // every frame read counts, published or not: a gap shows what a mode left out
     const FrameValues v = ValuesOf(words);
+    s.latest = v;
+    s.sinceFrame.start();
+    if (!mqtt_) return;
     const SensorConfig& c = s.link->config();
     switch (c.publish) {
     case SensorConfig::Publish::Every:
@@ -91,7 +101,7 @@ void Bridge::enqueue(Sensor& s, QByteArray payload) {
 }
 
 void Bridge::publishState(Sensor& s) {
-    if (!mqtt_->isConnected()) return; // the current state goes out with the next connection
+    if (!mqtt_ || !mqtt_->isConnected()) return; // the current state goes out with the next connection
     const SensorLink& l = *s.link;
     mqtt_->publish(s.topic + "/state", StatePayload(l.state(), l.version(), l.since()), config_.mqtt.qos,
                    true);
@@ -137,6 +147,10 @@ void Bridge::shutdown(std::function<void()> done) {
         }
         s->link->stop(); // publishes "closed"
     }
+    if (!mqtt_) {
+        done();
+        return;
+    }
     if (!mqtt_->isConnected()) {
         quint64 left = 0;
         for (auto& s : sensors_)
@@ -169,4 +183,25 @@ void Bridge::shutdown(std::function<void()> done) {
         QTimer::singleShot(2000, this, finish);
     });
     wait->start(10);
+}
+
+bool Bridge::fillRegisters(int unit, uint16_t* block) const {
+    for (const auto& s : sensors_) {
+        const SensorLink& l = *s->link;
+        if (l.config().unit != unit) continue;
+        const std::string& state = l.state();
+        block[0] = state == "online" ? 1 : state == "no answer" ? 2 : state == "closed" ? 3 : 0;
+        block[1] = s->latest ? static_cast<uint16_t>(std::min<qint64>(s->sinceFrame.elapsed() / 1000, 65535))
+                             : 65535;
+        block[2] = static_cast<uint16_t>(s->seq >> 16);
+        block[3] = static_cast<uint16_t>(s->seq);
+        if (s->latest) {
+            const FrameValues& v = *s->latest;
+            const uint16_t values[] = {v.red, v.green, v.blue, v.x, v.y, v.intensity, v.cno, v.group, v.temp};
+            std::copy(std::begin(values), std::end(values), block + 4);
+        }
+        block[13] = l.si() ? 1 : 0;
+        return true;
+    }
+    return false;
 }

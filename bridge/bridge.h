@@ -1,9 +1,11 @@
 // The bridge: every configured sensor on its own link, all in one event loop, their frames, states
-// and parameter sets published to one broker. While the broker is away each sensor's frames wait in
-// a bounded queue (the oldest go first when it is full) and leave in order when it is back.
+// and parameter sets published to one broker and/or served as Modbus TCP registers. While the broker is away
+// each sensor's frames wait in a bounded queue (the oldest go first when it is full) and leave in order when
+// it is back.
 #pragma once
 
 #include "bridge/bridgeconfig.h"
+#include "bridge/modbusserver.h"
 #include "bridge/mqttclient.h"
 #include "bridge/payloads.h"
 #include "bridge/sensorlink.h"
@@ -44,16 +46,20 @@ private:
         QByteArray newest;                     // publish = rate: the frame waiting for its turn
         QElapsedTimer sinceRatePublish;
         std::unique_ptr<QTimer> rateTimer;
+        std::optional<FrameValues> latest; // what the Modbus registers show
+        QElapsedTimer sinceFrame;
     };
 
     void onFrame(Sensor& s, const DataWords& words);
     void enqueue(Sensor& s, QByteArray payload);
     void publishState(Sensor& s);
     void flush();
+    bool fillRegisters(int unit, uint16_t* block) const;
     bool flushSensor(Sensor& s);
 
     BridgeConfig config_;
-    std::unique_ptr<MqttClient> mqtt_;
+    std::unique_ptr<MqttClient> mqtt_;     // none without [mqtt]
+    std::unique_ptr<ModbusServer> modbus_; // none without [modbus]
     std::vector<std::unique_ptr<Sensor>> sensors_;
     bool shuttingDown_ = false;
 };

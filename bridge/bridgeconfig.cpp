@@ -2,6 +2,7 @@
 
 #include <QSysInfo>
 
+#include <arpa/inet.h>
 #include <sys/stat.h>
 
 #include <charconv>
@@ -99,12 +100,12 @@ bool ParseBridgeConfig(const std::string& text, const std::string& fileName, Bri
     std::istringstream in(text);
     std::string raw;
     int lineNo = 0;
-    enum { None, Mqtt, Sensor } section = None;
+    enum { None, Mqtt, Modbus, Sensor } section = None;
     std::set<std::string> sections;
     std::set<std::string> keys; // of the current section
     std::map<std::string, int> keyLines;
     int passwordLine = 0;
-    bool sawMqtt = false;
+    std::map<int, int> unitLines; // sensor index -> line of its unit key
     bool hasRate = false;
     int rateLine = 0;
 
@@ -137,7 +138,10 @@ bool ParseBridgeConfig(const std::string& text, const std::string& fileName, Bri
             hasRate = false;
             if (name == "mqtt") {
                 section = Mqtt;
-                sawMqtt = true;
+                out.hasMqtt = true;
+            } else if (name == "modbus") {
+                section = Modbus;
+                out.hasModbus = true;
             } else if (name.rfind("sensor", 0) == 0 && name.size() > 6 &&
                        (name[6] == ' ' || name[6] == '\t')) {
                 const std::string sensorName = Trim(name.substr(6));
@@ -198,9 +202,28 @@ bool ParseBridgeConfig(const std::string& text, const std::string& fileName, Bri
             } else {
                 return p.fail(lineNo, "unknown key '" + key + "' in [mqtt]");
             }
+        } else if (section == Modbus) {
+            ModbusConfig& m = out.modbus;
+            if (key == "listen") {
+                // libmodbus listens on an IPv4 address only.
+                in_addr a{};
+                if (inet_pton(AF_INET, value.c_str(), &a) != 1)
+                    return p.fail(lineNo, "listen must be an IPv4 address (0.0.0.0 for every one)");
+                m.listen = value;
+            } else if (key == "port") {
+                if (!ParseInt(value, 1, 65535, m.port)) return p.fail(lineNo, "port must be 1-65535");
+            } else if (key == "max_clients") {
+                if (!ParseInt(value, 1, 1000, m.maxClients))
+                    return p.fail(lineNo, "max_clients must be 1-1000");
+            } else {
+                return p.fail(lineNo, "unknown key '" + key + "' in [modbus]");
+            }
         } else {
             SensorConfig& s = out.sensors.back();
-            if (key == "tcp") {
+            if (key == "unit") {
+                if (!ParseInt(value, 1, 247, s.unit)) return p.fail(lineNo, "unit must be 1-247");
+                unitLines[static_cast<int>(out.sensors.size()) - 1] = lineNo;
+            } else if (key == "tcp") {
                 s.address.kind = SensorAddress::Tcp;
                 if (!ParseHostPort(value, s.address.host, s.address.port))
                     return p.fail(lineNo, "tcp must be HOST:PORT (or [IPv6]:PORT), port 1-65535");
@@ -232,8 +255,23 @@ bool ParseBridgeConfig(const std::string& text, const std::string& fileName, Bri
     }
     if (!closeSensor()) return false;
 
-    if (!sawMqtt) return p.fail(lineNo, "no [mqtt] section");
+    if (!out.hasMqtt && !out.hasModbus) return p.fail(lineNo, "no [mqtt] or [modbus] section");
     if (out.sensors.empty()) return p.fail(lineNo, "no [sensor NAME] section");
+    std::map<int, std::string> units;
+    for (std::size_t i = 0; i < out.sensors.size(); ++i) {
+        SensorConfig& s = out.sensors[i];
+        const auto given = unitLines.find(static_cast<int>(i));
+        if (given == unitLines.end()) {
+            s.unit = static_cast<int>(i) + 1;
+            if (s.unit > 247 && out.hasModbus)
+                return p.fail(s.line, "sensor " + s.name + " is past unit 247: give it unit = N");
+        }
+        if (!out.hasModbus) continue;
+        const auto [other, fresh] = units.emplace(s.unit, s.name);
+        if (!fresh)
+            return p.fail(given != unitLines.end() ? given->second : s.line,
+                          "unit " + std::to_string(s.unit) + " is also sensor " + other->second + "'s");
+    }
     MqttConfig& m = out.mqtt;
     if (m.tlsCert.empty() != m.tlsKey.empty())
         return p.fail(keyLines.count("tls_cert") ? keyLines["tls_cert"] : keyLines["tls_key"],

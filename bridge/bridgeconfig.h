@@ -1,5 +1,6 @@
-// The bridge's configuration: one INI file with an [mqtt] section and one [sensor NAME] section per
-// sensor. Our own small reader, so that a bad file is refused with its line and the reason.
+// The bridge's configuration: one INI file with an [mqtt] section, a [modbus] section or both, and
+// one [sensor NAME] section per sensor. Our own small reader, so that a bad file is refused with its line and
+// the reason.
 #pragma once
 
 #include "link/sensorsession.h"
@@ -13,6 +14,7 @@ struct SensorConfig {
     enum class Publish { Every, Change, Rate } publish = Publish::Every;
     double rate = 0; // frames per second at most, with Publish::Rate
     int line = 0;    // where the section starts, for messages
+    int unit = 0;    // Modbus unit id: the position in the file unless unit = N says otherwise
 };
 
 struct MqttConfig {
@@ -29,8 +31,17 @@ struct MqttConfig {
     int queue = 10000;    // frames kept per sensor while the broker is away
 };
 
+struct ModbusConfig {
+    std::string listen = "127.0.0.1";
+    int port = 502;
+    int maxClients = 8;
+};
+
 struct BridgeConfig {
+    bool hasMqtt = false;
+    bool hasModbus = false;
     MqttConfig mqtt;
+    ModbusConfig modbus;
     std::vector<SensorConfig> sensors;
 };
 

@@ -1,4 +1,5 @@
-// hue3-bridge: polls the configured sensors and publishes their data to an MQTT broker.
+// hue3-bridge: polls the configured sensors and publishes their data to an MQTT broker and/or
+// serves it as Modbus TCP registers.
 #include "bridge/bridge.h"
 #include "bridge/bridgelog.h"
 
@@ -25,8 +26,9 @@ void OnSignal(int) {
 const char* kUsage =
     "Usage: hue3-bridge --config FILE [--check-config]\n"
     "Polls the Hue3 sensors named in FILE and publishes their frames, states and parameter sets to an\n"
-    "MQTT broker (topics PREFIX/NAME/frame, /state, /params, /dropped and PREFIX/bridge/CLIENTID/state).\n"
-    "  --config FILE     the configuration (INI: [mqtt] and one [sensor NAME] per sensor)\n"
+    "MQTT broker (topics PREFIX/NAME/frame, /state, /params, /dropped and PREFIX/bridge/CLIENTID/state)\n"
+    "and/or serves them to Modbus TCP clients (one unit per sensor, input and holding registers 0-13).\n"
+    "  --config FILE     the configuration (INI: [mqtt] and/or [modbus], one [sensor NAME] per sensor)\n"
     "  --check-config    check FILE and end: 0 when good, 2 with the line that is wrong\n"
     "  --version         the version\n"
     "  --help            this text\n"
@@ -103,8 +105,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "hue3-bridge: %s\n", error.c_str());
         return 1;
     }
-    BridgeLog("started: " + std::to_string(config.sensors.size()) + " sensors, broker " + config.mqtt.host +
-              ":" + std::to_string(config.mqtt.port) + ", prefix " + config.mqtt.prefix);
+    std::string started = "started: " + std::to_string(config.sensors.size()) + " sensors";
+    if (config.hasMqtt)
+        started += ", broker " + config.mqtt.host + ":" + std::to_string(config.mqtt.port) + ", prefix " +
+                   config.mqtt.prefix;
+    if (config.hasModbus)
+        started += ", modbus " + config.modbus.listen + ":" + std::to_string(config.modbus.port);
+    BridgeLog(started);
     const int rc = app.exec();
     BridgeLog("stopped");
     return rc;

@@ -86,7 +86,18 @@ const BadCase kBadCases[] = {
      "needs a username"},
     {"missing TLS file", "[mqtt]\ntls_ca = /nonexistent/ca.pem\n[sensor a]\ntcp = h:1\n", 2, "no such file"},
     {"no sensor", "[mqtt]\nhost = x\n", 2, "no [sensor NAME] section"},
-    {"no mqtt section", "[sensor a]\ntcp = h:1\n", 2, "no [mqtt] section"},
+    {"neither mqtt nor modbus", "[sensor a]\ntcp = h:1\n", 2, "no [mqtt] or [modbus] section"},
+    {"unknown key in modbus", "[modbus]\nlisten_on = 1.2.3.4\n[sensor a]\ntcp = h:1\n", 2,
+     "unknown key 'listen_on' in [modbus]"},
+    {"modbus listen not IPv4", "[modbus]\nlisten = localhost\n[sensor a]\ntcp = h:1\n", 2, "IPv4"},
+    {"modbus port zero", "[modbus]\nport = 0\n[sensor a]\ntcp = h:1\n", 2, "port must be 1-65535"},
+    {"no clients allowed", "[modbus]\nmax_clients = 0\n[sensor a]\ntcp = h:1\n", 2, "max_clients must be"},
+    {"unit zero", "[modbus]\n[sensor a]\ntcp = h:1\nunit = 0\n", 4, "unit must be 1-247"},
+    {"unit 248", "[modbus]\n[sensor a]\ntcp = h:1\nunit = 248\n", 4, "unit must be 1-247"},
+    {"unit given twice", "[modbus]\n[sensor a]\ntcp = h:1\nunit = 5\n[sensor b]\ntcp = h:2\nunit = 5\n", 7,
+     "unit 5 is also sensor a's"},
+    {"unit taken by a position", "[modbus]\n[sensor a]\ntcp = h:1\n[sensor b]\ntcp = h:2\nunit = 1\n", 6,
+     "unit 1 is also sensor a's"},
 };
 
 class BadConfigTest : public testing::TestWithParam<BadCase> {};
@@ -107,6 +118,34 @@ INSTANTIATE_TEST_SUITE_P(Lines, BadConfigTest, testing::ValuesIn(kBadCases),
                                  if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                              return name;
                          });
+
+// Modbus: the defaults, units by position unless given, and no broker needed when [modbus] is there.
+TEST(BridgeConfigTest, modbusSectionGivesUnitsAndTheDefaults) {
+    BridgeConfig c;
+    std::string error;
+    ASSERT_TRUE(ParseBridgeConfig("[modbus]\n[sensor a]\ntcp = h:1\n[sensor b]\ntcp = h:2\nunit = 9\n"
+                                  "[sensor c]\ntcp = h:3\n",
+                                  "b.ini", c, error))
+        << error;
+    EXPECT_TRUE(c.hasModbus);
+    EXPECT_FALSE(c.hasMqtt);
+    EXPECT_EQ(c.modbus.listen, "127.0.0.1");
+    EXPECT_EQ(c.modbus.port, 502);
+    EXPECT_EQ(c.modbus.maxClients, 8);
+    ASSERT_EQ(c.sensors.size(), 3u);
+    EXPECT_EQ(c.sensors[0].unit, 1);
+    EXPECT_EQ(c.sensors[1].unit, 9);
+    EXPECT_EQ(c.sensors[2].unit, 3);
+
+    ASSERT_TRUE(ParseBridgeConfig("[mqtt]\n[modbus]\nlisten = 0.0.0.0\nport = 1502\nmax_clients = 30\n"
+                                  "[sensor a]\ntcp = h:1\n",
+                                  "b.ini", c, error))
+        << error;
+    EXPECT_TRUE(c.hasModbus && c.hasMqtt);
+    EXPECT_EQ(c.modbus.listen, "0.0.0.0");
+    EXPECT_EQ(c.modbus.port, 1502);
+    EXPECT_EQ(c.modbus.maxClients, 30);
+}
 
 // The password lives in a file of its own beside the configuration (relative paths are the
 // configuration's), and only its owner may read it.
