@@ -388,7 +388,8 @@ int RawConnect(int port) {
     return fd;
 }
 
-// A client sending noise is dropped and the others go on; one past max_clients is closed at once,
+// A client sending noise, or stopping in the middle of a request, is dropped and the others go on;
+// one past max_clients is closed at once,
 // and a freed place can be taken again.
 TEST(BridgeModbusTest, noiseAndTooManyClientsAreDroppedWhileTheOthersGoOn) {
     SimChildProcess sim;
@@ -418,6 +419,18 @@ TEST(BridgeModbusTest, noiseAndTooManyClientsAreDroppedWhileTheOthersGoOn) {
         EXPECT_EQ(b[kState], 1);
     }
     EXPECT_TRUE(bridge.log().contains("modbus: client dropped")) << bridge.log().toStdString();
+
+    // One that stops in the middle of a request costs the receive timeout once and goes.
+    const int stalling = RawConnect(port);
+    ASSERT_GE(stalling, 0);
+    const unsigned char half[] = {0, 1, 0, 0, 0, 6, 1, 4}; // header and function, no address yet
+    ASSERT_EQ(::send(stalling, half, sizeof half, MSG_NOSIGNAL), static_cast<ssize_t>(sizeof half));
+    QElapsedTimer stall;
+    stall.start();
+    EXPECT_TRUE(ClosedByPeer(stalling, 2.0));
+    EXPECT_LT(stall.elapsed(), 1000);
+    ::close(stalling);
+    EXPECT_EQ(good.read(1, b), 0);
 
     Client second(port), third(port);
     ASSERT_TRUE(second.connect() && third.connect());
