@@ -389,8 +389,7 @@ int RawConnect(int port) {
 }
 
 // A client sending noise, or stopping in the middle of a request, is dropped and the others go on;
-// one past max_clients is closed at once,
-// and a freed place can be taken again.
+// one past max_clients is closed at once, and a freed place can be taken again.
 TEST(BridgeModbusTest, noiseAndTooManyClientsAreDroppedWhileTheOthersGoOn) {
     SimChildProcess sim;
     ASSERT_TRUE(sim.start({"--tcp", "127.0.0.1:0"}));
