@@ -2,6 +2,8 @@
 
 #include "bridge/bridgelog.h"
 
+#include <algorithm>
+
 Bridge::Bridge(BridgeConfig config, QObject* parent) : QObject(parent), config_(std::move(config)) {}
 
 Bridge::~Bridge() = default;

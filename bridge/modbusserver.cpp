@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 ModbusServer::ModbusServer(const ModbusConfig& config, Fill fill, QObject* parent)
     : QObject(parent), config_(config), fill_(std::move(fill)) {
