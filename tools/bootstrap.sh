@@ -18,7 +18,8 @@ packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-serialport-d
           xdotool libxcb1-dev   # these two: keys, windows and screenshots of the end-to-end tests
           dpkg-dev file         # dpkg-shlibdeps and file: the runtime dependencies of the Debian package (cpack)
           clang libclang-rt-14-dev   # libFuzzer for the fuzz targets of tools/fuzz.sh
-          libmosquitto-dev mosquitto mosquitto-clients)  # hue3-bridge; the broker and mosquitto_passwd for its tests
+          libmosquitto-dev mosquitto mosquitto-clients  # hue3-bridge; the broker and mosquitto_passwd for its tests
+          openssl)              # throw-away certificates for the bridge's TLS tests
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
