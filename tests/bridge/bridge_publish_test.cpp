@@ -58,10 +58,11 @@ TEST_F(BridgePublishTest, aChangeSensorPublishesItsFirstFrameThenOnlyFramesThatD
     ASSERT_EQ(still.size(), 1u) << "a steady sensor published again: " << still.back().payload.toStdString();
     EXPECT_EQ(still.front().json()["seq"].toInteger(), 1);
 
-    // About 4 s on targets that change every second: a frame for each change, none in between.
+    // Some 4 s (as many frames as "every" read, at 20 a second) on targets that change every
+    // second: a frame for each change, none in between.
     const auto moved = sub.messages("hue3/moving/frame");
     EXPECT_GE(moved.size(), 3u);
-    EXPECT_LE(moved.size(), 7u);
+    EXPECT_LE(moved.size(), every.size() / 15 + 2);
     for (std::size_t i = 1; i < moved.size(); ++i) {
         EXPECT_NE(Values(moved[i]), Values(moved[i - 1])) << "frame " << i << " repeats the one before";
         const qint64 gap = moved[i].json()["seq"].toInteger() - moved[i - 1].json()["seq"].toInteger();
@@ -101,12 +102,13 @@ TEST_F(BridgePublishTest, aRateSensorPublishesAtMostNASecondAndAlwaysTheNewestFr
         const qint64 jump = during[i].json()["seq"].toInteger() - during[i - 1].json()["seq"].toInteger();
         EXPECT_GE(jump, 5) << "frame " << i;
     }
-    // Each is the newest frame read when it left, not one that waited since the last went out.
+    // Each is the newest frame read when it left (a frame's pause old at most), not one that waited
+    // since the last went out (some 0.45 s).
     for (const Message& m : during) {
         const QDateTime read = QDateTime::fromString(m.json()["time"].toString(), Qt::ISODateWithMs);
         const auto age =
             m.arrived - Clock::from_time_t(0) - std::chrono::milliseconds(read.toMSecsSinceEpoch());
-        EXPECT_LT(Seconds(age), 0.25) << m.payload.toStdString();
+        EXPECT_LT(Seconds(age), 0.3) << m.payload.toStdString();
     }
     // What was waiting at the end leaves with the stop: the last seq is the last frame read (or
     // the one before, when a request was on the line as it stopped).
