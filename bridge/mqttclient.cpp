@@ -77,6 +77,7 @@ bool MqttClient::create(std::string& error) {
     mosquitto_connect_callback_set(mosq_, &MqttClient::OnConnect);
     mosquitto_disconnect_callback_set(mosq_, &MqttClient::OnDisconnect);
     mosquitto_publish_callback_set(mosq_, &MqttClient::OnPublish);
+    mosquitto_log_callback_set(mosq_, &MqttClient::OnLog);
     // Room for a queue flushed after an outage; the broker acknowledges them in order.
     mosquitto_max_inflight_messages_set(mosq_, 200);
     return true;
@@ -91,14 +92,14 @@ void MqttClient::attempt() {
     if (connected_ || stopping_) return;
     // The name lookup of connect_async blocks; the TCP connect does not. A broker given by address
     // (the usual case on a plant network) costs the loop nothing.
+    tlsError_.clear();
     const int rc = everConnected_ || attempting_ ? mosquitto_reconnect_async(mosq_)
                                                  : mosquitto_connect_async(mosq_, config_.host.c_str(),
                                                                            config_.port, config_.keepalive);
     attempting_ = true;
     everConnected_ = true; // the host is known to the library from here on
     if (rc != MOSQ_ERR_SUCCESS) {
-        const std::string why = rc == MOSQ_ERR_ERRNO ? std::strerror(errno) : mosquitto_strerror(rc);
-        lose("cannot connect to " + config_.host + ":" + std::to_string(config_.port) + ": " + why);
+        lose(failureText(rc, "cannot connect to " + config_.host + ":" + std::to_string(config_.port)));
         return;
     }
     watchSocket();
@@ -149,8 +150,23 @@ void MqttClient::onWritable() {
 
 void MqttClient::handleRc(int rc, const char* what) {
     if (rc == MOSQ_ERR_SUCCESS) return;
-    const std::string why = rc == MOSQ_ERR_ERRNO ? std::strerror(errno) : mosquitto_strerror(rc);
-    lose(std::string(what) + ": " + why);
+    lose(failureText(rc, what));
+}
+
+std::string MqttClient::failureText(int rc, const std::string& what) const {
+    if (rc == MOSQ_ERR_ERRNO) return what + ": " + std::strerror(errno);
+    if (rc != MOSQ_ERR_TLS) return what + ": " + mosquitto_strerror(rc);
+    // "OpenSSL Error[0]: error:0A000086:SSL routines::certificate verify failed": the last part.
+    std::string reason =
+        tlsError_.substr(tlsError_.rfind(':') == std::string::npos ? 0 : tlsError_.rfind(':') + 1);
+    if (reason.empty()) reason = "the handshake failed";
+    std::string hint;
+    if (reason.find("certificate verify failed") != std::string::npos)
+        hint = "; the broker's certificate is not signed by the CA of tls_ca (" + config_.tlsCa + ")";
+    else if (reason.find("alert") != std::string::npos ||
+             reason.find("certificate required") != std::string::npos)
+        hint = "; the broker refused our certificate (tls_cert " + config_.tlsCert + ")";
+    return "TLS: " + reason + hint;
 }
 
 void MqttClient::lose(const std::string& why) {
@@ -256,6 +272,12 @@ void MqttClient::OnDisconnect(mosquitto*, void* p, int rc) {
         return;
     }
     self->lose(rc == 0 ? "closed" : std::string("lost: ") + mosquitto_strerror(rc));
+}
+
+void MqttClient::OnLog(mosquitto*, void* p, int level, const char* text) {
+    // Only OpenSSL's reasons are kept: the library says nothing else we do not already report.
+    if ((level & MOSQ_LOG_ERR) && std::strncmp(text, "OpenSSL Error", 13) == 0)
+        static_cast<MqttClient*>(p)->tlsError_ = text;
 }
 
 void MqttClient::OnPublish(mosquitto*, void* p, int mid) {

@@ -49,6 +49,7 @@ private:
     static void OnConnect(mosquitto*, void* self, int rc);
     static void OnDisconnect(mosquitto*, void* self, int rc);
     static void OnPublish(mosquitto*, void* self, int mid);
+    static void OnLog(mosquitto*, void* self, int level, const char* text);
 
     bool create(std::string& error);
     void attempt();
@@ -58,6 +59,9 @@ private:
     void onReadable();
     void onWritable();
     void handleRc(int rc, const char* what);
+    // The reason of a failed call, for the log: a TLS failure with what OpenSSL said and the
+    // setting to look at, whichever step it surfaced in (so that a retry repeats it word for word).
+    std::string failureText(int rc, const std::string& what) const;
     void lose(const std::string& why);
     void retryLater();
 
@@ -76,6 +80,7 @@ private:
     bool attempting_ = false;
     bool stopping_ = false;
     std::string lastComplaint_; // a refusal is logged once until it changes
+    std::string tlsError_;      // the library's last OpenSSL complaint on this attempt
     // What the broker has not acknowledged, by mid, with the order it was handed over in. After a
     // loss these go out again first, ahead of anything newer: the library's own copies would be
     // sent after our queue (after the connect callback) and so out of order, so each connection

@@ -3,7 +3,7 @@
 #   share/hue3/               the panel resource files and the logo, found relative to bin/
 #   share/applications/       a menu entry for each program
 #   share/icons/hicolor/...   an icon for each program
-#   lib/systemd/system/       hue3-bridge@.service (reads /etc/hue3/%i.ini)
+#   lib/systemd/system/       hue3-bridge@.service (reads /etc/hue3/%i.ini; made when installing)
 #   share/doc/hue3/           hue3-bridge.example.ini
 # An installed copy keeps its configuration files in the user's data directory (rte/core/configdir).
 
@@ -25,7 +25,19 @@ install(FILES packaging/hue3-voruv.svg packaging/hue3calibv60.svg
     DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
 # The bridge's service unit (one instance per configuration) and its example configuration.
-install(FILES packaging/hue3-bridge@.service DESTINATION lib/systemd/system)
+# The unit starts the program by its full path. The prefix is only certain when installing
+# (cmake --install --prefix, or /usr for the Debian package), so the unit is made then, from the
+# installing prefix; made when configuring it would name the configured one in every copy.
+install(CODE "
+    if(IS_ABSOLUTE \"${CMAKE_INSTALL_BINDIR}\")
+        set(HUE3_BRIDGE_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
+    else()
+        set(HUE3_BRIDGE_BINDIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+    endif()
+    configure_file(\"${CMAKE_CURRENT_SOURCE_DIR}/packaging/hue3-bridge@.service.in\"
+                   \"${CMAKE_BINARY_DIR}/packaging/hue3-bridge@.service\" @ONLY)
+")
+install(FILES "${CMAKE_BINARY_DIR}/packaging/hue3-bridge@.service" DESTINATION lib/systemd/system)
 install(FILES packaging/hue3-bridge.example.ini DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/hue3)
 
 set(CPACK_PACKAGE_NAME hue3)

@@ -25,13 +25,22 @@ public:
                 return false;
             out += process_.readAllStandardOutput();
         }
+        rest_ = out.mid(out.indexOf('\n') + 1);
         return parse(QString::fromUtf8(out.left(out.indexOf('\n'))));
     }
-    ~SimChildProcess() {
-        if (process_.state() == QProcess::NotRunning) return;
+    // What it printed after its announcement (the --trace lines), so far.
+    QByteArray output() {
+        rest_ += process_.readAllStandardOutput();
+        return rest_;
+    }
+    // Ends it (SIGTERM) and waits, so that output() holds everything it printed.
+    void stop() {
         process_.terminate();
         if (!process_.waitForFinished(5000)) process_.kill();
         process_.waitForFinished(1000);
+    }
+    ~SimChildProcess() {
+        if (process_.state() != QProcess::NotRunning) stop();
     }
 
     // TCP sensors: their ports; serial sensors: their devices, in the order of the announcement.
@@ -56,4 +65,5 @@ private:
     }
 
     QProcess process_;
+    QByteArray rest_;
 };

@@ -19,7 +19,8 @@ packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-serialport-d
           dpkg-dev file         # dpkg-shlibdeps and file: the runtime dependencies of the Debian package (cpack)
           clang libclang-rt-14-dev   # libFuzzer for the fuzz targets of tools/fuzz.sh
           libmosquitto-dev mosquitto mosquitto-clients  # hue3-bridge; the broker and mosquitto_passwd for its tests
-          libmodbus-dev mbpoll)  # hue3-bridge's Modbus TCP; mbpoll reads it in the tests
+          libmodbus-dev mbpoll  # hue3-bridge's Modbus TCP; mbpoll reads it in the tests
+          openssl)              # throw-away certificates for the bridge's TLS tests
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

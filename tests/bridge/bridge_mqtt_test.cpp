@@ -219,6 +219,30 @@ TEST_F(BridgeMqttTest, aKilledBridgeLeavesItsLastWill) {
     ASSERT_TRUE(later.waitFor([](const Message& m) { return m.retained && m.payload == "offline"; }, 5));
 }
 
+TEST_F(BridgeMqttTest, aSerialSensorOnAPacedLineDeliversGaplessFrames) {
+    QTemporaryDir dir;
+    SimChildProcess sim;
+    // 19200 baud, 10 bits a byte, as a real line: each exchange takes its time on the wire.
+    ASSERT_TRUE(sim.start({"--pty", dir.filePath("hue3-tty"), "--baud", "19200"}));
+    ASSERT_EQ(sim.devices.size(), 1u);
+    Subscriber sub(broker.port, "hue3/#");
+    ASSERT_TRUE(sub.waitSubscribed());
+    BridgeProcess bridge;
+    ASSERT_TRUE(bridge.start(MqttSection(broker.port, "t8") +
+                             "[sensor tty]\nserial = " + QByteArray::fromStdString(sim.devices[0]) + "\n"));
+    ASSERT_TRUE(WaitUntil([&] { return sub.seqs("hue3/tty/frame").size() >= 30; }, 15))
+        << bridge.log().toStdString();
+    const auto state = sub.messages("hue3/tty/state");
+    ASSERT_FALSE(state.empty());
+    EXPECT_EQ(state.back().json()["state"].toString(), "online");
+    EXPECT_FALSE(state.back().json()["version"].toString().isEmpty());
+    ASSERT_EQ(bridge.terminate(), 0) << bridge.log().toStdString();
+    Sleep(0.3);
+    EXPECT_TRUE(Gapless(sub.seqs("hue3/tty/frame")));
+    EXPECT_TRUE(bridge.log().contains(QString::fromStdString("sensor tty (" + sim.devices[0] + "): online")))
+        << bridge.log().toStdString();
+}
+
 TEST(BridgeAuthTest, aWrongPasswordIsReportedOnceAndRetriedTheRightOneConnects) {
     MosquittoBroker broker;
     QTemporaryDir dir;

@@ -33,6 +33,13 @@ for entry in hue3-voruv:Hue3-Voruv hue3calibv60:Hue3CalibV60; do
     grep -qx "Icon=${entry%%:*}" "$desktop" || fail "$desktop does not name its icon"
 done
 
+# The service unit starts the program installed with it, wherever the prefix was.
+unit=$prefix/lib/systemd/system/hue3-bridge@.service
+grep -Fqx "ExecStart=$prefix/bin/hue3-bridge --config /etc/hue3/%i.ini" "$unit" ||
+    fail "the unit does not start $prefix/bin/hue3-bridge: $(grep '^ExecStart=' "$unit")"
+grep -Fqx "ExecStartPre=$prefix/bin/hue3-bridge --config /etc/hue3/%i.ini --check-config" "$unit" ||
+    fail "the unit does not check its configuration with $prefix/bin/hue3-bridge: $(grep '^ExecStartPre=' "$unit")"
+grep -q '@[A-Z_]*@' "$unit" && fail "the unit holds an unfilled placeholder: $(grep '@[A-Z_]*@' "$unit")"
 [ "$("$prefix/bin/Hue3-Voruv" --version)" = "Hue3-Voruv V6.0" ] || fail "Hue3-Voruv --version"
 "$prefix/bin/Hue3CalibV60" --version | grep -q . || fail "Hue3CalibV60 --version"
 "$prefix/bin/hue3-bridge" --config "$prefix/share/doc/hue3/hue3-bridge.example.ini" --check-config >/dev/null ||
