@@ -73,12 +73,16 @@ bool OverRs232() {
 int g_awaiting = 0;
 
 // The line went away while open: polling stops, the status says so, and one popup tells why. A loss
-// in the middle of an exchange is reported by the exchange's own caller, with what it means there
-// (a send that did not all arrive, a frame that did not come): one fault, one report.
+// in the middle of an exchange is left to the exchange's own caller first, which says what it means
+// there (a send that did not all arrive, a frame that did not come); whatever the caller did not
+// report is reported once the event loop runs again: one fault, one report.
 void OnLineLost() {
     linkHooks.stopPolling();
     if (g_awaiting > 0) {
         ShowLinkClosedStatus();
+        QTimer::singleShot(0, &Session(), [] {
+            if (!Session().isOpen()) ReportLinkClosed();
+        });
         return;
     }
     if (OverRs232()) {

@@ -99,6 +99,8 @@ void SensorSession::open(const SensorAddress& address, int connectTimeoutMs) {
         const SignalScope scope(inTransportSignal_);
         setState(State::Lost);
         if (done_) finish(ExchangeStatus::Closed);
+        // The exchange's owner may have closed the session in its callback: that close is no loss.
+        if (t != transport_.get()) return;
         emit lost();
     });
     connect(t, &SensorTransport::readyRead, this, &SensorSession::onReadyRead);
