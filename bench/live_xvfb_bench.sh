@@ -36,6 +36,19 @@ cpu_ticks() {
     echo $((${12} + ${13}))
 }
 
+# user + system clock ticks of a process's threads so far, summed by thread name ("NAME TICKS" lines).
+thread_ticks() {
+    local task name stat
+    for task in /proc/"$1"/task/*; do
+        name=$(cat "$task/comm" 2>/dev/null) || continue
+        stat=$(cat "$task/stat" 2>/dev/null) || continue
+        stat=${stat##*) }
+        # shellcheck disable=SC2086
+        set -- $stat
+        echo "${name// /_} $((${12} + ${13}))"
+    done | awk '{ t[$1] += $2 } END { for (n in t) print n, t[n] }' | sort
+}
+
 percent() { awk -v n="$1" -v d="$2" 'BEGIN { printf "%.2f", (d > 0 ? 100 * n / d : 0) }'; }
 
 click_at() {
@@ -61,9 +74,12 @@ measure() {
     e2e_wait_for 10 "data frames in view $view" e2e_order_count_at_least 5 $(($(e2e_count_order 5) + 5))
     sleep 1
     local t0 a0 x0 f0 t1 a1 x1 f1
+    local threads0 threads1
     t0=$(now_ns) a0=$(cpu_ticks "$APP_PID") x0=$(cpu_ticks "$xserver") f0=$(e2e_count_order 5)
+    threads0=$(thread_ticks "$APP_PID")
     sleep "$SECONDS_PER_VIEW"
     t1=$(now_ns) a1=$(cpu_ticks "$APP_PID") x1=$(cpu_ticks "$xserver") f1=$(e2e_count_order 5)
+    threads1=$(thread_ticks "$APP_PID")
     local wall_ticks fps
     wall_ticks=$(awk -v t="$((t1 - t0))" -v k="$TICKS" 'BEGIN { print t / 1e9 * k }')
     fps=$(awk -v f="$((f1 - f0))" -v t="$((t1 - t0))" 'BEGIN { printf "%.2f", f / (t / 1e9) }')
@@ -72,6 +88,9 @@ measure() {
     printf '%-6s program %6s %% of a core   X server %6s %% of a core   %7s frames/s   %s of %s/s   (load %s)\n' \
         "$view" "$(percent $((a1 - a0)) "$wall_ticks")" "$(percent $((x1 - x0)) "$wall_ticks")" "$fps" \
         "$ratio" "$limit" "$(cut -d' ' -f1-3 /proc/loadavg)"
+    # The program's share by thread: the GUI thread, and helpers such as Qt's painting pool.
+    join -a 2 -e 0 -o 0,1.2,2.2 <(echo "$threads0") <(echo "$threads1") |
+        awk -v w="$wall_ticks" '$3 > $2 { printf "       thread %-18s %6.2f %% of a core\n", $1, 100 * ($3 - $2) / w }'
     [ "$PERF_SECONDS" -gt 0 ] && profile "$view"
 }
 

@@ -1,14 +1,17 @@
 #include "rte/controls/chartbase.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace hue3 {
 
 namespace {
 constexpr int kPad = 8;
+constexpr int kMaxStrips = 8; // painted one by one; a region of more pieces is painted whole
 constexpr int kTickLength = 4;
 const QColor kAxisColor{0x9a, 0xa3, 0xae};
 
@@ -220,13 +223,27 @@ void ChartBase::paintFrame(QPainter& painter) {
     }
 }
 
-void ChartBase::paintEvent(QPaintEvent*) {
+void ChartBase::paintEvent(QPaintEvent* event) {
     if (!cacheValid_ || cache_.size() != size() * devicePixelRatioF()) rebuildCache();
     QPainter painter(this);
-    painter.drawPixmap(0, 0, cache_);
-    painter.setClipRect(plotRect().adjusted(0, 0, 1, 1));
-    painter.setRenderHint(QPainter::Antialiasing);
-    paintDynamic(painter);
+    const qreal ratio = cache_.devicePixelRatio();
+    const QRect plot = plotRect().adjusted(0, 0, 1, 1);
+    // A live cursor leaves a few thin strips to repaint. Under a clip of one rectangle the raster
+    // engine copies and fills whole rows at once; under the strips' union it works span by span. A
+    // region of many pieces (an uncovered window) is painted once, as its bounding rectangle.
+    const QRegion& dirty = event->region();
+    const QRegion strips = dirty.rectCount() <= kMaxStrips ? dirty : QRegion(dirty.boundingRect());
+    for (const QRect& strip : strips) {
+        painter.setClipRect(strip);
+        painter.drawPixmap(QRectF(strip), cache_,
+                           QRectF(strip.left() * ratio, strip.top() * ratio, strip.width() * ratio,
+                                  strip.height() * ratio));
+        const QRect inPlot = strip & plot;
+        if (inPlot.isEmpty()) continue;
+        painter.setClipRect(inPlot);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintDynamic(painter);
+    }
 }
 
 } // namespace hue3

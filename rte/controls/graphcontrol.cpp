@@ -2,6 +2,7 @@
 
 #include "rte/controls/graph.h"
 
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -18,6 +19,10 @@ bool SamePixels(const QRectF& a, const QRectF& b) {
 }
 
 constexpr double kCursorMarkRadius = 4.0;
+// The mark's picture reaches this far from the point, room for its pen and antialiased edge.
+constexpr int kCursorMarkReach = 7;
+constexpr int kDashOn = 4;  // a cosmetic dash: four pixels on, two off
+constexpr int kDashPeriod = 6;
 
 // A little room around automatically scaled data, so that nothing sits on the frame.
 void Widen(double& low, double& high) {
@@ -177,7 +182,7 @@ QRegion GraphControl::cursorRegion(const QPointF& position) const {
     const QRect area = plotRect().adjusted(0, 0, 1, 1);
     const QPoint p = toPixel(position.x(), position.y()).toPoint();
     // The two lines, a pixel wide, and the mark around the point with room for its antialiased edge.
-    const int reach = static_cast<int>(kCursorMarkRadius) + 3;
+    const int reach = kCursorMarkReach;
     QRegion region(QRect(area.left(), p.y() - 1, area.width(), 3));
     region += QRect(p.x() - 1, area.top(), 3, area.height());
     region += QRect(p.x() - reach, p.y() - reach, 2 * reach + 1, 2 * reach + 1);
@@ -254,22 +259,69 @@ void GraphControl::paintStatic(QPainter& painter) {
     }
 }
 
+// A live point moves the cursor at every frame. Its dashed lines and its mark are pictures drawn
+// once per colour and plot size and copied into place: stroking a dash pattern or an antialiased
+// ring costs many times more, and the pixels come out the same.
+const GraphControl::CursorLook& GraphControl::cursorLook() {
+    CursorLook& look = cursorLook_;
+    const qreal ratio = devicePixelRatioF();
+    const QSize plot = plotRect().size() + QSize(1, 1);
+    if (look.color == cursorColor_ && look.pixelRatio == ratio && look.plot == plot) return look;
+    look.color = cursorColor_;
+    look.pixelRatio = ratio;
+    look.plot = plot;
+    // A cosmetic dash: four pixels on, two off, from the frame on.
+    const auto dashes = [this, ratio](QSize size, bool down) {
+        QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.scale(ratio, ratio);
+        const int length = down ? size.height() : size.width();
+        for (int at = 0; at < length; at += kDashPeriod)
+            painter.fillRect(down ? QRect(0, at, 1, kDashOn) : QRect(at, 0, kDashOn, 1), cursorColor_);
+        painter.end();
+        QPixmap pixmap = QPixmap::fromImage(image);
+        pixmap.setDevicePixelRatio(ratio);
+        return pixmap;
+    };
+    look.across = dashes(QSize(plot.width(), 1), false);
+    look.down = dashes(QSize(1, plot.height()), true);
+
+    const int side = 2 * kCursorMarkReach + 1;
+    QPixmap mark(QSize(side, side) * ratio);
+    mark.setDevicePixelRatio(ratio);
+    mark.fill(Qt::transparent);
+    QPainter painter(&mark);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(cursorColor_, 2.0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QPointF(kCursorMarkReach + 0.5, kCursorMarkReach + 0.5), kCursorMarkRadius,
+                        kCursorMarkRadius);
+    look.mark = mark;
+    return look;
+}
+
 void GraphControl::paintDynamic(QPainter& painter) {
     const QRect area = plotRect();
+    // Called once for each strip to repaint: what lies outside the strip is not drawn at all.
+    const QRect clip = painter.hasClipping() ? painter.clipBoundingRect().toAlignedRect() : rect();
+    const CursorLook& look = cursorLook();
+    const qreal ratio = look.pixelRatio;
+    const auto copy = [&](const QPixmap& picture, const QRect& target, QPoint origin) {
+        const QRect part = target & clip;
+        if (part.isEmpty()) return;
+        const QPoint from = part.topLeft() - origin;
+        painter.drawPixmap(QRectF(part), picture,
+                           QRectF(from.x() * ratio, from.y() * ratio, part.width() * ratio, part.height() * ratio));
+    };
     for (const Cursor& cursor : cursors_) {
         if (!cursor.shown) continue;
-        const QPointF p = toPixel(cursor.position.x(), cursor.position.y());
-        // The crosshair runs along whole pixel rows and columns: drawn without antialiasing it looks
-        // the same and costs a fraction of a dashed antialiased stroke, at every frame.
-        const QPoint whole = p.toPoint();
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.setPen(QPen(cursorColor_, 0, Qt::DashLine));
-        painter.drawLine(area.left(), whole.y(), area.right(), whole.y());
-        painter.drawLine(whole.x(), area.top(), whole.x(), area.bottom());
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setPen(QPen(cursorColor_, 2.0));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawEllipse(p, kCursorMarkRadius, kCursorMarkRadius);
+        const QPoint whole = toPixel(cursor.position.x(), cursor.position.y()).toPoint();
+        // The crosshair runs along whole pixel rows and columns.
+        copy(look.across, QRect(area.left(), whole.y(), look.plot.width(), 1), {area.left(), whole.y()});
+        copy(look.down, QRect(whole.x(), area.top(), 1, look.plot.height()), {whole.x(), area.top()});
+        const QPoint corner(whole.x() - kCursorMarkReach, whole.y() - kCursorMarkReach);
+        copy(look.mark, QRect(corner, look.mark.deviceIndependentSize().toSize()), corner);
     }
 }
 

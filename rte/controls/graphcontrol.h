@@ -10,6 +10,7 @@
 #include "rte/controls/chartbase.h"
 
 #include <QList>
+#include <QPixmap>
 #include <QPointF>
 #include <QRectF>
 #include <QRegion>
@@ -99,6 +100,15 @@ private:
     int nextHandle_ = 1;
     Cursor cursors_[kMaxCursors];
     QColor cursorColor_{0xd9, 0x48, 0x1c};
+    // The cursor's look, drawn once per colour and plot size: its dashed lines and its mark.
+    struct CursorLook {
+        QColor color;
+        qreal pixelRatio = 0.0;
+        QSize plot;
+        QPixmap across, down, mark;
+    };
+    const CursorLook& cursorLook();
+    CursorLook cursorLook_;
     bool userInput_ = true;
     int dragging_ = -1;
 };

@@ -98,11 +98,13 @@ double StripChartControl::valueAt(int trace, int position) const {
 
 void StripChartControl::paintDynamic(QPainter& painter) {
     if (count_ == 0) return;
+    // The traces are redrawn whole at every frame: drawn as aliased hairlines they cost a quarter
+    // of antialiased ones, and a trace that moves at every frame shows no steps worth smoothing.
+    painter.setRenderHint(QPainter::Antialiasing, false);
     for (int t = 0; t < traces_; ++t) {
         for (int i = 0; i < count_; ++i)
             scratch_[static_cast<std::size_t>(i)] = toPixel(i, valueAt(t, i));
-        // A whole-pixel pen keeps antialiased traces on the fast path: this is redrawn every frame.
-        painter.setPen(QPen(colors_[static_cast<std::size_t>(t)], 1));
+        painter.setPen(QPen(colors_[static_cast<std::size_t>(t)], 0));
         if (count_ == 1)
             painter.drawPoint(scratch_[0]);
         else

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QProgressBar>
 #include <QTableWidget>
 #include <QUiLoader>
 
@@ -109,6 +110,24 @@ void LinkSliderValueLabels(QWidget* window) {
     }
 }
 
+// The panels' look paints every pixel of a bar and of a readout (square corners, a solid background):
+// such a widget is marked opaque, so that a new value repaints it alone and not the box behind it
+// too. A bar paints its background itself; a readout's is painted before its paint event, so it is
+// marked by filling its background (which its look then paints over), not by skipping it.
+void MarkOpaqueReadouts(QWidget* window) {
+    if (window->styleSheet().isEmpty()) return; // a plain style's bar has round, see-through corners
+    // Polished first: the style sheet's polish would take either mark back.
+    for (QProgressBar* bar : window->findChildren<QProgressBar*>()) {
+        bar->ensurePolished();
+        bar->setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->property("role").toString() != QLatin1String("display")) continue;
+        label->ensurePolished();
+        label->setAutoFillBackground(true);
+    }
+}
+
 } // namespace
 
 int LoadPanel(int parentPanel, const char* resourceFile, int panelId) {
@@ -161,6 +180,7 @@ int LoadPanel(int parentPanel, const char* resourceFile, int panelId) {
     }
     CollectBuddyLabels(*panel);
     LinkSliderValueLabels(window);
+    MarkOpaqueReadouts(window);
 
     PanelRecord* record = panel.get();
     const int handle = AddPanel(std::move(panel));

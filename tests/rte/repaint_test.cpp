@@ -11,6 +11,8 @@
 #include "tests/support/paintwatch.h"
 #include "tests/support/qtapp.h"
 
+#include <QImage>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -117,6 +119,37 @@ TEST_F(RepaintTest, aCursorLeftInPlaceRepaintsNothingAndAMovedOneOnlyItsLines) {
     EXPECT_TRUE(watch.lastRegion.contains(graph->toPixel(70, 30).toPoint()));
     EXPECT_FALSE(watch.lastRegion.contains(graph->toPixel(70, 70).toPoint()));
     EXPECT_FALSE(watch.lastRegion.contains(graph->toPixel(80, 5).toPoint()));
+}
+
+TEST_F(RepaintTest, aCursorMovedStripByStripLeavesThePixelsOfAWholeRepaint) {
+    // Each move repaints only the strips under the old and the new lines: after a walk across the
+    // plot, over a grid and a curve, the window shows what painting the graph whole gives.
+    auto* graph = qobject_cast<GraphControl*>(ControlWidget(panel, TESTP_GRAPH));
+    ASSERT_NE(graph, nullptr);
+    SetAxisScalingMode(panel, TESTP_GRAPH, VAL_X_AXIS, VAL_MANUAL, 0, 100);
+    SetAxisScalingMode(panel, TESTP_GRAPH, VAL_LEFT_YAXIS, VAL_MANUAL, 0, 100);
+    const double x[] = {0, 50, 100};
+    const double y[] = {100, 10, 60};
+    PlotXY(panel, TESTP_GRAPH, x, y, 3, 0x208020);
+    for (double at : {10.0, 12.5, 37.0, 90.0, 99.9, 0.0, 55.5}) {
+        SetGraphCursor(panel, TESTP_GRAPH, 1, at, 100.0 - at);
+        settle();
+    }
+    const QImage shown = graph->screen()
+                             ->grabWindow(graph->window()->winId(), graph->mapTo(graph->window(), QPoint()).x(),
+                                          graph->mapTo(graph->window(), QPoint()).y(), graph->width(), graph->height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    const QImage whole = graph->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), whole.size());
+    int differing = 0;
+    for (int row = 0; row < whole.height(); ++row)
+        for (int col = 0; col < whole.width(); ++col)
+            differing += shown.pixel(col, row) != whole.pixel(col, row);
+    EXPECT_EQ(differing, 0);
+    // The mark and both lines are there, at the last place.
+    const QPoint p = graph->toPixel(55.5, 44.5).toPoint();
+    EXPECT_NE(whole.pixel(p.x(), graph->plotRect().top() + 1), whole.pixel(p.x() + 3, graph->plotRect().top() + 1));
 }
 
 TEST(DisplayPacerTest, drawsAtMostOneFramePerIntervalAndHoldsBackTheRest) {

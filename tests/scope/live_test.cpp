@@ -1,6 +1,7 @@
 // GO, STOP and what every data frame shows: readouts, colour patch, output lights, the intensity
 // window and the two 100-frame chart histories.
 #include "tests/scope/voruvfixture.h"
+#include "tests/support/paintwatch.h"
 
 #include "rte/controls/graph.h"
 #include "rte/controls/stripchartcontrol.h"
@@ -449,4 +450,32 @@ TEST_F(LiveTest, framesOfEveryWidthChangeNoLayoutOfThePanel) {
         EXPECT_EQ(counter.requests, 0);
         EXPECT_EQ(value(PANEL_DISPX), 65535);
     }
+}
+
+TEST_F(LiveTest, aNewFrameRepaintsItsReadoutsAndBarsButNotTheBoxesBehindThem) {
+    // The readouts and bars are marked opaque: a new value repaints them alone. Were the boxes behind
+    // them repainted too, every frame would cost their rounded frames and backgrounds again.
+    choose(PANEL_SOURCE, 1);
+    const Words first = {100, 200, 300, 1, 2, 3, 4, 0, 0, 0, 20, 1};
+    const Words second = {3000, 2500, 1500, 5, 6, 7, 5, 0, 0, 0, 21, 2};
+    showFrame(first);
+    DelayWithEvents(0.03);
+    QWidget* bar = ControlWidget(panels.panel, PANEL_BARRED);
+    QWidget* readout = ControlWidget(panels.panel, PANEL_DISPTEMP);
+    ASSERT_TRUE(bar && readout);
+    ASSERT_TRUE(bar->isVisible() && readout->isVisible());
+    std::vector<std::unique_ptr<hue3::test::PaintWatch>> behind;
+    for (QWidget* w = bar->parentWidget(); w; w = w->parentWidget())
+        behind.push_back(std::make_unique<hue3::test::PaintWatch>(w));
+    for (QWidget* w = readout->parentWidget(); w; w = w->parentWidget())
+        if (w != bar->parentWidget()) behind.push_back(std::make_unique<hue3::test::PaintWatch>(w));
+    hue3::test::PaintWatch barPaints(bar), readoutPaints(readout);
+
+    showFrame(second);
+    DelayWithEvents(0.03);
+    EXPECT_GE(barPaints.paints, 1);
+    EXPECT_GE(readoutPaints.paints, 1);
+    for (const auto& watch : behind)
+        EXPECT_EQ(watch->paints, 0) << "repainted behind a bar or readout";
+    EXPECT_EQ(value(PANEL_DISPTEMP), 21);
 }
