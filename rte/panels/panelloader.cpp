@@ -4,6 +4,7 @@
 #include "rte/controls/colorpatch.h"
 #include "rte/controls/graphcontrol.h"
 #include "rte/controls/ledcontrol.h"
+#include "rte/controls/readoutlabel.h"
 #include "rte/controls/rowlabelheader.h"
 #include "rte/controls/stripchartcontrol.h"
 #include "rte/panels/callbackregistry.h"
@@ -45,6 +46,8 @@ public:
             widget = new ColorButton(parent);
         else if (className == QLatin1String("ColorPatch"))
             widget = new ColorPatch(parent);
+        else if (className == QLatin1String("QLabel"))
+            widget = new ReadoutLabel(parent);
         if (!widget) return QUiLoader::createWidget(className, parent, name);
         widget->setObjectName(name);
         return widget;

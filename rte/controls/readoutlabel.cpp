@@ -1,0 +1,115 @@
+#include "rte/controls/readoutlabel.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QStyle>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kLongestShortNumber = 24;
+constexpr char16_t kNumberCharacters[] = u"0123456789-+.,: ";
+
+int GlyphIndex(QChar c) {
+    for (int i = 0; kNumberCharacters[i]; ++i)
+        if (kNumberCharacters[i] == c.unicode()) return i;
+    return -1;
+}
+
+} // namespace
+
+bool ReadoutLabel::IsShortNumber(const QString& text) {
+    if (text.isEmpty() || text.size() > kLongestShortNumber) return false;
+    bool digit = false;
+    for (QChar c : text) {
+        if (GlyphIndex(c) < 0) return false;
+        digit = digit || c.isDigit();
+    }
+    return digit;
+}
+
+bool ReadoutLabel::prepareGlyphs() {
+    if (prepared_) return usable_;
+    prepared_ = true;
+    usable_ = false;
+    rawFont_ = QRawFont::fromFont(font());
+    if (!rawFont_.isValid()) return false;
+    const QFontMetricsF metrics(font());
+    ascent_ = metrics.ascent();
+    descent_ = metrics.descent();
+    for (int i = 0; kNumberCharacters[i]; ++i) {
+        const QChar c(kNumberCharacters[i]);
+        const QList<quint32> index = rawFont_.glyphIndexesForString(QString(c));
+        if (index.size() != 1 || (index[0] == 0 && c != u' ')) return false;
+        glyphs_[static_cast<std::size_t>(i)] = {index[0], metrics.horizontalAdvance(c)};
+    }
+    run_.setRawFont(rawFont_);
+    usable_ = true;
+    return true;
+}
+
+void ReadoutLabel::changeEvent(QEvent* event) {
+    // The font of the prepared glyphs (a style sheet sets it when the label is polished).
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) prepared_ = false;
+    QLabel::changeEvent(event);
+}
+
+// Where the label lays out a line of plain text: its contents less margin and indent.
+QRect ReadoutLabel::textRect() const {
+    QRect rect = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
+    int indent = this->indent();
+    if (indent < 0 && frameWidth()) indent = fontMetrics().horizontalAdvance(u'x') / 2 - margin();
+    if (indent > 0) {
+        if (align & Qt::AlignLeft) rect.setLeft(rect.left() + indent);
+        if (align & Qt::AlignRight) rect.setRight(rect.right() - indent);
+        if (align & Qt::AlignTop) rect.setTop(rect.top() + indent);
+        if (align & Qt::AlignBottom) rect.setBottom(rect.bottom() - indent);
+    }
+    return rect;
+}
+
+void ReadoutLabel::paintEvent(QPaintEvent* event) {
+    const QString shown = text();
+    const bool selectable = textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    if (!IsShortNumber(shown) || textFormat() == Qt::RichText || wordWrap() || selectable || !pixmap().isNull() ||
+        !prepareGlyphs()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    drawFrame(&painter);
+
+    indexes_.resize(shown.size());
+    positions_.resize(shown.size());
+    qreal width = 0.0;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const Glyph& g = glyphs_[static_cast<std::size_t>(GlyphIndex(shown[i]))];
+        indexes_[i] = g.index;
+        positions_[i] = QPointF(width, ascent_);
+        width += g.advance;
+    }
+    // As the label places a line: its height is ascent and descent, its width the advances'.
+    const QRect rect = textRect();
+    const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
+    const qreal height = ascent_ + descent_;
+    qreal x = rect.left();
+    if (align & Qt::AlignRight)
+        x = rect.left() + rect.width() - width;
+    else if (align & Qt::AlignHCenter)
+        x = rect.left() + (rect.width() - width) / 2;
+    qreal y = rect.top();
+    if (align & Qt::AlignBottom)
+        y = rect.top() + rect.height() - height;
+    else if (align & Qt::AlignVCenter)
+        y = rect.top() + (rect.height() - height) / 2;
+
+    const QPalette::ColorGroup group =
+        !isEnabled() ? QPalette::Disabled : (isActiveWindow() ? QPalette::Active : QPalette::Inactive);
+    painter.setPen(QPen(palette().brush(group, foregroundRole()), 0));
+    run_.setGlyphIndexes(indexes_);
+    run_.setPositions(positions_);
+    painter.drawGlyphRun(QPointF(x, y), run_);
+}
