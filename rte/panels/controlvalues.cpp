@@ -81,19 +81,23 @@ int WriteText(QWidget* w, const QString& text) {
     return UIE_BAD_ATTRIBUTE;
 }
 
-// The pixels of a bar's groove that its chunk fills at a value, as the style lays the bar out.
-int ChunkPixels(const QProgressBar* bar, int value) {
+// The length in pixels of a bar's groove, as the style lays the bar out.
+int GrooveLength(const QProgressBar* bar) {
     QStyleOptionProgressBar option;
     option.initFrom(bar);
     option.minimum = bar->minimum();
     option.maximum = bar->maximum();
-    option.progress = value;
+    option.progress = bar->value();
     const bool horizontal = bar->orientation() == Qt::Horizontal;
     if (horizontal) option.state |= QStyle::State_Horizontal;
     const QRect groove = bar->style()->subElementRect(QStyle::SE_ProgressBarContents, &option, bar);
-    const qint64 length = horizontal ? groove.width() : groove.height();
+    return horizontal ? groove.width() : groove.height();
+}
+
+// The pixels of a groove of that length that the bar's chunk fills at a value.
+int ChunkPixels(const QProgressBar* bar, int grooveLength, int value) {
     const qint64 span = qint64(bar->maximum()) - bar->minimum();
-    return span > 0 ? static_cast<int>((qint64(value) - bar->minimum()) * length / span) : 0;
+    return span > 0 ? static_cast<int>((qint64(value) - bar->minimum()) * grooveLength / span) : 0;
 }
 
 int Write(QWidget* w, const Value& v) {
@@ -134,7 +138,8 @@ int Write(QWidget* w, const Value& v) {
         if (value == bar->value()) return 0;
         // A bar repaints itself at once on a new value, a trip to the window system of its own: it
         // is repainted with the rest of the panel instead, and only when its chunk moves a pixel.
-        const bool seen = bar->isTextVisible() || ChunkPixels(bar, value) != ChunkPixels(bar, bar->value());
+        const int groove = bar->isTextVisible() ? 0 : GrooveLength(bar);
+        const bool seen = bar->isTextVisible() || ChunkPixels(bar, groove, value) != ChunkPixels(bar, groove, bar->value());
         const bool wasDisabled = bar->testAttribute(Qt::WA_UpdatesDisabled);
         bar->setAttribute(Qt::WA_UpdatesDisabled, true);
         bar->setValue(value);
