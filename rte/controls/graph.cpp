@@ -1,5 +1,6 @@
 // The graph calls on GraphControl and StripChartControl.
 #include "rte/controls/graph.h"
+#include "rte/controls/graphcolumns.h"
 
 #include "rte/controls/graphcontrol.h"
 #include "rte/controls/stripchartcontrol.h"
@@ -31,7 +32,34 @@ int PlotPoints(int panel, int control, const Number* x, const Number* y, int n, 
     return graph->addPoints(std::move(points), ColorFromRgb(color), pointStyle, plotStyle != VAL_SCATTER);
 }
 
+std::vector<QPointF> Points(const unsigned short* x, const unsigned short* y, int n) {
+    std::vector<QPointF> points;
+    points.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        points.emplace_back(x[i], y[i]);
+    return points;
+}
+
 } // namespace
+
+int PlotColumns(int panel, int control, const unsigned short* x, const unsigned short* y,
+                const unsigned short* yHigh, int n, int color) {
+    GraphControl* graph = nullptr;
+    if (const int rc = Find(panel, control, graph); rc < 0) return rc;
+    if (n < 0 || (n > 0 && (!x || !y))) return UIE_BAD_ATTRIBUTE;
+    std::vector<double> highs;
+    if (yHigh) highs.assign(yHigh, yHigh + n);
+    return graph->addColumnPlot(Points(x, y, n), std::move(highs), ColorFromRgb(color));
+}
+
+int AppendPlotPoints(int panel, int control, int plotHandle, const unsigned short* x, const unsigned short* y,
+                     int n) {
+    GraphControl* graph = nullptr;
+    if (const int rc = Find(panel, control, graph); rc < 0) return rc;
+    if (n < 0 || (n > 0 && (!x || !y))) return UIE_BAD_ATTRIBUTE;
+    const std::vector<QPointF> points = Points(x, y, n);
+    return graph->appendPoints(plotHandle, points.data(), n) ? 0 : UIE_BAD_ATTRIBUTE;
+}
 
 int PlotXY(int panel, int control, const double* x, const double* y, int n, int color, int pointStyle,
            int plotStyle) {

@@ -83,6 +83,35 @@ int GraphControl::addPoints(std::vector<QPointF> points, const QColor& color, in
     return plots_.back().handle;
 }
 
+int GraphControl::addColumnPlot(std::vector<QPointF> points, std::vector<double> highs, const QColor& color) {
+    Plot plot;
+    plot.handle = nextHandle_++;
+    plot.points = std::move(points);
+    plot.highs = std::move(highs);
+    if (!plot.highs.empty()) plot.highs.resize(plot.points.size());
+    plot.color = color;
+    plot.byColumns = true;
+    plots_.push_back(std::move(plot));
+    takeBounds(plots_.back(), 0);
+    invalidate();
+    return plots_.back().handle;
+}
+
+bool GraphControl::appendPoints(int handle, const QPointF* points, int n) {
+    const auto it =
+        std::find_if(plots_.begin(), plots_.end(), [handle](const Plot& p) { return p.handle == handle; });
+    if (it == plots_.end() || it->arc || n < 0) return false;
+    const std::size_t from = it->points.size();
+    it->points.insert(it->points.end(), points, points + n);
+    if (!it->highs.empty())
+        for (int i = 0; i < n; ++i)
+            it->highs.push_back(points[i].y());
+    // Only the new points can widen the bounds: a long plot is not gone through again.
+    takeBounds(*it, from);
+    invalidate();
+    return true;
+}
+
 int GraphControl::addArc(const QRectF& bounds, double startAngle, double arcAngle, const QColor& color) {
     Plot plot;
     plot.handle = nextHandle_++;
@@ -114,30 +143,46 @@ void GraphControl::removeAllPlots() {
 }
 
 void GraphControl::updateDataBounds() {
-    double x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
+    rawBounds_[0] = rawBounds_[2] = INFINITY;
+    rawBounds_[1] = rawBounds_[3] = -INFINITY;
+    for (const Plot& plot : plots_)
+        takeBounds(plot, 0);
+    if (plots_.empty()) dataBounds_ = QRectF();
+}
+
+void GraphControl::takeBounds(const Plot& plot, std::size_t from) {
+    double& x0 = rawBounds_[0];
+    double& x1 = rawBounds_[1];
+    double& y0 = rawBounds_[2];
+    double& y1 = rawBounds_[3];
+    if (plots_.size() == 1 && from == 0) { // the first plot: nothing to keep from before
+        x0 = y0 = INFINITY;
+        x1 = y1 = -INFINITY;
+    }
     auto take = [&](double x, double y) {
         x0 = std::min(x0, x);
         x1 = std::max(x1, x);
         y0 = std::min(y0, y);
         y1 = std::max(y1, y);
     };
-    for (const Plot& plot : plots_) {
-        if (plot.arc) {
-            take(plot.bounds.left(), plot.bounds.top());
-            take(plot.bounds.right(), plot.bounds.bottom());
-        } else {
-            for (const QPointF& p : plot.points)
-                take(p.x(), p.y());
+    if (plot.arc) {
+        take(plot.bounds.left(), plot.bounds.top());
+        take(plot.bounds.right(), plot.bounds.bottom());
+    } else {
+        for (std::size_t i = from; i < plot.points.size(); ++i) {
+            take(plot.points[i].x(), plot.points[i].y());
+            if (!plot.highs.empty()) take(plot.points[i].x(), plot.highs[i]);
         }
     }
     if (x0 > x1) {
         dataBounds_ = QRectF();
         return;
     }
-    Widen(x0, x1);
-    Widen(y0, y1);
+    double wx0 = x0, wx1 = x1, wy0 = y0, wy1 = y1;
+    Widen(wx0, wx1);
+    Widen(wy0, wy1);
     // top() holds the low y, bottom() the high y: the rectangle is in axis units, not pixels.
-    dataBounds_ = QRectF(QPointF(x0, y0), QPointF(x1, y1));
+    dataBounds_ = QRectF(QPointF(wx0, wy0), QPointF(wx1, wy1));
 }
 
 int GraphControl::cursorCount() const {
@@ -193,6 +238,10 @@ bool GraphControl::cursorPosition(int cursor, QPointF& position) const {
 void GraphControl::paintPlot(QPainter& painter, const Plot& plot) const {
     painter.setPen(QPen(plot.color, 1.5));
     painter.setBrush(Qt::NoBrush);
+    if (plot.byColumns) {
+        paintColumns(painter, plot);
+        return;
+    }
     if (plot.arc) {
         const QRectF pixels = arcPixels(plot);
         if (std::abs(plot.arcAngle) >= 360.0)
@@ -231,6 +280,62 @@ void GraphControl::paintPlot(QPainter& painter, const Plot& plot) const {
         }
         break;
     }
+}
+
+void GraphControl::paintColumns(QPainter& painter, const Plot& plot) const {
+    const QRect area = plotRect();
+    const int width = area.width() + 1;
+    if (plot.points.empty() || width <= 0) return;
+    // Per pixel column: the lowest and highest point in it, and the first and last in the order of
+    // the points, which join it to the columns before and after.
+    struct Column {
+        double low = INFINITY, high = -INFINITY, first = 0.0, last = 0.0;
+        int count = 0;
+    };
+    std::vector<Column> columns(static_cast<std::size_t>(width));
+    const double x0 = xLow(), xSpan = xHigh() - xLow();
+    if (xSpan <= 0.0) return;
+    const double scale = (area.width()) / xSpan;
+    const bool bands = !plot.highs.empty();
+    for (std::size_t i = 0; i < plot.points.size(); ++i) {
+        const QPointF& p = plot.points[i];
+        const double column = std::floor((p.x() - x0) * scale + 0.5);
+        if (!(column >= 0.0 && column < width)) continue; // outside the range shown (or not a number)
+        Column& c = columns[static_cast<std::size_t>(column)];
+        const double high = bands ? plot.highs[i] : p.y();
+        if (c.count++ == 0) c.first = p.y();
+        c.last = high;
+        c.low = std::min(c.low, p.y());
+        c.high = std::max(c.high, high);
+    }
+    QList<QLineF> lines;
+    const Column* previous = nullptr;
+    double previousX = 0.0;
+    int shown = 0;
+    for (int i = 0; i < width; ++i) {
+        const Column& c = columns[static_cast<std::size_t>(i)];
+        if (c.count == 0) continue;
+        ++shown;
+        const double x = area.left() + i + 0.5;
+        const double low = toPixel(x0, c.low).y(), high = toPixel(x0, c.high).y();
+        if (previous) // joined to the column before, across any empty columns between
+            lines.append(QLineF(previousX, toPixel(x0, previous->last).y(), x, toPixel(x0, c.first).y()));
+        lines.append(QLineF(x, low, x, high));
+        previous = &c;
+        previousX = x;
+    }
+    painter.save();
+    // Whole pixel columns: no antialiasing needed, a fraction of the cost of a stroked curve.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(plot.color, 1.0, Qt::SolidLine, Qt::SquareCap));
+    painter.drawLines(lines);
+    if (shown * 4 < width) { // few points: each one marked, as a dotted curve shows them
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(QPen(plot.color, 3.0, Qt::SolidLine, Qt::RoundCap));
+        for (std::size_t i = 0; i < plot.points.size(); ++i)
+            painter.drawPoint(toPixel(plot.points[i].x(), plot.points[i].y()));
+    }
+    painter.restore();
 }
 
 QRectF GraphControl::arcPixels(const Plot& plot) const {

@@ -2,6 +2,7 @@
 
 #include "common/transactions.h"
 #include "rte/controls/graph.h"
+#include "rte/controls/graphcolumns.h"
 #include "rte/panels/userint.h"
 #include "rte/popups/helppopup.h"
 #include "scope/voruvstate.h"
@@ -71,9 +72,60 @@ bool FollowNewPoint() {
 void StartCurves() {
     RecorderGraphState& g = recorderGraph;
     g.curveX.clear();
+    g.curveDrawn = 0;
     for (int i = 0; i < kRecordSignals; ++i) {
         g.curveY[i].clear();
         g.curvePlot[i] = 0;
+    }
+}
+
+// The points of the curves not yet on their plots are appended to them.
+void DrawCurves() {
+    RecorderGraphState& g = recorderGraph;
+    const std::size_t n = g.curveX.size() - g.curveDrawn;
+    if (n == 0) return;
+    for (int i = 0; i < kRecordSignals; ++i) {
+        const RecordSignal& s = kSignals[i];
+        const uint16_t* x = g.curveX.data() + g.curveDrawn;
+        const uint16_t* y = g.curveY[i].data() + g.curveDrawn;
+        if (g.curvePlot[i] > 0)
+            AppendPlotPoints(panels.graphp, s.graph, g.curvePlot[i], x, y, static_cast<int>(n));
+        else
+            g.curvePlot[i] = PlotColumns(panels.graphp, s.graph, x, y, nullptr, static_cast<int>(n), s.colour);
+    }
+    g.curveDrawn = g.curveX.size();
+}
+
+// The curve the x counter ran round from joins the past curves, which are drawn again as one plot.
+void KeepPastCurves() {
+    RecorderGraphState& g = recorderGraph;
+    DrawCurves();
+    std::vector<uint16_t> xs;
+    for (int i = 0; i < kRecordSignals; ++i) {
+        std::vector<uint16_t>& low = g.pastLow[i];
+        std::vector<uint16_t>& high = g.pastHigh[i];
+        if (low.empty()) {
+            low.assign(65536, 65535);
+            high.assign(65536, 0);
+        }
+        for (std::size_t k = 0; k < g.curveX.size(); ++k) {
+            const uint16_t x = g.curveX[k], y = g.curveY[i][k];
+            low[x] = std::min(low[x], y);
+            high[x] = std::max(high[x], y);
+        }
+        std::vector<uint16_t> lows, highs;
+        xs.clear();
+        for (std::size_t x = 0; x < low.size(); ++x)
+            if (low[x] <= high[x]) {
+                xs.push_back(static_cast<uint16_t>(x));
+                lows.push_back(low[x]);
+                highs.push_back(high[x]);
+            }
+        const RecordSignal& s = kSignals[i];
+        if (g.pastPlot[i] > 0) DeleteGraphPlot(panels.graphp, s.graph, g.pastPlot[i], VAL_DELAYED_DRAW);
+        if (g.curvePlot[i] > 0) DeleteGraphPlot(panels.graphp, s.graph, g.curvePlot[i], VAL_DELAYED_DRAW);
+        g.pastPlot[i] = PlotColumns(panels.graphp, s.graph, xs.data(), lows.data(), highs.data(),
+                                    static_cast<int>(xs.size()), s.colour);
     }
 }
 
@@ -93,6 +145,7 @@ bool TakePoint(const std::uint16_t (&values)[kRecordSignals]) {
         g.x[0] = 0;
         for (auto& pair : g.y)
             pair[0] = pair[1];
+        if (!g.curveX.empty()) KeepPastCurves();
         StartCurves();
     }
     if (g.xMax == 0.0) { // never cleared: the ranges of a fresh graph
@@ -108,18 +161,6 @@ bool TakePoint(const std::uint16_t (&values)[kRecordSignals]) {
     return changed;
 }
 
-// Each curve's plot is replaced by one through all its points.
-void DrawCurves() {
-    RecorderGraphState& g = recorderGraph;
-    const int n = static_cast<int>(g.curveX.size());
-    for (int i = 0; i < kRecordSignals; ++i) {
-        const RecordSignal& s = kSignals[i];
-        if (g.curvePlot[i] > 0) DeleteGraphPlot(panels.graphp, s.graph, g.curvePlot[i], VAL_DELAYED_DRAW);
-        g.curvePlot[i] = PlotXY(panels.graphp, s.graph, g.curveX.data(), g.curveY[i].data(), n, s.colour,
-                                VAL_SIMPLE_DOT, VAL_CONNECTED_POINTS);
-    }
-}
-
 void ShowValues(const std::uint16_t (&values)[kRecordSignals]) {
     for (int i = 0; i < kRecordSignals; ++i)
         SetCtrlVal(panels.graphp, kSignals[i].display, static_cast<int>(values[i]));
@@ -133,6 +174,11 @@ void ClearRecordGraph() {
     for (const auto& s : kSignals)
         DeleteGraphPlot(panels.graphp, s.graph, VAL_ALL_PLOTS, VAL_IMMEDIATE_DRAW);
     StartCurves();
+    for (int i = 0; i < kRecordSignals; ++i) {
+        g.pastLow[i].clear();
+        g.pastHigh[i].clear();
+        g.pastPlot[i] = 0;
+    }
     g.x[0] = g.x[1] = 0;
     for (int i = 0; i < kRecordSignals; ++i) {
         g.y[i][0] = g.y[i][1] = Current(kSignals[i]);
@@ -148,28 +194,29 @@ void PlotRecordedFrame() {
         values[i] = Current(kSignals[i]);
     ShowValues(values);
     if (TakePoint(values)) SetRanges();
-    // The segment from the previous point to the new one, as the last piece of each curve.
+    // The new point as the last piece of each curve.
     DrawCurves();
 }
 
 void ReplayRecords(const std::vector<recordfile::Record>& records) {
     ClearRecordGraph();
-    RecorderGraphState& g = recorderGraph;
+    AddRecordsToGraph(records);
+}
+
+void AddRecordsToGraph(const std::vector<recordfile::Record>& records) {
+    if (records.empty()) return;
     std::uint16_t values[kRecordSignals] = {};
+    bool widened = false;
     for (const recordfile::Record& r : records) {
         const recordfile::Values& v = r.values;
         const std::uint16_t line[kRecordSignals] = {v.red, v.green, v.blue, v.x, v.y, v.intensity, v.temp};
         std::copy(std::begin(line), std::end(line), values);
-        // A curve that the counter ran round stays on the graph, as while recording.
-        if (g.xCounter == 0 && !g.curveX.empty()) DrawCurves();
-        TakePoint(values);
+        widened = TakePoint(values) || widened;
     }
-    // Drawn once at the end: a long recording is as quick to look at as a short one.
-    if (!records.empty()) {
-        ShowValues(values);
-        SetRanges();
-        DrawCurves();
-    }
+    // Drawn once per call: a long recording is as quick to look at as a short one.
+    ShowValues(values);
+    if (widened) SetRanges();
+    DrawCurves();
 }
 
 void SelectRecordSignal() {

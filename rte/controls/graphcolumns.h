@@ -1,0 +1,12 @@
+// Plots of many points on a graph, drawn by pixel columns: what each column can show (its lowest and
+// highest point) and no more, so that drawing a plot costs the same for a thousand points as for a
+// hundred thousand. Extended in place, point by point, without being copied again.
+#pragma once
+
+// A plot through the points (x, y); with yHigh, each point is a band from y to yHigh. Returns a plot
+// handle (> 0) or a negative code.
+int PlotColumns(int panel, int control, const unsigned short* x, const unsigned short* y,
+                const unsigned short* yHigh, int n, int color);
+// Appends n points to a plot made by PlotColumns. 0 or a negative code.
+int AppendPlotPoints(int panel, int control, int plotHandle, const unsigned short* x, const unsigned short* y,
+                     int n);
