@@ -5,7 +5,7 @@
 //     the file plus 1 GB) is skipped and said so.
 //   - the recorder graph holding 1,000, 20,000 and 65,535 frames, its panel shown: a repaint (the
 //     SIGNAL switch, a resize) and adding one frame (plot and paint).
-//   hue3-bench-recordfiles [SIZES_MB...]
+//   hue3-bench-recordfiles [SIZES_MB...]   (0 alone: the graph only)
 #include "bench/benchsupport.h"
 #include "rte/core/fileutil.h"
 #include "rte/eventloop.h"
@@ -63,6 +63,7 @@ double FreeBytes(const std::string& dir) {
 struct ExportRun {
     bool ok = false;
     double seconds = 0.0;
+    double cpuSeconds = 0.0; // user + system: what the export costs on a machine of its own
     long peakKb = 0;
 };
 
@@ -80,6 +81,8 @@ ExportRun RunExport(const std::string& program, const std::string& in, const std
     if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return run;
     run.seconds = Now() - t0;
     run.peakKb = usage.ru_maxrss;
+    run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
 }
@@ -106,10 +109,34 @@ void MeasureExports(const std::vector<double>& sizes) {
             std::printf("Export of %.0f MB: FAILED\n", mb);
             continue;
         }
-        std::printf("Export of %.0f MB: %.2f s, %.0f MB/s, peak RSS %.1f MB\n", mb, run.seconds,
-                    mb / run.seconds, run.peakKb / 1024.0);
+        std::printf("Export of %.0f MB: %.2f s, %.0f MB/s (CPU %.2f s: %.0f MB/s), peak RSS %.1f MB\n", mb,
+                    run.seconds, mb / run.seconds, run.cpuSeconds, mb / std::max(run.cpuSeconds, 1e-3),
+                    run.peakKb / 1024.0);
     }
 }
+
+// CPU time of the program's thread, in milliseconds: what a step costs on a machine of its own, which
+// the wall clock on a busy machine only stretches.
+double ThreadMs() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
+}
+
+// Wall and CPU time of steps, in milliseconds per step.
+struct Cost {
+    double wall = 0.0, cpu = 0.0;
+    int steps = 0;
+    template <typename F> void add(F step) {
+        const double w0 = Now(), c0 = ThreadMs();
+        step();
+        wall += (Now() - w0) * 1000.0;
+        cpu += ThreadMs() - c0;
+        ++steps;
+    }
+    double wallMs() const { return wall / steps; }
+    double cpuMs() const { return cpu / steps; }
+};
 
 QWidget* Graph(int control) {
     return ControlWidget(panels.graphp, control);
@@ -134,35 +161,37 @@ void MeasureGraph(int frames) {
     ProcessSystemEvents();
     Graph(GRAPHP_GRAPHRED)->repaint();
 
-    double addMs = 0.0;
+    // A further frame while recording: plotted, then drawn by the shown graph.
+    Cost plot, paint;
     for (int i = 0; i < kSamples; ++i) {
         frameVars.dataR = static_cast<uint16_t>(i % 2 ? 4000 : 100);
-        const double t0 = Now();
-        PlotRecordedFrame();
-        Graph(GRAPHP_GRAPHRED)->repaint();
-        addMs += (Now() - t0) * 1000.0 / kSamples;
+        plot.add([] { PlotRecordedFrame(); });
+        paint.add([] { Graph(GRAPHP_GRAPHRED)->repaint(); });
     }
-    double switchMs = 0.0;
+    // SIGNAL switched to a curve that changed since it was last shown: drawn from scratch.
+    Cost signalSwitch;
     const int shown[] = {GRAPHP_GRAPHRED, GRAPHP_GRAPHGREEN};
     for (int i = 0; i < kSamples; ++i) {
-        const double t0 = Now();
-        ChooseSignal((i + 1) % 2);
-        Graph(shown[(i + 1) % 2])->repaint();
-        switchMs += (Now() - t0) * 1000.0 / kSamples;
+        PlotRecordedFrame();
+        signalSwitch.add([&] {
+            ChooseSignal((i + 1) % 2);
+            Graph(shown[(i + 1) % 2])->repaint();
+        });
     }
+    ChooseSignal(0);
     QWidget* window = PanelWindow(panels.graphp);
     const QSize size = window->size();
-    double resizeMs = 0.0;
-    for (int i = 0; i < kSamples; ++i) {
-        const double t0 = Now();
-        window->resize(size + QSize(i % 2 ? 0 : 40, i % 2 ? 0 : 30));
-        ProcessSystemEvents();
-        Graph(GRAPHP_GRAPHRED)->repaint();
-        resizeMs += (Now() - t0) * 1000.0 / kSamples;
-    }
-    std::printf("Graph of %d frames: SIGNAL switch %.2f ms, resize %.2f ms, a further frame %.3f ms "
-                "(plot and paint), RSS %.1f MB\n",
-                frames, switchMs, resizeMs, addMs, bench::RssKilobytes() / 1024.0);
+    Cost resize;
+    for (int i = 0; i < kSamples; ++i)
+        resize.add([&] {
+            window->resize(size + QSize(i % 2 ? 0 : 40, i % 2 ? 0 : 30));
+            ProcessSystemEvents();
+            Graph(GRAPHP_GRAPHRED)->repaint();
+        });
+    std::printf("Graph of %d frames (ms per step, CPU of the program's thread / wall): SIGNAL switch %.2f / %.2f, "
+                "resize %.2f / %.2f; a further frame: plot %.3f / %.3f, paint %.2f / %.2f; RSS %.1f MB\n",
+                frames, signalSwitch.cpuMs(), signalSwitch.wallMs(), resize.cpuMs(), resize.wallMs(), plot.cpuMs(),
+                plot.wallMs(), paint.cpuMs(), paint.wallMs(), bench::RssKilobytes() / 1024.0);
 }
 
 } // namespace
@@ -170,10 +199,10 @@ void MeasureGraph(int frames) {
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    std::vector<double> sizes;
+    std::vector<double> sizes; // "0" alone: the graph only
     for (int i = 1; i < argc; ++i)
-        sizes.push_back(std::max(0.01, std::atof(argv[i])));
-    if (sizes.empty()) sizes = {1, 100, 1000};
+        if (std::atof(argv[i]) > 0.0) sizes.push_back(std::atof(argv[i]));
+    if (argc == 1) sizes = {1, 100, 1000};
     if (InitRuntime(argc, argv) != 0) return 1;
     SetPopupResponder(&bench::popups);
     QTemporaryDir dir;

@@ -57,16 +57,16 @@ bool GraphControl::autoScale(Qt::Orientation axis) const {
 }
 
 double GraphControl::xLow() const {
-    return autoX_ && dataBounds_.isValid() ? dataBounds_.left() : xMin_;
+    return autoX_ && dataBounds().isValid() ? dataBounds().left() : xMin_;
 }
 double GraphControl::xHigh() const {
-    return autoX_ && dataBounds_.isValid() ? dataBounds_.right() : xMax_;
+    return autoX_ && dataBounds().isValid() ? dataBounds().right() : xMax_;
 }
 double GraphControl::yLow() const {
-    return autoY_ && dataBounds_.isValid() ? dataBounds_.top() : yMin();
+    return autoY_ && dataBounds().isValid() ? dataBounds().top() : yMin();
 }
 double GraphControl::yHigh() const {
-    return autoY_ && dataBounds_.isValid() ? dataBounds_.bottom() : yMax();
+    return autoY_ && dataBounds().isValid() ? dataBounds().bottom() : yMax();
 }
 
 int GraphControl::addPoints(std::vector<QPointF> points, const QColor& color, int pointStyle,
@@ -78,7 +78,7 @@ int GraphControl::addPoints(std::vector<QPointF> points, const QColor& color, in
     plot.pointStyle = pointStyle;
     plot.connected = connected;
     plots_.push_back(std::move(plot));
-    updateDataBounds();
+    boundsValid_ = false;
     invalidate();
     return plots_.back().handle;
 }
@@ -92,22 +92,38 @@ int GraphControl::addColumnPlot(std::vector<QPointF> points, std::vector<double>
     plot.color = color;
     plot.byColumns = true;
     plots_.push_back(std::move(plot));
-    takeBounds(plots_.back(), 0);
+    boundsValid_ = false;
     invalidate();
     return plots_.back().handle;
 }
 
-bool GraphControl::appendPoints(int handle, const QPointF* points, int n) {
+GraphControl::Plot* GraphControl::findPlot(int handle) {
     const auto it =
         std::find_if(plots_.begin(), plots_.end(), [handle](const Plot& p) { return p.handle == handle; });
-    if (it == plots_.end() || it->arc || n < 0) return false;
-    const std::size_t from = it->points.size();
+    return it == plots_.end() ? nullptr : &*it;
+}
+
+bool GraphControl::replacePoints(int handle, const QPointF* points, const double* highs, int n) {
+    Plot* plot = findPlot(handle);
+    if (!plot || !plot->byColumns || n < 0) return false;
+    plot->points.assign(points, points + n);
+    if (highs)
+        plot->highs.assign(highs, highs + n);
+    else
+        plot->highs.clear();
+    boundsValid_ = false;
+    invalidate();
+    return true;
+}
+
+bool GraphControl::appendPoints(int handle, const QPointF* points, int n) {
+    Plot* it = findPlot(handle);
+    if (!it || it->arc || n < 0) return false;
     it->points.insert(it->points.end(), points, points + n);
     if (!it->highs.empty())
         for (int i = 0; i < n; ++i)
             it->highs.push_back(points[i].y());
-    // Only the new points can widen the bounds: a long plot is not gone through again.
-    takeBounds(*it, from);
+    boundsValid_ = false;
     invalidate();
     return true;
 }
@@ -121,7 +137,7 @@ int GraphControl::addArc(const QRectF& bounds, double startAngle, double arcAngl
     plot.arcAngle = arcAngle;
     plot.color = color;
     plots_.push_back(std::move(plot));
-    updateDataBounds();
+    boundsValid_ = false;
     invalidate();
     return plots_.back().handle;
 }
@@ -131,58 +147,49 @@ bool GraphControl::removePlot(int handle) {
         std::find_if(plots_.begin(), plots_.end(), [handle](const Plot& p) { return p.handle == handle; });
     if (it == plots_.end()) return false;
     plots_.erase(it);
-    updateDataBounds();
+    boundsValid_ = false;
     invalidate();
     return true;
 }
 
 void GraphControl::removeAllPlots() {
     plots_.clear();
-    updateDataBounds();
+    boundsValid_ = false;
     invalidate();
 }
 
-void GraphControl::updateDataBounds() {
-    rawBounds_[0] = rawBounds_[2] = INFINITY;
-    rawBounds_[1] = rawBounds_[3] = -INFINITY;
-    for (const Plot& plot : plots_)
-        takeBounds(plot, 0);
-    if (plots_.empty()) dataBounds_ = QRectF();
-}
-
-void GraphControl::takeBounds(const Plot& plot, std::size_t from) {
-    double& x0 = rawBounds_[0];
-    double& x1 = rawBounds_[1];
-    double& y0 = rawBounds_[2];
-    double& y1 = rawBounds_[3];
-    if (plots_.size() == 1 && from == 0) { // the first plot: nothing to keep from before
-        x0 = y0 = INFINITY;
-        x1 = y1 = -INFINITY;
-    }
+const QRectF& GraphControl::dataBounds() const {
+    // Gone through only when an automatic range asks: a graph with manual ranges (the recorder's,
+    // extended at every frame) never pays for it.
+    if (boundsValid_) return dataBounds_;
+    boundsValid_ = true;
+    double x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
     auto take = [&](double x, double y) {
         x0 = std::min(x0, x);
         x1 = std::max(x1, x);
         y0 = std::min(y0, y);
         y1 = std::max(y1, y);
     };
-    if (plot.arc) {
-        take(plot.bounds.left(), plot.bounds.top());
-        take(plot.bounds.right(), plot.bounds.bottom());
-    } else {
-        for (std::size_t i = from; i < plot.points.size(); ++i) {
+    for (const Plot& plot : plots_) {
+        if (plot.arc) {
+            take(plot.bounds.left(), plot.bounds.top());
+            take(plot.bounds.right(), plot.bounds.bottom());
+            continue;
+        }
+        for (std::size_t i = 0; i < plot.points.size(); ++i) {
             take(plot.points[i].x(), plot.points[i].y());
             if (!plot.highs.empty()) take(plot.points[i].x(), plot.highs[i]);
         }
     }
     if (x0 > x1) {
         dataBounds_ = QRectF();
-        return;
+        return dataBounds_;
     }
-    double wx0 = x0, wx1 = x1, wy0 = y0, wy1 = y1;
-    Widen(wx0, wx1);
-    Widen(wy0, wy1);
+    Widen(x0, x1);
+    Widen(y0, y1);
     // top() holds the low y, bottom() the high y: the rectangle is in axis units, not pixels.
-    dataBounds_ = QRectF(QPointF(wx0, wy0), QPointF(wx1, wy1));
+    dataBounds_ = QRectF(QPointF(x0, y0), QPointF(x1, y1));
+    return dataBounds_;
 }
 
 int GraphControl::cursorCount() const {

@@ -45,6 +45,9 @@ public:
     int addColumnPlot(std::vector<QPointF> points, std::vector<double> highs, const QColor& color);
     // Extends a plot in place by further points (a band plot by points of no height).
     bool appendPoints(int handle, const QPointF* points, int n);
+    // Replaces the points of a column plot (highs as for addColumnPlot, or null), keeping its memory
+    // for the new ones: a plot redrawn from scratch again and again takes no fresh memory each time.
+    bool replacePoints(int handle, const QPointF* points, const double* highs, int n);
     int addArc(const QRectF& bounds, double startAngle, double arcAngle, const QColor& color);
     bool removePlot(int handle);
     void removeAllPlots();
@@ -94,19 +97,19 @@ private:
         QPointF position;
     };
 
+    Plot* findPlot(int handle);
     void paintPlot(QPainter& painter, const Plot& plot) const;
     void paintColumns(QPainter& painter, const Plot& plot) const;
-    void takeBounds(const Plot& plot, std::size_t from);
     QRegion cursorRegion(const QPointF& position) const; // what a cursor at position covers
     QRectF arcPixels(const Plot& plot) const;
-    void updateDataBounds();
+    const QRectF& dataBounds() const;
     void dragTo(const QPointF& pixel);
     QPointF clampToRange(const QPointF& value) const;
 
     double xMin_ = 0.0, xMax_ = 100.0;
     bool autoX_ = false, autoY_ = false;
-    QRectF dataBounds_; // of all plots, for automatic ranges
-    double rawBounds_[4] = {}; // x low, x high, y low, y high of all points, before the margins
+    mutable QRectF dataBounds_; // of all plots, for automatic ranges
+    mutable bool boundsValid_ = true;
     std::vector<Plot> plots_;
     int nextHandle_ = 1;
     Cursor cursors_[kMaxCursors];

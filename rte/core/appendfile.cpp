@@ -61,11 +61,16 @@ int AppendToFile(const std::string& path, const std::string& bytes, int mode, st
     QFile file(QString::fromStdString(path));
     if (!OpenForAppend(file, mode, error)) return -1;
     const qint64 before = file.size();
-    const qint64 written = file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    if (written != static_cast<qint64>(bytes.size())) {
-        error = file.errorString().toStdString();
-        TakeBack(file, before);
-        return -1;
+    // A write cut short (the disk filling up) reports no error; the write of the rest then fails
+    // with the system's reason.
+    for (qint64 done = 0; done < static_cast<qint64>(bytes.size());) {
+        const qint64 written = file.write(bytes.data() + done, static_cast<qint64>(bytes.size()) - done);
+        if (written <= 0) {
+            error = file.errorString().toStdString();
+            TakeBack(file, before);
+            return -1;
+        }
+        done += written;
     }
     if (sync == APPEND_AND_SYNC && !Sync(file, error)) {
         TakeBack(file, before);

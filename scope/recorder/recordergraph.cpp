@@ -33,6 +33,8 @@ constexpr RecordSignal kSignals[kRecordSignals] = {
     {GRAPHP_GRAPHTEMP, GRAPHP_DISPTEMP, 0x008080, 100.0, &FrameVars::dataTEMP},
 };
 constexpr double kFreshXMax = 100.0;
+constexpr std::size_t kPastFrames = 16;
+constexpr int kCurveFrames = 65536; // the most a curve holds before the x counter runs round
 
 uint16_t Current(const RecordSignal& s) {
     return frameVars.*(s.value);
@@ -68,15 +70,13 @@ bool FollowNewPoint() {
     return changed;
 }
 
-// A new curve starts at x 0; one that was drawn before stays on the graph.
+// A new curve starts at x 0 (its plots, when it has them, are emptied by the caller).
 void StartCurves() {
     RecorderGraphState& g = recorderGraph;
     g.curveX.clear();
     g.curveDrawn = 0;
-    for (int i = 0; i < kRecordSignals; ++i) {
-        g.curveY[i].clear();
-        g.curvePlot[i] = 0;
-    }
+    for (auto& curve : g.curveY)
+        curve.clear();
 }
 
 // The points of the curves not yet on their plots are appended to them.
@@ -91,16 +91,19 @@ void DrawCurves() {
         if (g.curvePlot[i] > 0)
             AppendPlotPoints(panels.graphp, s.graph, g.curvePlot[i], x, y, static_cast<int>(n));
         else
-            g.curvePlot[i] = PlotColumns(panels.graphp, s.graph, x, y, nullptr, static_cast<int>(n), s.colour);
+            g.curvePlot[i] = PlotColumns(panels.graphp, s.graph, x, y, nullptr, static_cast<int>(n), s.colour,
+                                         kCurveFrames);
     }
     g.curveDrawn = g.curveX.size();
 }
 
-// The curve the x counter ran round from joins the past curves, which are drawn again as one plot.
+// The curve the x counter ran round from joins the past curves; their plot and the curve's are
+// redrawn in place, in the memory they already have.
 void KeepPastCurves() {
     RecorderGraphState& g = recorderGraph;
     DrawCurves();
-    std::vector<uint16_t> xs;
+    // Kept between calls for the same reason.
+    static std::vector<uint16_t> xs, lows, highs;
     for (int i = 0; i < kRecordSignals; ++i) {
         std::vector<uint16_t>& low = g.pastLow[i];
         std::vector<uint16_t>& high = g.pastHigh[i];
@@ -113,19 +116,29 @@ void KeepPastCurves() {
             low[x] = std::min(low[x], y);
             high[x] = std::max(high[x], y);
         }
-        std::vector<uint16_t> lows, highs;
+        // Drawn as bands of kPastFrames frames each: once the counter has run round, the x axis spans
+        // at least 65536 frames, and a pixel column of the graph more than that many.
         xs.clear();
-        for (std::size_t x = 0; x < low.size(); ++x)
-            if (low[x] <= high[x]) {
-                xs.push_back(static_cast<uint16_t>(x));
-                lows.push_back(low[x]);
-                highs.push_back(high[x]);
+        lows.clear();
+        highs.clear();
+        for (std::size_t from = 0; from < low.size(); from += kPastFrames) {
+            uint16_t bandLow = 65535, bandHigh = 0;
+            for (std::size_t x = from; x < from + kPastFrames; ++x) {
+                bandLow = std::min(bandLow, low[x]);
+                bandHigh = std::max(bandHigh, high[x]);
             }
+            if (bandLow > bandHigh) continue; // no past curve reached these frames
+            xs.push_back(static_cast<uint16_t>(from));
+            lows.push_back(bandLow);
+            highs.push_back(bandHigh);
+        }
         const RecordSignal& s = kSignals[i];
-        if (g.pastPlot[i] > 0) DeleteGraphPlot(panels.graphp, s.graph, g.pastPlot[i], VAL_DELAYED_DRAW);
-        if (g.curvePlot[i] > 0) DeleteGraphPlot(panels.graphp, s.graph, g.curvePlot[i], VAL_DELAYED_DRAW);
-        g.pastPlot[i] = PlotColumns(panels.graphp, s.graph, xs.data(), lows.data(), highs.data(),
-                                    static_cast<int>(xs.size()), s.colour);
+        const int n = static_cast<int>(xs.size());
+        if (g.pastPlot[i] > 0)
+            SetPlotPoints(panels.graphp, s.graph, g.pastPlot[i], xs.data(), lows.data(), highs.data(), n);
+        else
+            g.pastPlot[i] = PlotColumns(panels.graphp, s.graph, xs.data(), lows.data(), highs.data(), n, s.colour);
+        SetPlotPoints(panels.graphp, s.graph, g.curvePlot[i], nullptr, nullptr, nullptr, 0);
     }
 }
 
@@ -175,6 +188,7 @@ void ClearRecordGraph() {
         DeleteGraphPlot(panels.graphp, s.graph, VAL_ALL_PLOTS, VAL_IMMEDIATE_DRAW);
     StartCurves();
     for (int i = 0; i < kRecordSignals; ++i) {
+        g.curvePlot[i] = 0;
         g.pastLow[i].clear();
         g.pastHigh[i].clear();
         g.pastPlot[i] = 0;

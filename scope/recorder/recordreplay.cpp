@@ -22,7 +22,7 @@ namespace {
 
 // Work between two looks at the events: well under the 100 ms a user notices as a pause, the
 // repaint of the graph included.
-constexpr double kSliceSeconds = 0.025;
+constexpr double kSliceSeconds = 0.015;
 constexpr std::size_t kClockEvery = 256; // records between two looks at the clock
 constexpr std::size_t kMaxBatch = 16384; // records drawn at once
 
