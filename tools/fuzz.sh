@@ -13,7 +13,7 @@ seconds=${1:-30}
 shift || true
 build=$(realpath -m "${FUZZ_BUILD:-$here/build-fuzz}") # the runs work in folders of their own
 jobs=${FUZZ_JOBS:-2}
-targets=(parameterfile colorarrayfile startuppath addresshistory comports tcpreceive)
+targets=(parameterfile colorarrayfile startuppath addresshistory comports tcpreceive recordfile)
 if [ -n "${FUZZ_TARGETS:-}" ]; then read -r -a targets <<<"$FUZZ_TARGETS"; fi
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 

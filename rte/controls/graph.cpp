@@ -1,11 +1,14 @@
 // The graph calls on GraphControl and StripChartControl.
 #include "rte/controls/graph.h"
+#include "rte/controls/graphcolumns.h"
 
 #include "rte/controls/graphcontrol.h"
 #include "rte/controls/stripchartcontrol.h"
 #include "rte/panels/controlvalue.h"
 #include "rte/panels/panelregistry.h"
 #include "rte/panels/userint.h"
+
+#include <algorithm>
 
 using namespace hue3;
 
@@ -31,7 +34,55 @@ int PlotPoints(int panel, int control, const Number* x, const Number* y, int n, 
     return graph->addPoints(std::move(points), ColorFromRgb(color), pointStyle, plotStyle != VAL_SCATTER);
 }
 
+// The points as the graph keeps them, converted in buffers kept between calls: a plot of 65536 points
+// drawn again and again takes no fresh memory each time.
+const std::vector<QPointF>& Points(const unsigned short* x, const unsigned short* y, int n) {
+    static std::vector<QPointF> buffer;
+    buffer.clear();
+    for (int i = 0; i < n; ++i)
+        buffer.emplace_back(x[i], y[i]);
+    return buffer;
+}
+
+const std::vector<double>& Highs(const unsigned short* yHigh, int n) {
+    static std::vector<double> buffer;
+    buffer.assign(yHigh, yHigh + n);
+    return buffer;
+}
+
 } // namespace
+
+int PlotColumns(int panel, int control, const unsigned short* x, const unsigned short* y,
+                const unsigned short* yHigh, int n, int color, int capacity) {
+    GraphControl* graph = nullptr;
+    if (const int rc = Find(panel, control, graph); rc < 0) return rc;
+    if (n < 0 || (n > 0 && (!x || !y))) return UIE_BAD_ATTRIBUTE;
+    std::vector<QPointF> points;
+    points.reserve(static_cast<std::size_t>(std::max(n, capacity)));
+    const std::vector<QPointF>& converted = Points(x, y, n);
+    points.assign(converted.begin(), converted.end());
+    std::vector<double> highs;
+    if (yHigh) highs = Highs(yHigh, n);
+    return graph->addColumnPlot(std::move(points), std::move(highs), ColorFromRgb(color));
+}
+
+int SetPlotPoints(int panel, int control, int plotHandle, const unsigned short* x, const unsigned short* y,
+                  const unsigned short* yHigh, int n) {
+    GraphControl* graph = nullptr;
+    if (const int rc = Find(panel, control, graph); rc < 0) return rc;
+    if (n < 0 || (n > 0 && (!x || !y))) return UIE_BAD_ATTRIBUTE;
+    const std::vector<QPointF>& points = Points(x, y, n);
+    const double* highs = yHigh ? Highs(yHigh, n).data() : nullptr;
+    return graph->replacePoints(plotHandle, points.data(), highs, n) ? 0 : UIE_BAD_ATTRIBUTE;
+}
+
+int AppendPlotPoints(int panel, int control, int plotHandle, const unsigned short* x, const unsigned short* y,
+                     int n) {
+    GraphControl* graph = nullptr;
+    if (const int rc = Find(panel, control, graph); rc < 0) return rc;
+    if (n < 0 || (n > 0 && (!x || !y))) return UIE_BAD_ATTRIBUTE;
+    return graph->appendPoints(plotHandle, Points(x, y, n).data(), n) ? 0 : UIE_BAD_ATTRIBUTE;
+}
 
 int PlotXY(int panel, int control, const double* x, const double* y, int n, int color, int pointStyle,
            int plotStyle) {

@@ -62,16 +62,16 @@ bool GraphControl::autoScale(Qt::Orientation axis) const {
 }
 
 double GraphControl::xLow() const {
-    return autoX_ && dataBounds_.isValid() ? dataBounds_.left() : xMin_;
+    return autoX_ && dataBounds().isValid() ? dataBounds().left() : xMin_;
 }
 double GraphControl::xHigh() const {
-    return autoX_ && dataBounds_.isValid() ? dataBounds_.right() : xMax_;
+    return autoX_ && dataBounds().isValid() ? dataBounds().right() : xMax_;
 }
 double GraphControl::yLow() const {
-    return autoY_ && dataBounds_.isValid() ? dataBounds_.top() : yMin();
+    return autoY_ && dataBounds().isValid() ? dataBounds().top() : yMin();
 }
 double GraphControl::yHigh() const {
-    return autoY_ && dataBounds_.isValid() ? dataBounds_.bottom() : yMax();
+    return autoY_ && dataBounds().isValid() ? dataBounds().bottom() : yMax();
 }
 
 int GraphControl::addPoints(std::vector<QPointF> points, const QColor& color, int pointStyle,
@@ -83,9 +83,54 @@ int GraphControl::addPoints(std::vector<QPointF> points, const QColor& color, in
     plot.pointStyle = pointStyle;
     plot.connected = connected;
     plots_.push_back(std::move(plot));
-    updateDataBounds();
+    boundsValid_ = false;
     invalidate();
     return plots_.back().handle;
+}
+
+int GraphControl::addColumnPlot(std::vector<QPointF> points, std::vector<double> highs, const QColor& color) {
+    Plot plot;
+    plot.handle = nextHandle_++;
+    plot.points = std::move(points);
+    plot.highs = std::move(highs);
+    if (!plot.highs.empty()) plot.highs.resize(plot.points.size());
+    plot.color = color;
+    plot.byColumns = true;
+    plots_.push_back(std::move(plot));
+    boundsValid_ = false;
+    invalidate();
+    return plots_.back().handle;
+}
+
+GraphControl::Plot* GraphControl::findPlot(int handle) {
+    const auto it =
+        std::find_if(plots_.begin(), plots_.end(), [handle](const Plot& p) { return p.handle == handle; });
+    return it == plots_.end() ? nullptr : &*it;
+}
+
+bool GraphControl::replacePoints(int handle, const QPointF* points, const double* highs, int n) {
+    Plot* plot = findPlot(handle);
+    if (!plot || !plot->byColumns || n < 0) return false;
+    plot->points.assign(points, points + n);
+    if (highs)
+        plot->highs.assign(highs, highs + n);
+    else
+        plot->highs.clear();
+    boundsValid_ = false;
+    invalidate();
+    return true;
+}
+
+bool GraphControl::appendPoints(int handle, const QPointF* points, int n) {
+    Plot* it = findPlot(handle);
+    if (!it || it->arc || n < 0) return false;
+    it->points.insert(it->points.end(), points, points + n);
+    if (!it->highs.empty())
+        for (int i = 0; i < n; ++i)
+            it->highs.push_back(points[i].y());
+    boundsValid_ = false;
+    invalidate();
+    return true;
 }
 
 int GraphControl::addArc(const QRectF& bounds, double startAngle, double arcAngle, const QColor& color) {
@@ -97,7 +142,7 @@ int GraphControl::addArc(const QRectF& bounds, double startAngle, double arcAngl
     plot.arcAngle = arcAngle;
     plot.color = color;
     plots_.push_back(std::move(plot));
-    updateDataBounds();
+    boundsValid_ = false;
     invalidate();
     return plots_.back().handle;
 }
@@ -107,18 +152,22 @@ bool GraphControl::removePlot(int handle) {
         std::find_if(plots_.begin(), plots_.end(), [handle](const Plot& p) { return p.handle == handle; });
     if (it == plots_.end()) return false;
     plots_.erase(it);
-    updateDataBounds();
+    boundsValid_ = false;
     invalidate();
     return true;
 }
 
 void GraphControl::removeAllPlots() {
     plots_.clear();
-    updateDataBounds();
+    boundsValid_ = false;
     invalidate();
 }
 
-void GraphControl::updateDataBounds() {
+const QRectF& GraphControl::dataBounds() const {
+    // Gone through only when an automatic range asks: a graph with manual ranges (the recorder's,
+    // extended at every frame) never pays for it.
+    if (boundsValid_) return dataBounds_;
+    boundsValid_ = true;
     double x0 = INFINITY, x1 = -INFINITY, y0 = INFINITY, y1 = -INFINITY;
     auto take = [&](double x, double y) {
         x0 = std::min(x0, x);
@@ -130,19 +179,22 @@ void GraphControl::updateDataBounds() {
         if (plot.arc) {
             take(plot.bounds.left(), plot.bounds.top());
             take(plot.bounds.right(), plot.bounds.bottom());
-        } else {
-            for (const QPointF& p : plot.points)
-                take(p.x(), p.y());
+            continue;
+        }
+        for (std::size_t i = 0; i < plot.points.size(); ++i) {
+            take(plot.points[i].x(), plot.points[i].y());
+            if (!plot.highs.empty()) take(plot.points[i].x(), plot.highs[i]);
         }
     }
     if (x0 > x1) {
         dataBounds_ = QRectF();
-        return;
+        return dataBounds_;
     }
     Widen(x0, x1);
     Widen(y0, y1);
     // top() holds the low y, bottom() the high y: the rectangle is in axis units, not pixels.
     dataBounds_ = QRectF(QPointF(x0, y0), QPointF(x1, y1));
+    return dataBounds_;
 }
 
 int GraphControl::cursorCount() const {
@@ -198,6 +250,10 @@ bool GraphControl::cursorPosition(int cursor, QPointF& position) const {
 void GraphControl::paintPlot(QPainter& painter, const Plot& plot) const {
     painter.setPen(QPen(plot.color, 1.5));
     painter.setBrush(Qt::NoBrush);
+    if (plot.byColumns) {
+        paintColumns(painter, plot);
+        return;
+    }
     if (plot.arc) {
         const QRectF pixels = arcPixels(plot);
         if (std::abs(plot.arcAngle) >= 360.0)
@@ -236,6 +292,62 @@ void GraphControl::paintPlot(QPainter& painter, const Plot& plot) const {
         }
         break;
     }
+}
+
+void GraphControl::paintColumns(QPainter& painter, const Plot& plot) const {
+    const QRect area = plotRect();
+    const int width = area.width() + 1;
+    if (plot.points.empty() || width <= 0) return;
+    // Per pixel column: the lowest and highest point in it, and the first and last in the order of
+    // the points, which join it to the columns before and after.
+    struct Column {
+        double low = INFINITY, high = -INFINITY, first = 0.0, last = 0.0;
+        int count = 0;
+    };
+    std::vector<Column> columns(static_cast<std::size_t>(width));
+    const double x0 = xLow(), xSpan = xHigh() - xLow();
+    if (xSpan <= 0.0) return;
+    const double scale = (area.width()) / xSpan;
+    const bool bands = !plot.highs.empty();
+    for (std::size_t i = 0; i < plot.points.size(); ++i) {
+        const QPointF& p = plot.points[i];
+        const double column = std::floor((p.x() - x0) * scale + 0.5);
+        if (!(column >= 0.0 && column < width)) continue; // outside the range shown (or not a number)
+        Column& c = columns[static_cast<std::size_t>(column)];
+        const double high = bands ? plot.highs[i] : p.y();
+        if (c.count++ == 0) c.first = p.y();
+        c.last = high;
+        c.low = std::min(c.low, p.y());
+        c.high = std::max(c.high, high);
+    }
+    QList<QLineF> lines;
+    const Column* previous = nullptr;
+    double previousX = 0.0;
+    int shown = 0;
+    for (int i = 0; i < width; ++i) {
+        const Column& c = columns[static_cast<std::size_t>(i)];
+        if (c.count == 0) continue;
+        ++shown;
+        const double x = area.left() + i + 0.5;
+        const double low = toPixel(x0, c.low).y(), high = toPixel(x0, c.high).y();
+        if (previous) // joined to the column before, across any empty columns between
+            lines.append(QLineF(previousX, toPixel(x0, previous->last).y(), x, toPixel(x0, c.first).y()));
+        lines.append(QLineF(x, low, x, high));
+        previous = &c;
+        previousX = x;
+    }
+    painter.save();
+    // Whole pixel columns: no antialiasing needed, a fraction of the cost of a stroked curve.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(plot.color, 1.0, Qt::SolidLine, Qt::SquareCap));
+    painter.drawLines(lines);
+    if (shown * 4 < width) { // few points: each one marked, as a dotted curve shows them
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setPen(QPen(plot.color, 3.0, Qt::SolidLine, Qt::RoundCap));
+        for (std::size_t i = 0; i < plot.points.size(); ++i)
+            painter.drawPoint(toPixel(plot.points[i].x(), plot.points[i].y()));
+    }
+    painter.restore();
 }
 
 QRectF GraphControl::arcPixels(const Plot& plot) const {

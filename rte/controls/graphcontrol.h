@@ -39,6 +39,16 @@ public:
 
     // Plots; handles count from 1 and are not reused while the graph lives.
     int addPoints(std::vector<QPointF> points, const QColor& color, int pointStyle, bool connected);
+    // A plot of many points drawn by pixel columns: each column shows the lowest and the highest
+    // point that falls into it, joined to its neighbours, so that its cost depends on the width of
+    // the graph and not on the number of points, and a spike of one point among thousands shows.
+    // highs, when given, holds a second y for every point: the point is then a band from y to it.
+    int addColumnPlot(std::vector<QPointF> points, std::vector<double> highs, const QColor& color);
+    // Extends a plot in place by further points (a band plot by points of no height).
+    bool appendPoints(int handle, const QPointF* points, int n);
+    // Replaces the points of a column plot (highs as for addColumnPlot, or null), keeping its memory
+    // for the new ones: a plot redrawn from scratch again and again takes no fresh memory each time.
+    bool replacePoints(int handle, const QPointF* points, const double* highs, int n);
     int addArc(const QRectF& bounds, double startAngle, double arcAngle, const QColor& color);
     bool removePlot(int handle);
     void removeAllPlots();
@@ -80,22 +90,27 @@ private:
         QColor color;
         int pointStyle = 0;
         bool connected = true;
+        bool byColumns = false;
+        std::vector<double> highs; // of a column plot with bands
     };
     struct Cursor {
         bool shown = false;
         QPointF position;
     };
 
+    Plot* findPlot(int handle);
     void paintPlot(QPainter& painter, const Plot& plot) const;
+    void paintColumns(QPainter& painter, const Plot& plot) const;
     QRegion cursorRegion(const QPointF& position) const; // what a cursor at position covers
     QRectF arcPixels(const Plot& plot) const;
-    void updateDataBounds();
+    const QRectF& dataBounds() const;
     void dragTo(const QPointF& pixel);
     QPointF clampToRange(const QPointF& value) const;
 
     double xMin_ = 0.0, xMax_ = 100.0;
     bool autoX_ = false, autoY_ = false;
-    QRectF dataBounds_; // of all plots, for automatic ranges
+    mutable QRectF dataBounds_; // of all plots, for automatic ranges
+    mutable bool boundsValid_ = true;
     std::vector<Plot> plots_;
     int nextHandle_ = 1;
     Cursor cursors_[kMaxCursors];

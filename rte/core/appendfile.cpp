@@ -25,11 +25,21 @@ int SyncToDisk(int fd) {
 }
 
 bool OpenForAppend(QFile& file, int mode, std::string& error) {
-    QIODevice::OpenMode openMode = QIODevice::WriteOnly | QIODevice::Append;
+    // Unbuffered: every byte is handed to the system by the write itself, so that nothing left in a
+    // buffer can follow a failed write into the file when it is closed.
+    QIODevice::OpenMode openMode = QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered;
     if (mode != APPEND_OR_CREATE) openMode |= QIODevice::ExistingOnly;
     if (file.open(openMode)) return true;
-    error = file.exists() ? file.errorString().toStdString() : "The file does not exist.";
+    // The system's reason (a full disk, a read-only file system), unless the file is simply gone.
+    error = mode != APPEND_OR_CREATE && !file.exists() ? "The file does not exist."
+                                                        : file.errorString().toStdString();
     return false;
+}
+
+// A failed append takes back what part of it reached the file: the file ends with its last whole
+// line, as before. (A device such as /dev/full cannot be cut and has nothing to take back.)
+void TakeBack(QFile& file, qint64 size) {
+    if (file.size() > size) file.resize(size);
 }
 
 bool Sync(QFile& file, std::string& error) {
@@ -50,12 +60,22 @@ int Close(QFile& file, std::string& error) {
 int AppendToFile(const std::string& path, const std::string& bytes, int mode, std::string& error, int sync) {
     QFile file(QString::fromStdString(path));
     if (!OpenForAppend(file, mode, error)) return -1;
-    const qint64 written = file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    if (written != static_cast<qint64>(bytes.size()) || !file.flush()) {
-        error = file.errorString().toStdString();
+    const qint64 before = file.size();
+    // A write cut short (the disk filling up) reports no error; the write of the rest then fails
+    // with the system's reason.
+    for (qint64 done = 0; done < static_cast<qint64>(bytes.size());) {
+        const qint64 written = file.write(bytes.data() + done, static_cast<qint64>(bytes.size()) - done);
+        if (written <= 0) {
+            error = file.errorString().toStdString();
+            TakeBack(file, before);
+            return -1;
+        }
+        done += written;
+    }
+    if (sync == APPEND_AND_SYNC && !Sync(file, error)) {
+        TakeBack(file, before);
         return -1;
     }
-    if (sync == APPEND_AND_SYNC && !Sync(file, error)) return -1;
     return Close(file, error);
 }
 

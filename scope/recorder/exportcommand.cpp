@@ -19,10 +19,12 @@ int RunExportCsvCommand(int argc, char** argv) {
                              "Usage: Hue3-Voruv --export-csv RECORD.dat OUT.csv\n");
         return 2;
     }
-    const std::string error = recordfile::ExportCsv(argv[2], argv[3]);
+    std::string warning;
+    const std::string error = recordfile::ExportCsv(argv[2], argv[3], warning);
     if (!error.empty()) {
         std::fprintf(stderr, "Hue3-Voruv: %s\n", error.c_str());
         return 1;
     }
+    if (!warning.empty()) std::fprintf(stderr, "Hue3-Voruv: warning: %s\n", warning.c_str());
     return 0;
 }

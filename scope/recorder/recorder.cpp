@@ -9,6 +9,7 @@
 #include "scope/recorder/recordfile.h"
 #include "scope/recorder/recordloop.h"
 #include "scope/recorder/recordtime.h"
+#include "scope/recorder/recordreplay.h"
 #include "scope/recorder/recordtools.h"
 #include "scope/voruvstate.h"
 #include "voruv_uir.h"
@@ -191,6 +192,7 @@ void OpenRecorder() {
 
 void CloseRecorder() {
     shell.recorderRun = 0;
+    CancelReplay();
     HidePanel(Recp());
     DisplayPanel(panels.panel);
 }

@@ -2,6 +2,7 @@
 
 #include "common/transactions.h"
 #include "rte/controls/graph.h"
+#include "rte/controls/graphcolumns.h"
 #include "rte/panels/userint.h"
 #include "rte/popups/helppopup.h"
 #include "scope/voruvstate.h"
@@ -32,6 +33,8 @@ constexpr RecordSignal kSignals[kRecordSignals] = {
     {GRAPHP_GRAPHTEMP, GRAPHP_DISPTEMP, 0x008080, 100.0, &FrameVars::dataTEMP},
 };
 constexpr double kFreshXMax = 100.0;
+constexpr std::size_t kPastFrames = 16;
+constexpr int kCurveFrames = 65536; // the most a curve holds before the x counter runs round
 
 uint16_t Current(const RecordSignal& s) {
     return frameVars.*(s.value);
@@ -67,13 +70,75 @@ bool FollowNewPoint() {
     return changed;
 }
 
-// A new curve starts at x 0; one that was drawn before stays on the graph.
+// A new curve starts at x 0 (its plots, when it has them, are emptied by the caller).
 void StartCurves() {
     RecorderGraphState& g = recorderGraph;
     g.curveX.clear();
+    g.curveDrawn = 0;
+    for (auto& curve : g.curveY)
+        curve.clear();
+}
+
+// The points of the curves not yet on their plots are appended to them.
+void DrawCurves() {
+    RecorderGraphState& g = recorderGraph;
+    const std::size_t n = g.curveX.size() - g.curveDrawn;
+    if (n == 0) return;
     for (int i = 0; i < kRecordSignals; ++i) {
-        g.curveY[i].clear();
-        g.curvePlot[i] = 0;
+        const RecordSignal& s = kSignals[i];
+        const uint16_t* x = g.curveX.data() + g.curveDrawn;
+        const uint16_t* y = g.curveY[i].data() + g.curveDrawn;
+        if (g.curvePlot[i] > 0)
+            AppendPlotPoints(panels.graphp, s.graph, g.curvePlot[i], x, y, static_cast<int>(n));
+        else
+            g.curvePlot[i] = PlotColumns(panels.graphp, s.graph, x, y, nullptr, static_cast<int>(n), s.colour,
+                                         kCurveFrames);
+    }
+    g.curveDrawn = g.curveX.size();
+}
+
+// The curve the x counter ran round from joins the past curves; their plot and the curve's are
+// redrawn in place, in the memory they already have.
+void KeepPastCurves() {
+    RecorderGraphState& g = recorderGraph;
+    DrawCurves();
+    // Kept between calls for the same reason.
+    static std::vector<uint16_t> xs, lows, highs;
+    for (int i = 0; i < kRecordSignals; ++i) {
+        std::vector<uint16_t>& low = g.pastLow[i];
+        std::vector<uint16_t>& high = g.pastHigh[i];
+        if (low.empty()) {
+            low.assign(65536, 65535);
+            high.assign(65536, 0);
+        }
+        for (std::size_t k = 0; k < g.curveX.size(); ++k) {
+            const uint16_t x = g.curveX[k], y = g.curveY[i][k];
+            low[x] = std::min(low[x], y);
+            high[x] = std::max(high[x], y);
+        }
+        // Drawn as bands of kPastFrames frames each: once the counter has run round, the x axis spans
+        // at least 65536 frames, and a pixel column of the graph more than that many.
+        xs.clear();
+        lows.clear();
+        highs.clear();
+        for (std::size_t from = 0; from < low.size(); from += kPastFrames) {
+            uint16_t bandLow = 65535, bandHigh = 0;
+            for (std::size_t x = from; x < from + kPastFrames; ++x) {
+                bandLow = std::min(bandLow, low[x]);
+                bandHigh = std::max(bandHigh, high[x]);
+            }
+            if (bandLow > bandHigh) continue; // no past curve reached these frames
+            xs.push_back(static_cast<uint16_t>(from));
+            lows.push_back(bandLow);
+            highs.push_back(bandHigh);
+        }
+        const RecordSignal& s = kSignals[i];
+        const int n = static_cast<int>(xs.size());
+        if (g.pastPlot[i] > 0)
+            SetPlotPoints(panels.graphp, s.graph, g.pastPlot[i], xs.data(), lows.data(), highs.data(), n);
+        else
+            g.pastPlot[i] = PlotColumns(panels.graphp, s.graph, xs.data(), lows.data(), highs.data(), n, s.colour);
+        SetPlotPoints(panels.graphp, s.graph, g.curvePlot[i], nullptr, nullptr, nullptr, 0);
     }
 }
 
@@ -93,6 +158,7 @@ bool TakePoint(const std::uint16_t (&values)[kRecordSignals]) {
         g.x[0] = 0;
         for (auto& pair : g.y)
             pair[0] = pair[1];
+        if (!g.curveX.empty()) KeepPastCurves();
         StartCurves();
     }
     if (g.xMax == 0.0) { // never cleared: the ranges of a fresh graph
@@ -108,18 +174,6 @@ bool TakePoint(const std::uint16_t (&values)[kRecordSignals]) {
     return changed;
 }
 
-// Each curve's plot is replaced by one through all its points.
-void DrawCurves() {
-    RecorderGraphState& g = recorderGraph;
-    const int n = static_cast<int>(g.curveX.size());
-    for (int i = 0; i < kRecordSignals; ++i) {
-        const RecordSignal& s = kSignals[i];
-        if (g.curvePlot[i] > 0) DeleteGraphPlot(panels.graphp, s.graph, g.curvePlot[i], VAL_DELAYED_DRAW);
-        g.curvePlot[i] = PlotXY(panels.graphp, s.graph, g.curveX.data(), g.curveY[i].data(), n, s.colour,
-                                VAL_SIMPLE_DOT, VAL_CONNECTED_POINTS);
-    }
-}
-
 void ShowValues(const std::uint16_t (&values)[kRecordSignals]) {
     for (int i = 0; i < kRecordSignals; ++i)
         SetCtrlVal(panels.graphp, kSignals[i].display, static_cast<int>(values[i]));
@@ -133,6 +187,12 @@ void ClearRecordGraph() {
     for (const auto& s : kSignals)
         DeleteGraphPlot(panels.graphp, s.graph, VAL_ALL_PLOTS, VAL_IMMEDIATE_DRAW);
     StartCurves();
+    for (int i = 0; i < kRecordSignals; ++i) {
+        g.curvePlot[i] = 0;
+        g.pastLow[i].clear();
+        g.pastHigh[i].clear();
+        g.pastPlot[i] = 0;
+    }
     g.x[0] = g.x[1] = 0;
     for (int i = 0; i < kRecordSignals; ++i) {
         g.y[i][0] = g.y[i][1] = Current(kSignals[i]);
@@ -148,28 +208,29 @@ void PlotRecordedFrame() {
         values[i] = Current(kSignals[i]);
     ShowValues(values);
     if (TakePoint(values)) SetRanges();
-    // The segment from the previous point to the new one, as the last piece of each curve.
+    // The new point as the last piece of each curve.
     DrawCurves();
 }
 
 void ReplayRecords(const std::vector<recordfile::Record>& records) {
     ClearRecordGraph();
-    RecorderGraphState& g = recorderGraph;
+    AddRecordsToGraph(records);
+}
+
+void AddRecordsToGraph(const std::vector<recordfile::Record>& records) {
+    if (records.empty()) return;
     std::uint16_t values[kRecordSignals] = {};
+    bool widened = false;
     for (const recordfile::Record& r : records) {
         const recordfile::Values& v = r.values;
         const std::uint16_t line[kRecordSignals] = {v.red, v.green, v.blue, v.x, v.y, v.intensity, v.temp};
         std::copy(std::begin(line), std::end(line), values);
-        // A curve that the counter ran round stays on the graph, as while recording.
-        if (g.xCounter == 0 && !g.curveX.empty()) DrawCurves();
-        TakePoint(values);
+        widened = TakePoint(values) || widened;
     }
-    // Drawn once at the end: a long recording is as quick to look at as a short one.
-    if (!records.empty()) {
-        ShowValues(values);
-        SetRanges();
-        DrawCurves();
-    }
+    // Drawn once per call: a long recording is as quick to look at as a short one.
+    ShowValues(values);
+    if (widened) SetRanges();
+    DrawCurves();
 }
 
 void SelectRecordSignal() {

@@ -3,7 +3,7 @@
 // since the last clear; both axes widen to take every drawn value.
 #pragma once
 
-#include "scope/recorder/recordcsv.h"
+#include "scope/recorder/recordreader.h"
 
 #include <cstdint>
 #include <vector>
@@ -16,11 +16,18 @@ struct RecorderGraphState {
     std::uint16_t y[kRecordSignals][2] = {};
     double xMax = 0.0; // the ranges shown, widened as the curves grow
     double yMax[kRecordSignals] = {};
-    // The points drawn since the x counter was last 0: each curve is one line through them, so that
-    // drawing it costs the same whether it holds ten frames or 65536.
+    // The points drawn since the x counter was last 0. Each curve is one plot, extended in place by
+    // the points not yet on it, and drawn by pixel columns: a frame costs the same whether the curve
+    // holds ten frames or 65536.
     std::vector<std::uint16_t> curveX;
     std::vector<std::uint16_t> curveY[kRecordSignals];
     int curvePlot[kRecordSignals] = {}; // plot handle of each curve; 0 before its first point
+    std::size_t curveDrawn = 0;         // points of the curves already on their plots
+    // The curves the x counter ran round from stay on the graph as what their columns show: per x,
+    // the lowest and highest value any of them had there (low above high where none had one). Memory
+    // stays that of one curve however long a recording or a replayed file is.
+    std::vector<std::uint16_t> pastLow[kRecordSignals], pastHigh[kRecordSignals];
+    int pastPlot[kRecordSignals] = {};
 };
 
 extern RecorderGraphState recorderGraph;
@@ -29,6 +36,8 @@ void ClearRecordGraph();
 void PlotRecordedFrame();
 // Draws the lines of a record file as the recording drew them, from a cleared graph.
 void ReplayRecords(const std::vector<recordfile::Record>& records);
+// Draws further lines after those already drawn (a replay in slices).
+void AddRecordsToGraph(const std::vector<recordfile::Record>& records);
 void SelectRecordSignal();
 
 int CBF_ButtonShowGraph(int panel, int control, int event);

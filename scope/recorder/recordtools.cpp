@@ -6,6 +6,7 @@
 #include "rte/popups/popups.h"
 #include "scope/recorder/recordergraph.h"
 #include "scope/recorder/recordexport.h"
+#include "scope/recorder/recordreplay.h"
 #include "scope/voruvstate.h"
 #include "voruv_uir.h"
 
@@ -22,17 +23,6 @@ void StartingPoint(std::string& dir, std::string& file) {
     file = boxed.empty() ? "record.dat" : path.filename().string();
 }
 
-// A record file chosen with the file dialog; false when none was.
-bool ChooseRecordFile(const std::string& title, std::string& path) {
-    std::string dir, file;
-    StartingPoint(dir, file);
-    return FileSelectPopup(dir, file, "*.dat", title, VAL_LOAD_BUTTON, path) == VAL_EXISTING_FILE_SELECTED;
-}
-
-void ReportBadRecordFile(const std::string& error) {
-    MessagePopup("ATTENTION!", " ATTENTION! \n \n " + error + " ");
-}
-
 int CBF_ButtonExportCsv(int, int, int event) {
     if (event == EVENT_COMMIT) ExportRecordFileAsCsv();
     return HelpOnRightClick(event, " Write a record file as CSV \n (comma-separated, for spreadsheets). ");
@@ -45,6 +35,16 @@ int CBF_ButtonReplayRecord(int, int, int event) {
 
 } // namespace
 
+bool ChooseRecordFile(const std::string& title, std::string& path) {
+    std::string dir, file;
+    StartingPoint(dir, file);
+    return FileSelectPopup(dir, file, "*.dat", title, VAL_LOAD_BUTTON, path) == VAL_EXISTING_FILE_SELECTED;
+}
+
+void ReportBadRecordFile(const std::string& error) {
+    MessagePopup("ATTENTION!", " ATTENTION! \n \n " + error + " ");
+}
+
 void ExportRecordFileAsCsv() {
     std::string recordPath;
     if (!ChooseRecordFile("RECORD FILE TO EXPORT", recordPath)) return;
@@ -53,32 +53,19 @@ void ExportRecordFileAsCsv() {
     if (FileSelectPopup(csvDefault.parent_path().string(), csvDefault.filename().string(), "*.csv",
                         "CSV FILE", VAL_SAVE_BUTTON, csvPath) == VAL_NO_FILE_SELECTED)
         return;
-    const std::string error = recordfile::ExportCsv(recordPath, csvPath);
+    std::string warning;
+    const std::string error = recordfile::ExportCsv(recordPath, csvPath, warning);
     if (!error.empty()) {
         ReportBadRecordFile(error);
         return;
     }
+    // Every whole line was exported; the one cut off is named.
+    if (!warning.empty()) ReportBadRecordFile(warning);
     MessagePopup("INFO!", "File has been saved!");
-}
-
-void ReplayRecordFile() {
-    if (shell.recorderRun) {
-        MessagePopup("ATTENTION!", " The graph is in use. \n Stop the recording or polling first. ");
-        return;
-    }
-    std::string path;
-    if (!ChooseRecordFile("RECORD FILE TO REPLAY", path)) return;
-    std::string error;
-    const recordfile::ParsedRecords parsed = recordfile::ReadRecordFile(path, error);
-    if (!error.empty()) {
-        ReportBadRecordFile(error);
-        return;
-    }
-    ReplayRecords(parsed.records);
-    DisplayPanel(panels.graphp);
 }
 
 void RegisterRecordToolCallbacks() {
     RegisterCtrlCallback("CBF_ButtonExportCsv", CBF_ButtonExportCsv);
     RegisterCtrlCallback("CBF_ButtonReplayRecord", CBF_ButtonReplayRecord);
+    RegisterCtrlCallback("CBF_ButtonCancelReplay", CBF_ButtonCancelReplay);
 }

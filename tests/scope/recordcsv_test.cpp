@@ -4,11 +4,16 @@
 #include "scope/recorder/recordexport.h"
 #include "tests/support/filebytes.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -88,6 +93,9 @@ TEST(RecordCsvTest, firstBadLineIsReportedWithItsNumberAndNothingIsConverted) {
          "GREEN \"2.5\""},
         {"comma-separated", kHeader + "12-31-2026,23:59:59,1,2,3,4,5,6,7\r\n", 2, "found 1"},
         {"second header", kHeader + good + kHeader, 3, "found 10"},
+        // A line cut off in the middle is only forgiven as the last one.
+        {"cut-off line before others", kHeader + "12-15-2026\t20:34:4\r\n" + good, 2, "found 2"},
+        {"cut-off header alone", "DATE\tTIME\tRE", 1, "header"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,6 +104,77 @@ TEST(RecordCsvTest, firstBadLineIsReportedWithItsNumberAndNothingIsConverted) {
         EXPECT_NE(parsed.error.find(c.says), std::string::npos) << parsed.error;
         EXPECT_TRUE(parsed.records.empty());
     }
+}
+
+// The disk full or the power gone while the last line was written: every whole line before it is kept,
+// and the warning names the line left out.
+TEST(RecordCsvTest, cutOffLastLineIsLeftOutWithAWarningNamingIt) {
+    const std::string good = "12-15-2026\t20:34:43\t1\t2\t3\t4\t5\t6\t7\r\n";
+    const struct {
+        const char* name;
+        std::string cut;
+    } cases[] = {
+        {"in the time", "12-15-2026\t20:34:4"},
+        {"after the date", "12-15-2026\t"},
+        {"in the date", "12-1"},
+        {"in the values", "12-15-2026\t20:34:44\t1\t2\t"},
+        {"before the LF", "12-15-2026\t20:34:44\t1\t2\t3\t4\t5\t6\r"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto parsed = ParseRecordText(kHeader + good + good + c.cut);
+        ASSERT_TRUE(parsed.ok()) << parsed.error;
+        EXPECT_EQ(parsed.records.size(), 2u);
+        EXPECT_NE(parsed.warning.find("line 4 is cut off"), std::string::npos) << parsed.warning;
+    }
+    EXPECT_EQ(ParseRecordText(kHeader + good).warning, "");
+}
+
+// What a message quotes from a bad field is a short excerpt with control characters and escape
+// sequences shown escaped: a megabyte field or a terminal escape cannot flood or steer what shows it.
+TEST(RecordCsvTest, badFieldsAreQuotedShortAndEscaped) {
+    const struct {
+        const char* name;
+        std::string line;
+        const char* says;
+    } cases[] = {
+        {"1 MB field", "12-15-2026\t20:34:43\t" + std::string(1 << 20, '7') + "\t2\t3\t4\t5\t6\t7",
+         "longer than 256 bytes"},
+        {"escape sequence", "12-15-2026\t20:34:43\t1\x1b[2J\x1b]0;owned\x07\t2\t3\t4\t5\t6\t7",
+         "RED \"1\\x1B[2J\\x1B]0;owned\\x07\""},
+        {"long value", "12-15-2026\t20:34:43\t1\t2\t" + std::string(200, 'x') + "\t4\t5\t6\t7", "...\" (200 bytes)"},
+        {"binary date", std::string("\x00\xff\r\x1b", 4) + "\t20:34:43\t1\t2\t3\t4\t5\t6\t7", "\"\\x00\\xFF\\r\\x1B\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto parsed = ParseRecordText(kHeader + c.line + "\r\n");
+        EXPECT_EQ(parsed.errorLine, 2);
+        EXPECT_NE(parsed.error.find(c.says), std::string::npos) << parsed.error;
+        EXPECT_LT(parsed.error.size(), 200u) << parsed.error;
+        EXPECT_TRUE(std::none_of(parsed.error.begin(), parsed.error.end(),
+                                 [](char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F; }))
+            << parsed.error;
+    }
+}
+
+// A line longer than any record line is refused once its length is known: a 20 MB field is not read
+// whole, however long the file is.
+TEST(RecordCsvTest, anOverlongLineIsRefusedWithoutReadingItWhole) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("long.dat").toStdString();
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << kHeader << "12-15-2026\t20:34:43\t" << std::string(20 << 20, '1') << "\r\n";
+    }
+    std::ifstream in(path, std::ios::binary);
+    recordfile::RecordReader reader(in);
+    recordfile::Record record;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(reader.next(record));
+    EXPECT_LT(clock.elapsed(), 500);
+    EXPECT_EQ(reader.errorLine(), 2);
+    EXPECT_LT(in.tellg(), std::streamoff(1 << 20)); // a buffer of it read, not the 20 MB
 }
 
 class RecordExportTest : public ::testing::Test {
@@ -126,6 +205,55 @@ TEST_F(RecordExportTest, missingRecordFileAndTheRecordFileItselfAsTargetAreRefus
     hue3::test::WriteAll(path("rec.dat"), record);
     EXPECT_NE(recordfile::ExportCsv(path("rec.dat"), path("rec.dat")), "");
     EXPECT_EQ(hue3::test::ReadAll(path("rec.dat")), record);
+}
+
+TEST_F(RecordExportTest, cutOffLastLineIsExportedWithoutItAndNamedInTheWarning) {
+    const std::string good = "12-15-2026\t20:34:43\t1\t2\t3\t4\t5\t6\t7\r\n";
+    hue3::test::WriteAll(path("torn.dat"), kHeader + good + "12-15-2026\t20:34:4");
+    std::string warning;
+    ASSERT_EQ(recordfile::ExportCsv(path("torn.dat"), path("out.csv"), warning), "");
+    EXPECT_EQ(hue3::test::ReadAll(path("out.csv")), kCsvHeader + "2026-12-15T20:34:43,1,2,3,4,5,6,7\r\n");
+    EXPECT_NE(warning.find(path("torn.dat") + ", line 3 is cut off"), std::string::npos) << warning;
+}
+
+// The CSV is written through a temporary file of its own: no name next to it is taken for one, and
+// only a regular file (or a new name) is replaced.
+TEST_F(RecordExportTest, theCsvFileAloneIsWrittenWhateverTheNamesAround) {
+    const std::string record = kHeader + "12-31-2026\t23:59:59\t1\t2\t3\t4\t5\t6\t7\r\n";
+    const std::string csv = kCsvHeader + "2026-12-31T23:59:59,1,2,3,4,5,6,7\r\n";
+
+    // The record file named like the temporary file an older writer used.
+    hue3::test::WriteAll(path("out.csv.tmp"), record);
+    EXPECT_EQ(recordfile::ExportCsv(path("out.csv.tmp"), path("out.csv")), "");
+    EXPECT_EQ(hue3::test::ReadAll(path("out.csv.tmp")), record);
+    EXPECT_EQ(hue3::test::ReadAll(path("out.csv")), csv);
+
+    // An unrelated file of that name stays as it is.
+    hue3::test::WriteAll(path("rec.dat"), record);
+    hue3::test::WriteAll(path("b.csv.tmp"), "keep me");
+    EXPECT_EQ(recordfile::ExportCsv(path("rec.dat"), path("b.csv")), "");
+    EXPECT_EQ(hue3::test::ReadAll(path("b.csv.tmp")), "keep me");
+
+    // A symbolic link is followed: the file it names gets the CSV, the link stays.
+    hue3::test::WriteAll(path("target.csv"), "old");
+    std::filesystem::create_symlink(path("target.csv"), path("link.csv"));
+    EXPECT_EQ(recordfile::ExportCsv(path("rec.dat"), path("link.csv")), "");
+    EXPECT_TRUE(std::filesystem::is_symlink(path("link.csv")));
+    EXPECT_EQ(hue3::test::ReadAll(path("target.csv")), csv);
+
+    // A FIFO is no file to replace.
+    ASSERT_EQ(mkfifo(path("fifo.csv").c_str(), 0600), 0);
+    const std::string error = recordfile::ExportCsv(path("rec.dat"), path("fifo.csv"));
+    EXPECT_NE(error.find(path("fifo.csv") + ": is not a regular file"), std::string::npos) << error;
+    EXPECT_TRUE(std::filesystem::is_fifo(path("fifo.csv")));
+
+    // Nothing is left beside the files.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path().toStdString()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"b.csv", "b.csv.tmp", "fifo.csv", "link.csv", "out.csv",
+                                               "out.csv.tmp", "rec.dat", "target.csv"}));
 }
 
 TEST(RecordCsvPathTest, csvNameIsTheRecordNameEndingInCsv) {

@@ -3,10 +3,13 @@
 #include "tests/scope/recorderfixture.h"
 
 #include "rte/controls/graph.h"
+#include "tests/support/filesizelimit.h"
 
 #include <QColor>
 #include <QFile>
 #include <QPalette>
+#include <QProcess>
+#include <QCoreApplication>
 
 #include <cstdio>
 #include <regex>
@@ -284,9 +287,10 @@ TEST_F(RecorderTest, failedWriteStopsTheRecordingAndNamesTheFile) {
         std::string file;
         bool removeDuringSecondWait;
         int recorded;
+        const char* reason;
     } cases[] = {
-        {"disk full", "/dev/full", false, 0},
-        {"file removed", path("removed.dat"), true, 1},
+        {"disk full", "/dev/full", false, 0, "No space left on device"},
+        {"file removed", path("removed.dat"), true, 1, "The file does not exist."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -309,11 +313,43 @@ TEST_F(RecorderTest, failedWriteStopsTheRecordingAndNamesTheFile) {
                   0u)
             << texts[1];
         EXPECT_NE(texts[1].find("Recording has been stopped."), std::string::npos);
+        EXPECT_NE(texts[1].find(c.reason), std::string::npos) << texts[1];
         // Not brought back as a file without its header.
         if (c.removeDuringSecondWait) {
             EXPECT_FALSE(QFile::exists(QString::fromStdString(c.file)));
         }
     }
+}
+
+// The disk fills up in the middle of a line: the recording stops with the system's reason, the file
+// ends with its last whole line, and the command-line export takes every line that was kept.
+TEST_F(RecorderTest, diskFullMidLineKeepsEveryWholeLineForTheExport) {
+    const std::string file = path("full.dat");
+    selectFile(VAL_NEW_FILE_SELECTED, file);
+    setRecording(1, 2);
+    startRecord();
+    const std::string kept = ReadAll(file);
+    ASSERT_EQ(lines(file).size(), 3u);
+    const std::size_t lineBytes = kept.size() - kept.rfind("\r\n", kept.size() - 3) - 2;
+
+    popups.clear();
+    {
+        hue3::test::FileSizeLimit limit(kept.size() + lineBytes / 2); // the next line is cut in half
+        setRecording(1, 3);
+        startRecord();
+    }
+    EXPECT_EQ(recp(RECP_DISPRECORDEDVALUES), 0);
+    EXPECT_EQ(ReadAll(file), kept);
+    const auto texts = messageTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_NE(texts[1].find("could not be written: File too large"), std::string::npos) << texts[1];
+
+    QProcess exporter;
+    exporter.start(QCoreApplication::applicationDirPath() + "/Hue3-Voruv",
+                   {"--export-csv", QString::fromStdString(file), dir.filePath("full.csv")});
+    ASSERT_TRUE(exporter.waitForFinished(10000));
+    EXPECT_EQ(exporter.exitCode(), 0) << exporter.readAllStandardError().toStdString();
+    EXPECT_EQ(hue3::test::CrLfLines(path("full.csv")).size(), 3u);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,7 +2,12 @@
 // follow the recording.
 #include "tests/scope/recorderfixture.h"
 
+#include "rte/controls/chartbase.h"
 #include "rte/controls/graph.h"
+#include "rte/panels/panelaccess.h"
+
+#include <QImage>
+#include <QWidget>
 
 #include <vector>
 
@@ -116,6 +121,59 @@ TEST_F(RecorderGraphTest, counterRunningRoundStartsWithAPointNotALineBackAcrossT
     // The old curve stays; the new one begins with this point alone.
     EXPECT_EQ(plots(GRAPHP_GRAPHRED), 2);
     EXPECT_EQ(recorderGraph.curveX, std::vector<uint16_t>{0});
+}
+
+// Thousands of frames share a pixel column: each column is drawn from its lowest to its highest
+// point, so a spike of one frame among 20,000 still shows as a column reaching it. The curves are
+// extended in place, not drawn anew for every frame.
+TEST_F(RecorderGraphTest, aSpikeOfOneFrameAmongManyShowsAsAColumnReachingIt) {
+    constexpr int kFrames = 20000, kSpikeAt = 12345;
+    std::vector<recordfile::Record> records(kFrames);
+    for (int i = 0; i < kFrames; ++i)
+        records[i].values.red = i == kSpikeAt ? 4000 : 500;
+    DisplayPanel(panels.graphp);
+    choose(GRAPHP_SIGNAL, 0, panels.graphp);
+    ReplayRecords(records);
+    const int plot = recorderGraph.curvePlot[0];
+    frameVars.dataR = 500;
+    PlotRecordedFrame();
+    EXPECT_EQ(recorderGraph.curvePlot[0], plot);
+    EXPECT_EQ(plots(GRAPHP_GRAPHRED), 1);
+
+    auto* graph = static_cast<hue3::ChartBase*>(widget(panels.graphp, GRAPHP_GRAPHRED));
+    const QImage image = graph->grab().toImage();
+    const QPointF spike = graph->toPixel(kSpikeAt, 4000);
+    const QPointF base = graph->toPixel(kSpikeAt, 500);
+    auto red = [&](int x, int y) {
+        const QColor c = image.pixelColor(x, y);
+        return c.red() > 200 && c.green() < 80 && c.blue() < 80;
+    };
+    // Somewhere in the spike's column (or the next, for rounding) the red reaches the spike's height.
+    bool reached = false;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+            reached = reached || red(qRound(spike.x()) + dx, qRound(spike.y()) + dy);
+    EXPECT_TRUE(reached);
+    // ... and nowhere else: the columns away from it stay at the base line.
+    const int farAway = qRound(graph->toPixel(kSpikeAt / 2, 0).x());
+    EXPECT_FALSE(red(farAway, qRound(spike.y())));
+    EXPECT_TRUE(red(farAway, qRound(base.y())) || red(farAway, qRound(base.y()) + 1) ||
+                red(farAway, qRound(base.y()) - 1));
+}
+
+// A replay of many times the x counter's range keeps only what the graph can show: the curves run
+// round from are kept as the lowest and highest value per x, in one plot per graph.
+TEST_F(RecorderGraphTest, curvesRunRoundFromAreKeptAsOnePlotOfTheirRange) {
+    std::vector<recordfile::Record> records(3 * 65536 + 10);
+    for (std::size_t i = 0; i < records.size(); ++i)
+        records[i].values.red = static_cast<uint16_t>(i / 65536 * 1000 + 100); // 100, 1100, 2100, 3100
+    ReplayRecords(records);
+    EXPECT_EQ(plots(GRAPHP_GRAPHRED), 2);
+    EXPECT_EQ(recorderGraph.curveX.size(), 10u);
+    EXPECT_EQ(recorderGraph.pastLow[0][5], 100);
+    EXPECT_EQ(recorderGraph.pastHigh[0][5], 2100);
+    EXPECT_EQ(recorderGraph.pastLow[0].size(), 65536u);
+    EXPECT_EQ(recorderGraph.curveY[0].back(), 3100);
 }
 
 } // namespace

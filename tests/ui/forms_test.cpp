@@ -64,7 +64,7 @@ const char* const kControlCallbacks[] = {
     "CBF_EditInterval", "CBF_EditRecVal", "CBF_DispRecordTime", "CBF_DispRecordedValues", "CBF_DispRemaining",
     "CBF_ButtonStartRecord", "CBF_ButtonStopRecord", "CBF_ButtonStartPolling", "CBF_ButtonStopPolling",
     "CBF_ButtonManualRecord", "CBF_ButtonShowGraph", "CBF_EditSignal", "CBF_PanelGraphGraph",
-    "CBF_ButtonExportCsv", "CBF_ButtonReplayRecord"};
+    "CBF_ButtonExportCsv", "CBF_ButtonReplayRecord", "CBF_ButtonCancelReplay"};
 
 const char* const kPanelCallbacks[] = {"CBF_P",      "CBF_RECP",       "CBF_SRCP",  "CBF_GRAPHP",
                                        "CBF_TEACHP", "CBF_INTERFACEP", "CBF_PGROUP"};
@@ -282,6 +282,8 @@ TEST_F(FormsTest, controlsHaveTheirKindAndCallback) {
         {RECP, RECP_BUTTONSHOWGRAPH, "QPushButton", "CBF_ButtonShowGraph"},
         {RECP, RECP_BUTTONEXPORTCSV, "QPushButton", "CBF_ButtonExportCsv"},
         {RECP, RECP_BUTTONREPLAYRECORD, "QPushButton", "CBF_ButtonReplayRecord"},
+        {RECP, RECP_REPLAYPROGRESS, "QLabel", ""},
+        {RECP, RECP_BUTTONCANCELREPLAY, "QPushButton", "CBF_ButtonCancelReplay"},
         {RECP, RECP_DISPRED, "QLabel", ""},
         {RECP, RECP_DISPGREEN, "QLabel", ""},
         {RECP, RECP_DISPBLUE, "QLabel", ""},
