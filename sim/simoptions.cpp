@@ -92,7 +92,7 @@ std::string SimUsage() {
            "  --close-after K         close a TCP connection after K requests; the serial line goes silent\n"
            "  --hang-up               with --close-after: reset the TCP connection, hang up the serial line\n"
            "  --unasked N[:MS]        send N unasked bytes MS ms after every answer (default 10)\n"
-           "  --flood                 TCP: after the first answer send unasked bytes without end\n"
+           "  --flood                 TCP: from 50 ms after the first answer send unasked bytes without end\n"
            "  --fault-order ORDER     let the answer faults hit only this order\n"
            "  --trace                 print \"order N\" for every request frame received; with several\n"
            "                          sensors \"NAME order N\", NAME the sensor's HOST:PORT or PATH-K\n"

@@ -18,6 +18,7 @@ namespace {
 
 // A flooding sensor keeps this much unasked output waiting in its socket.
 constexpr qint64 kFloodChunkBytes = 256 * 1024;
+constexpr int kFloodStartMs = 50;
 
 // Closes with a reset, as a sensor that restarts mid-answer does: no orderly end of the stream.
 void ResetConnection(QTcpSocket* socket) {
@@ -125,7 +126,9 @@ private:
             const std::vector<uint8_t> due = session->takeDue(now);
             if (!due.empty()) {
                 socket->write(reinterpret_cast<const char*>(due.data()), static_cast<qint64>(due.size()));
-                if (faults_().flood && flooding_.insert(socket).second) floodOn(socket);
+                // The flood follows the first answer a moment later, apart from it.
+                if (faults_().flood && flooding_.insert(socket).second)
+                    QTimer::singleShot(kFloodStartMs, socket, [this, socket] { floodOn(socket); });
             }
             if (session->closeDue())
                 closing.push_back(socket);

@@ -5,6 +5,7 @@
 #include "calib/calcfactors.h"
 #include "calib/caliborders.h"
 #include "calib/sequences.h"
+#include "link/sensortransactions.h"
 #include "rte/core/comports.h"
 #include "sim/eepromfile.h"
 #include "tests/calib/calibfixture.h"
@@ -202,7 +203,8 @@ TEST_F(SequencesTest, finishPausesHalfASecondAfterTheParameterSendAndAfterTheFac
     const double took = Timer() - start;
     EXPECT_EQ(sensor.received().size(), 36u);
     EXPECT_GE(took, 2 * calib::kStepWaitSeconds);
-    EXPECT_LT(took, 2 * calib::kStepWaitSeconds + 0.3);
+    // The factors and the version read back each wait for the line to settle behind them.
+    EXPECT_LT(took, 2 * calib::kStepWaitSeconds + 2 * kKeptAnswerSettleMs / 1000.0 + 0.3);
 
     // The wait sleeps: half a second passes with next to no processor time spent.
     const double waitStart = Timer();

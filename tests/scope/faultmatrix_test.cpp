@@ -290,7 +290,9 @@ TEST_P(FaultMatrixTest, endsInItsLimitWithOneReportAndWorksAgainOnceHealed) {
 
     const bool stream =
         c.exchange == Exchange::Go || c.exchange == Exchange::Zoom || c.exchange == Exchange::MeanValue;
-    const bool delivers = stream ? hue3::test::TakenInStream(c.fault) : hue3::test::Delivers(c.fault);
+    const bool either = stream && hue3::test::EitherInStream(c.fault);
+    const bool delivers =
+        either ? delivered : stream ? hue3::test::TakenInStream(c.fault) : hue3::test::Delivers(c.fault);
     EXPECT_EQ(delivered, delivers);
     EXPECT_LT(elapsed, limit + LineSeconds(c) + RunSeconds(c) + kMargin)
         << "the exchange outlived its wait limit";
@@ -383,23 +385,23 @@ TEST_P(StrayBytesTest, strayBytesBehindAFrameEndThePollingWithItsReport) {
     EXPECT_EQ(popups.count(PopupRecord::Message), 1u) << "one report";
 }
 
-INSTANTIATE_TEST_SUITE_P(Matrix, StrayBytesTest,
-                         ::testing::ValuesIn([] {
-                             std::vector<StreamCase> cases;
-                             for (Transport t : {Transport::Tcp, Transport::Pty})
-                                 for (Exchange e : {Exchange::Go, Exchange::Zoom, Exchange::MeanValue})
-                                     for (bool lateTail : {false, true})
-                                         cases.push_back({t, e, lateTail});
-                             return cases;
-                         }()),
-                         [](const ::testing::TestParamInfo<StreamCase>& info) {
-                             static const char* const exchanges[] = {"Connect", "Get",       "Go",
-                                                                     "Zoom",    "MeanValue", "Record"};
-                             const StreamCase& c = info.param;
-                             return std::string(c.transport == Transport::Tcp ? "Tcp" : "Pty") + "_" +
-                                    exchanges[static_cast<int>(c.exchange)] +
-                                    (c.lateTail ? "_LateTail" : "_Unasked");
-                         });
+std::vector<StreamCase> StreamCases() {
+    std::vector<StreamCase> cases;
+    for (Transport t : {Transport::Tcp, Transport::Pty})
+        for (Exchange e : {Exchange::Go, Exchange::Zoom, Exchange::MeanValue})
+            for (bool lateTail : {false, true})
+                cases.push_back({t, e, lateTail});
+    return cases;
+}
+
+std::string StreamCaseName(const ::testing::TestParamInfo<StreamCase>& info) {
+    static const char* const exchanges[] = {"Connect", "Get", "Go", "Zoom", "MeanValue", "Record"};
+    const StreamCase& c = info.param;
+    return std::string(c.transport == Transport::Tcp ? "Tcp" : "Pty") + "_" +
+           exchanges[static_cast<int>(c.exchange)] + (c.lateTail ? "_LateTail" : "_Unasked");
+}
+
+INSTANTIATE_TEST_SUITE_P(Matrix, StrayBytesTest, ::testing::ValuesIn(StreamCases()), StreamCaseName);
 
 // ---------------------------------------------------------------------------------------------
 // A parameter send that loses its line after row 11: the write of row 12 fails, nothing after it

@@ -59,6 +59,12 @@ inline bool TakenInStream(Fault f) {
     return Delivers(f) || LateTail(f);
 }
 
+// A tail only a few milliseconds late may already be in when a stream's frame is read (too long)
+// or not yet (taken, the tail found before the next request): either outcome is right.
+inline bool EitherInStream(Fault f) {
+    return f == Fault::JunkTailSoon;
+}
+
 // How long after an exchange gave up at its limit the sensor may still be sending the answer it was
 // late with: that is not the answer to the next request.
 inline double StillSendingSeconds(Fault f, double limit) {
