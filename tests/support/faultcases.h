@@ -70,6 +70,7 @@ inline bool EitherInStream(Fault f) {
 inline double StillSendingSeconds(Fault f, double limit) {
     if (f == Fault::Trickle) return 0.3 * limit;
     if (f == Fault::DelayPast) return 0.5;
+    if (LateTail(f)) return 0.2;
     return 0.0;
 }
 
