@@ -207,7 +207,8 @@ void SensorSession::exchange(const ExchangeRequest& request, Done done) {
     done_ = std::move(done);
     frameLeft_ = false;
     written_ = static_cast<int>(n);
-    settleMs_ = std::max(request.settleMs, 0);
+    // A byte right behind the answer makes it too long, also in a stream.
+    settleMs_ = std::max(request.settleMs, transport_->trailingByteMs());
     if (request.answerBytes > 0) transport_->expectBytes(request.answerBytes);
     limit_.start(request.answerBytes > 0 ? static_cast<int>(std::ceil(request.limitSeconds * 1000.0))
                                          : request.writeLimitMs);

@@ -56,8 +56,8 @@ struct ExchangeRequest {
     double limitSeconds = 3.0; // for the answer, from the moment the frame was handed to the line
     int writeLimitMs = 2000;   // for the frame to leave
     // After the last byte of the answer the line must stay quiet this long (within the limit), or
-    // the answer is too long. 0: taken as soon as the count is in (frames of a stream, whose next
-    // request finds any stray bytes).
+    // the answer is too long. 0: taken as soon as no byte follows right behind the count (frames of
+    // a stream, whose next request finds any later stray bytes).
     int settleMs = 0;
 };
 

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 
 #ifndef _WIN32
 #include <sys/ioctl.h>
@@ -88,6 +89,10 @@ public:
 #else
         (void)count;
 #endif
+    }
+    int trailingByteMs() const override {
+        // 10 bits a character; 1 ms at 19200 baud.
+        return baud_ > 0 ? std::max(1, static_cast<int>(std::ceil(1.5 * 10000.0 / baud_))) : 1;
     }
     void readHeldBytes() override {
         if (!open_) return;
