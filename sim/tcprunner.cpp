@@ -127,8 +127,11 @@ private:
             if (!due.empty()) {
                 socket->write(reinterpret_cast<const char*>(due.data()), static_cast<qint64>(due.size()));
                 // The flood follows the first answer a moment later, apart from it.
-                if (faults_().flood && flooding_.insert(socket).second)
-                    QTimer::singleShot(kFloodStartMs, socket, [this, socket] { floodOn(socket); });
+                if (faults_().flood && !flooding_.count(socket))
+                    QTimer::singleShot(kFloodStartMs, socket, [this, socket] {
+                        if (!clients_.count(socket) || !flooding_.insert(socket).second) return;
+                        floodOn(socket);
+                    });
             }
             if (session->closeDue())
                 closing.push_back(socket);

@@ -139,7 +139,8 @@ TEST_F(LinkTcpTest, aPeerFloodingWithoutEndIsCutOffOnceWithBoundedMemory) {
     FaultPlan f;
     f.flood = true;
     server.setFaults(f);
-    ASSERT_TRUE(RunExchange(session, ORDER_DATA).ok()) << "the flood starts after this answer";
+    const ExchangeResult first = RunExchange(session, ORDER_DATA);
+    ASSERT_TRUE(first.ok()) << "the flood starts after this answer: " << ExchangeStatusText(first.status);
     Serve(0.5);
     const long rss0 = ResidentBytes();
     const double cpu0 = ThreadCpuSeconds();
