@@ -32,7 +32,7 @@ public:
     // Takes in at once whatever the line holds back (readyRead follows from inside this call).
     virtual void readHeldBytes() {}
     // How long a byte sent right behind a complete answer may take to follow it: 0 where bytes sent
-    // together are read together (TCP), a character time and a half on a serial line.
+    // together are read together (TCP), three character times on a serial line.
     virtual int trailingByteMs() const { return 0; }
     // Code for a write refused or not finished in time.
     virtual int writeFailedCode() const = 0;

@@ -91,8 +91,9 @@ public:
 #endif
     }
     int trailingByteMs() const override {
-        // 10 bits a character; 1 ms at 19200 baud.
-        return baud_ > 0 ? std::max(1, static_cast<int>(std::ceil(1.5 * 10000.0 / baud_))) : 1;
+        // Three character times of 10 bits (2 ms at 19200 baud): room for a driver or an adapter
+        // that hands the bytes on a moment apart.
+        return baud_ > 0 ? std::max(1, static_cast<int>(std::ceil(3.0 * 10000.0 / baud_))) : 2;
     }
     void readHeldBytes() override {
         if (!open_) return;
