@@ -1,6 +1,7 @@
 // Times one data exchange (a 36-byte request, a 32-byte data frame) of a sensor session against the
 // simulated sensor run in-process: over loopback TCP, and over a pseudo-terminal paced at 19200
-// baud, where the wire alone takes (36 + 32) x 10 bits / 19200 = 35.4 ms.
+// baud, where the wire alone takes (36 + 32) x 10 bits / 19200 = 35.4 ms; and the processor time
+// the session's thread takes per exchange (the sensor runs on threads of its own).
 //   hue3-bench-link [TCP_EXCHANGES [SERIAL_EXCHANGES]]
 #include "link/codec.h"
 #include "link/sensorsession.h"
@@ -11,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -26,8 +29,16 @@ struct Stats {
     double mean = 0.0;
     double median = 0.0;
     double worst = 0.0;
+    double cpuMs = 0.0; // processor time of this thread (the session's) per exchange
     int failed = 0;
 };
+
+double ThreadCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 
 bool Open(SensorSession& session, const SensorAddress& address) {
     int code = 1;
@@ -45,6 +56,7 @@ bool Open(SensorSession& session, const SensorAddress& address) {
 Stats TimeExchanges(SensorSession& session, int count) {
     std::vector<double> ms;
     Stats s;
+    const double cpu0 = ThreadCpuSeconds();
     for (int i = 0; i < count; ++i) {
         QEventLoop loop;
         ExchangeResult result;
@@ -59,6 +71,7 @@ Stats TimeExchanges(SensorSession& session, int count) {
         }
         ms.push_back(result.seconds * 1000.0);
     }
+    s.cpuMs = (ThreadCpuSeconds() - cpu0) * 1000.0 / count;
     if (ms.empty()) return s;
     std::sort(ms.begin(), ms.end());
     s.mean = std::accumulate(ms.begin(), ms.end(), 0.0) / static_cast<double>(ms.size());
@@ -68,9 +81,10 @@ Stats TimeExchanges(SensorSession& session, int count) {
 }
 
 void Report(const char* what, const Stats& s, int count, double reference, const char* referenceText) {
-    std::printf("%s: %.2f ms (ratio %.2f to %s)  [mean of %d; median %.2f ms, worst %.2f ms, failed %d]\n",
+    std::printf("%s: %.2f ms (ratio %.2f to %s)  [mean of %d; median %.2f ms, worst %.2f ms, failed %d]; "
+                "CPU %.3f ms an exchange\n",
                 what, s.mean, s.mean / reference, referenceText, count - s.failed, s.median, s.worst,
-                s.failed);
+                s.failed, s.cpuMs);
 }
 
 } // namespace

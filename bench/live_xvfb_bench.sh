@@ -148,12 +148,12 @@ voruv_views() {
     e2e_close_and_expect_exit0 >/dev/null
 }
 
-# The calibration tool's GO polls without a pause: its frame rate is the sensor's, not a limit.
+# The calibration tool's GO over TCP asks for one frame per screen refresh (60 a second).
 calib_view() {
     e2e_start_program Hue3CalibV60 Hue3CalibV60.uir "Hue3-CALIB-Voruv V6.0"
     e2e_wait_for 15 "the version read at start" e2e_count_at_least 1
     e2e_key F11 >/dev/null
-    measure calib -
+    measure calib 60
     stop_polling
     e2e_close_and_expect_exit0 >/dev/null
 }

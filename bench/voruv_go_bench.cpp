@@ -147,8 +147,8 @@ void ReportRate(const char* what, const GoRun& r, double wireSeconds) {
     const double period = seconds / r.frames * 1000.0;
     const double wait = r.waitSeconds / r.frames * 1000.0;
     const double display = r.displaySeconds / r.frames * 1000.0;
-    std::printf("%s: %.2f frames/s, ratio %.3f to the %.2f frames/s limit (%d frames)\n", what, rate,
-                rate / limit, limit, r.frames);
+    std::printf("%s: %.2f frames/s, ratio %.3f to the %.2f frames/s limit (%d frames); CPU %.3f ms a frame\n",
+                what, rate, rate / limit, limit, r.frames, (r.cpu1 - r.cpu0) / r.frames * 1000.0);
     std::printf("    a frame: %.2f ms = answer wait %.2f ms + display %.2f ms + pause and events %.2f ms "
                 "(pause 50 ms%s); worst %.1f ms\n",
                 period, wait, display, period - wait - display, wireSeconds > 0 ? ", wire 35.42 ms" : "",

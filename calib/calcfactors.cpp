@@ -5,6 +5,7 @@
 #include "calib/panelvalues.h"
 #include "calib_uir.h"
 #include "link/codec.h"
+#include "link/sensortransactions.h"
 #include "common/linkstate.h"
 #include "common/transactions.h"
 #include "common/transport.h"
@@ -67,6 +68,30 @@ FactorOutcome ComputeFactors(uint16_t setvalue, uint16_t maxdelta, const Means& 
     return outcome;
 }
 
+namespace {
+
+void ReportCalculationFailed() {
+    if (LinkClosed())
+        ReportLinkClosed();
+    else
+        linkHooks.showStatus("TIMEOUT");
+    MessagePopup("ATTENTION!", "CALIBRATION FAILED!");
+}
+
+// The last frame has no next request to find stray bytes behind it: the line must stay quiet for a
+// while after it. Over TCP as long as after a kept answer. On a serial line the frames come back to
+// back, so a frame taken out of place shifts every later one and its rest trails the last frame by a
+// few byte times plus an adapter's latency (16 ms): a short look finds it without lengthening the
+// calculation by more than a few frames' wire time.
+bool LastFrameSettled() {
+    constexpr double kSerialQuietSeconds = 0.020;
+    const bool serial = ProgramSession().address().kind == SensorAddress::Serial;
+    DelayWithEvents(serial ? kSerialQuietSeconds : kKeptAnswerSettleMs / 1000.0);
+    return ProgramSession().strayBytes() == 0 && !LinkClosed();
+}
+
+} // namespace
+
 void CalcCF() {
     transactionState.poll = 0;
     if (!ConfirmPopup("CONFIRM CALCULATION!",
@@ -88,13 +113,10 @@ void CalcCF() {
         linkData.order = ORDER_DATA;
         FillTxBuf(ORDER_DATA, 0);
         GetDataFrame();
-        if (linkExchange.bytesToRead != 0) {
+        // Stray bytes after a frame: it may have been taken out of place.
+        if (linkExchange.bytesToRead != 0 || (k > 0 && linkExchange.strayBytes > 0)) {
             if (pacer.takeHeldFrame()) ShowPanelData();
-            if (LinkClosed())
-                ReportLinkClosed();
-            else
-                linkHooks.showStatus("TIMEOUT");
-            MessagePopup("ATTENTION!", "CALIBRATION FAILED!");
+            ReportCalculationFailed();
             return;
         }
         GetRxBufData();
@@ -105,6 +127,10 @@ void CalcCF() {
         ProcessSystemEvents();
     }
     if (pacer.takeHeldFrame()) ShowPanelData();
+    if (!LastFrameSettled()) {
+        ReportCalculationFailed();
+        return;
+    }
     const Means means = MeansOf(sums, kCalcFrames);
     calibCalc.meanR = means.r;
     calibCalc.meanG = means.g;

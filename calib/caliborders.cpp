@@ -8,6 +8,7 @@
 #include "common/transactions.h"
 #include "common/transport.h"
 #include "rte/core/displaypacer.h"
+#include "rte/core/fileutil.h"
 #include "rte/eventloop.h"
 #include "rte/panels/userint.h"
 #include "rte/popups/popups.h"
@@ -146,9 +147,19 @@ void GetData() {
     // A sequence that runs on after the panel was closed polls no more: no one could press STOP.
     if (calibShell.closing) return;
     transactionState.poll = 1;
-    // The frames come as fast as the line answers, faster than a screen shows them.
+    // Over TCP the sensor answers far faster than a screen shows frames: one request per screen
+    // refresh, each shown as it arrives. A serial line is slower than the screen and paces itself;
+    // what arrives faster than the screen is held back to the next refresh.
+    const bool pacedByScreen = ProgramSession().address().kind == SensorAddress::Tcp;
     hue3::DisplayPacer pacer;
+    double lastRequest = -1.0;
     while (transactionState.poll == 1) {
+        if (pacedByScreen && lastRequest >= 0.0) {
+            const double wait = lastRequest + hue3::DisplayPacer::kScreenRefresh - Timer();
+            if (wait > 0.0) DelayWithEvents(wait);
+            if (transactionState.poll != 1) break;
+        }
+        lastRequest = Timer();
         linkData.order = ORDER_DATA;
         FillTxBuf(ORDER_DATA, 0);
         GetDataFrame();
@@ -156,7 +167,7 @@ void GetData() {
             GetRxBufData();
             CopyDatatoVars();
             ComputeSpreads();
-            if (pacer.frameArrived()) ShowPanelData();
+            if (pacedByScreen || pacer.frameArrived()) ShowPanelData();
         } else {
             if (pacer.takeHeldFrame()) ShowPanelData();
             ReportTimeout();

@@ -30,6 +30,8 @@ struct LinkExchange {
     double tstart = 0.0;     // Timer() when the exchange started
     double tdiff = 0.0;      // how long it took
     double lastSendAt = -1.0; // Timer() when the last frame without an answer was written
+    int32_t strayBytes = 0;   // bytes found in the line before the request: in a stream of frames
+                              // the frame before it is suspect
 };
 
 // What the program lets the link do to its panels. Defaults do nothing, so the link runs in tools

@@ -2,6 +2,7 @@
 #include "common/transport.h"
 #include "link/codec.h"
 #include "link/linkerrors.h"
+#include "link/sensortransactions.h"
 #include "rte/core/comports.h"
 #include "rte/core/fileutil.h"
 #include "rte/eventloop.h"
@@ -69,6 +70,14 @@ bool OverRs232() {
     return Session().address().kind == SensorAddress::Serial;
 }
 
+// The popup of a line the session cut off because the peer flooded it.
+const char* const kFloodedText = " The sensor sent data nobody asked for without end: the connection "
+                                 "was closed. \n Connect again on the interface panel. ";
+
+void ReportFlooded() {
+    MessagePopup(OverRs232() ? "RS-232" : "TCP Client", kFloodedText);
+}
+
 // Waits of the program on its session that are running (a callback may wait in its turn).
 int g_awaiting = 0;
 
@@ -91,6 +100,10 @@ void OnLineLost() {
     }
     linkTransport.lossReported = true;
     ShowLinkClosedStatus();
+    if (Session().flooded()) {
+        ReportFlooded();
+        return;
+    }
     // Frames of a parameter send may still have been on their way: say that the set may not have
     // reached the sensor whole.
     const bool sendCutOff =
@@ -133,6 +146,7 @@ void TakeResult(const ExchangeResult& r) {
                                  ? std::min(r.written, -1)
                                  : r.written);
     x.tdiff = r.seconds;
+    x.strayBytes = r.strayBefore;
     // Everything that arrived of the answer, never more than the buffer holds.
     const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(r.answer.size()), kLinkBufSize);
     if (n > 0) std::memcpy(linkBuffers.szReadBuf, r.answer.constData(), n);
@@ -218,6 +232,7 @@ void SendAndAwait(int responseLength, double waitLimitSeconds, unsigned tcpWrite
     request.answerBytes = responseLength;
     request.limitSeconds = waitLimitSeconds;
     request.writeLimitMs = static_cast<int>(tcpWriteTimeoutMs);
+    if (responseLength > 0) request.settleMs = AnswerSettleMs(DecodeWord(linkBuffers.szWriteBuf, 1));
     AwaitExchange([&](SensorSession::Done done) { Session().exchange(request, std::move(done)); },
                   serialWaitServicesEvents || !OverRs232());
 }
@@ -239,6 +254,10 @@ void ReportLinkClosed() {
     ShowLinkClosedStatus();
     if (linkTransport.lossReported) return;
     linkTransport.lossReported = true;
+    if (Session().flooded()) {
+        ReportFlooded();
+        return;
+    }
     if (!OverRs232()) {
         MessagePopup("TCP Client", "Server has closed connection!");
         return;

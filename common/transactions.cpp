@@ -163,16 +163,19 @@ void GetData() {
 
 void PollDataFrames(void (*onFrame)()) {
     transactionState.poll = 1;
+    bool shownAny = false;
     while (transactionState.poll == 1) {
         linkData.order = ORDER_DATA;
         FillTxBuf(ORDER_DATA, 0);
         GetDataFrame();
-        if (linkExchange.bytesToRead != 0) {
+        if (linkExchange.bytesToRead != 0 || (shownAny && linkExchange.strayBytes > 0)) {
+            // Stray bytes after a frame: it may have been taken out of place, and so may the rest.
             ReportTimeout();
             transactionState.poll = 0;
         } else {
             GetRxBufData();
             if (onFrame) onFrame();
+            shownAny = true;
         }
         // The pause serves events from its start (the frame is drawn, STOP may come) and lasts
         // 50 ms; STOP is only looked at on the next turn.

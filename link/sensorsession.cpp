@@ -3,9 +3,12 @@
 #include "link/linkerrors.h"
 
 #include <QIODevice>
+#include <QLoggingCategory>
 
 #include <algorithm>
 #include <cmath>
+
+Q_LOGGING_CATEGORY(lcLink, "hue3.link", QtInfoMsg)
 
 std::string SensorAddress::label() const {
     if (kind == Serial) return device;
@@ -37,6 +40,14 @@ const char* ExchangeStatusText(ExchangeStatus status) {
 
 namespace {
 
+// A peer that sends more than this many unasked bytes a second for this many seconds in a row
+// floods the line without end: the session cuts it off. A sensor never sends anything unasked;
+// a burst (a reset, a line glitch) is dropped and forgotten. A serial line at its rate never comes
+// near the bound.
+constexpr qint64 kFloodWindowMs = 1000;
+constexpr qint64 kFloodBytesPerWindow = 256 * 1024;
+constexpr int kFloodWindows = 3;
+
 // Counts the calls from the transport's own signals that are running.
 struct SignalScope {
     explicit SignalScope(int& depth) : depth_(depth) { ++depth_; }
@@ -53,6 +64,12 @@ SensorSession::SensorSession(QObject* parent) : QObject(parent) {
     settle_.setTimerType(Qt::PreciseTimer);
     connect(&limit_, &QTimer::timeout, this, [this] {
         if (!done_) return;
+        if (transport_ && result_.expected > 0) {
+            // What the line held back until a count that did not come is part of the outcome.
+            const SignalScope scope(inTransportSignal_);
+            transport_->readHeldBytes();
+            if (!done_) return;
+        }
         if (settle_.isActive()) {
             settle();
             return;
@@ -83,6 +100,11 @@ void SensorSession::setState(State s) {
 void SensorSession::open(const SensorAddress& address, int connectTimeoutMs) {
     close();
     address_ = address;
+    stray_ = 0;
+    flooded_ = false;
+    floodWindow_.invalidate();
+    floodWindowBytes_ = 0;
+    floodedWindows_ = 0;
     transport_ = address.kind == SensorAddress::Tcp
                      ? MakeTcpTransport(QString::fromStdString(address.host), address.port, connectTimeoutMs)
                      : MakeSerialTransport(QString::fromStdString(address.device), address.baud);
@@ -98,7 +120,12 @@ void SensorSession::open(const SensorAddress& address, int connectTimeoutMs) {
         if (t != transport_.get()) return;
         const SignalScope scope(inTransportSignal_);
         setState(State::Lost);
-        if (done_) finish(ExchangeStatus::Closed);
+        // An answer that was complete and only waited for the line to stay quiet is complete: no
+        // byte can follow it any more.
+        if (done_ && settle_.isActive())
+            settle();
+        else if (done_)
+            finish(ExchangeStatus::Closed);
         // The exchange's owner may have closed the session in its callback: that close is no loss.
         if (t != transport_.get()) return;
         emit lost();
@@ -149,8 +176,23 @@ void SensorSession::exchange(const ExchangeRequest& request, Done done) {
     }
     QIODevice& io = transport_->io();
     // Whatever the line delivered before this request cannot be its answer.
-    droppedBytes_ += static_cast<quint64>(io.bytesAvailable());
-    transport_->discardPending();
+    const qint64 stale = transport_->discardPending();
+    const qint64 stray = stray_ + stale;
+    stray_ = 0;
+    if (stray > 0) {
+        r.strayBefore = static_cast<int>(std::min<qint64>(stray, 1 << 30));
+        qCInfo(lcLink).noquote() << QString::fromStdString(address_.label()) << ":" << stray
+                                 << "stray bytes dropped before a request";
+    }
+    if (stale > 0) {
+        dropUnasked(stale);
+        if (flooded_) {
+            // The flood watch cut the line off.
+            r.status = ExchangeStatus::Closed;
+            deliverLater(std::move(r), std::move(done));
+            return;
+        }
+    }
 
     clock_.start();
     const qint64 n = io.write(request.frame);
@@ -165,6 +207,9 @@ void SensorSession::exchange(const ExchangeRequest& request, Done done) {
     done_ = std::move(done);
     frameLeft_ = false;
     written_ = static_cast<int>(n);
+    // A byte right behind the answer makes it too long, also in a stream.
+    settleMs_ = std::max(request.settleMs, transport_->trailingByteMs());
+    if (request.answerBytes > 0) transport_->expectBytes(request.answerBytes);
     limit_.start(request.answerBytes > 0 ? static_cast<int>(std::ceil(request.limitSeconds * 1000.0))
                                          : request.writeLimitMs);
 }
@@ -182,8 +227,10 @@ void SensorSession::onReadyRead() {
     QIODevice& io = transport_->io();
     if (!done_ || result_.expected == 0) {
         // Nobody asked for these.
-        droppedBytes_ += static_cast<quint64>(io.bytesAvailable());
-        io.skip(io.bytesAvailable());
+        const qint64 n = io.bytesAvailable();
+        io.skip(n);
+        stray_ += n;
+        dropUnasked(n);
         return;
     }
     const int wanted = result_.expected - static_cast<int>(result_.answer.size());
@@ -191,40 +238,87 @@ void SensorSession::onReadyRead() {
         const QByteArray got = io.read(wanted);
         result_.answer += got;
         result_.received += static_cast<int>(got.size());
-        if (result_.answer.size() < result_.expected) return;
+        if (result_.answer.size() < result_.expected) {
+            transport_->expectBytes(result_.expected - static_cast<int>(result_.answer.size()));
+            return;
+        }
     }
     // The count is reached: anything behind it makes the answer too long.
     const qint64 surplus = io.bytesAvailable();
     if (surplus > 0) {
-        result_.received += static_cast<int>(std::min<qint64>(surplus, 1 << 20));
-        io.skip(surplus);
-        finish(ExchangeStatus::TooLong);
+        takeSurplus(surplus);
         return;
     }
     if (settle_.isActive()) return;
-    if (transport_->settleMs() > 0)
-        settle_.start(transport_->settleMs());
-    else
+    if (settleMs_ > 0) {
+        // Any byte now is one too many: wake for the first.
+        transport_->expectBytes(1);
+        settle_.start(settleMs_);
+    } else {
         finish(ExchangeStatus::Complete);
+    }
+}
+
+void SensorSession::takeSurplus(qint64 surplus) {
+    QIODevice& io = transport_->io();
+    result_.received += static_cast<int>(std::min<qint64>(surplus, 1 << 20));
+    io.skip(surplus);
+    droppedBytes_ += static_cast<quint64>(surplus);
+    finish(ExchangeStatus::TooLong);
 }
 
 void SensorSession::settle() {
     settle_.stop();
     if (!done_) return;
-    QIODevice& io = transport_->io();
-    const qint64 surplus = io.bytesAvailable();
+    const qint64 surplus = transport_->io().bytesAvailable();
     if (surplus > 0) {
-        result_.received += static_cast<int>(std::min<qint64>(surplus, 1 << 20));
-        io.skip(surplus);
-        finish(ExchangeStatus::TooLong);
+        takeSurplus(surplus);
         return;
     }
     finish(ExchangeStatus::Complete);
 }
 
+void SensorSession::dropUnasked(qint64 count) {
+    droppedBytes_ += static_cast<quint64>(count);
+    if (flooded_ || count <= 0) return;
+    if (!floodWindow_.isValid()) floodWindow_.start();
+    const qint64 ms = floodWindow_.elapsed();
+    if (ms >= 2 * kFloodWindowMs) {
+        // A quiet window passed: whatever came before was a burst.
+        floodedWindows_ = 0;
+        floodWindowBytes_ = 0;
+        floodWindow_.start();
+    } else if (ms >= kFloodWindowMs) {
+        floodedWindows_ = floodWindowBytes_ >= kFloodBytesPerWindow ? floodedWindows_ + 1 : 0;
+        floodWindowBytes_ = 0;
+        floodWindow_.start();
+    }
+    floodWindowBytes_ += count;
+    if (floodedWindows_ >= kFloodWindows) cutOffFlood();
+}
+
+void SensorSession::cutOffFlood() {
+    flooded_ = true;
+    qCInfo(lcLink).noquote() << QString::fromStdString(address_.label()) << ": closed after"
+                             << droppedBytes_ << "bytes nobody asked for";
+    // Reading stops now; the owner hears of the loss from the loop, never from inside a call.
+    SensorTransport* t = transport_.get();
+    t->close();
+    setState(State::Lost);
+    QTimer::singleShot(0, this, [this, t] {
+        if (t != transport_.get() || state_ != State::Lost) return;
+        const SignalScope scope(inTransportSignal_);
+        if (done_) finish(ExchangeStatus::Closed);
+        if (t != transport_.get()) return;
+        emit lost();
+    });
+}
+
 void SensorSession::finish(ExchangeStatus status) {
     limit_.stop();
     settle_.stop();
+    // Between exchanges every byte is read (and dropped) as it comes.
+    if (transport_ && result_.expected > 0) transport_->expectBytes(1);
     if (status == ExchangeStatus::Complete && !frameLeft_) {
         // An answer can come before the write is confirmed: the frame did leave.
         frameLeft_ = true;

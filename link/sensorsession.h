@@ -6,7 +6,11 @@
 //
 // The rules of a hostile line hold for every exchange:
 // - an answer is exactly the expected length or the exchange failed; nothing false is handed on;
-// - bytes nobody asked for are read and dropped as they come (memory stays bounded);
+// - bytes nobody asked for are read and dropped as they come (memory stays bounded); bytes found in
+//   the line before a request are counted in the result and the log; a peer that keeps flooding the
+//   line is cut off and reported once as lost;
+// - an answer that is kept or sent on by itself may ask for the line to stay quiet for a while after
+//   its last byte, so that bytes that come late behind it make it too long instead of shifted;
 // - a line that goes away ends the running exchange at once and is reported once (lost());
 //   exchanges asked for later fail at once;
 // - the wait is the event loop's: no core is kept busy.
@@ -51,6 +55,10 @@ struct ExchangeRequest {
     int answerBytes = 0;       // 0: no answer; the exchange ends when the frame has left
     double limitSeconds = 3.0; // for the answer, from the moment the frame was handed to the line
     int writeLimitMs = 2000;   // for the frame to leave
+    // After the last byte of the answer the line must stay quiet this long (within the limit), or
+    // the answer is too long. 0: taken as soon as no byte follows right behind the count (frames of
+    // a stream, whose next request finds any later stray bytes).
+    int settleMs = 0;
 };
 
 struct ExchangeResult {
@@ -59,6 +67,8 @@ struct ExchangeResult {
     int expected = 0;   // answerBytes of the request
     int received = 0;   // every byte that arrived for it, also beyond the answer
     int written = 0;    // request bytes that left, or a negative code of link/linkerrors.h
+    int strayBefore = 0; // bytes found in the line before the request (dropped): in a stream of
+                         // frames they make the frame before this one suspect
     double seconds = 0; // from the request to the end
     bool ok() const { return status == ExchangeStatus::Complete; }
     // Bytes still missing: 0 complete, > 0 short, < 0 too many.
@@ -94,6 +104,11 @@ public:
 
     // Bytes dropped so far: stale bytes found before a request and unasked bytes between exchanges.
     quint64 droppedBytes() const { return droppedBytes_; }
+    // Bytes the line delivered since the last exchange ended, nobody asked for them (dropped); the
+    // next exchange reports them with the stale ones as strayBefore.
+    qint64 strayBytes() const { return stray_; }
+    // The last loss was the session's own cut: the peer sent bytes nobody asked for without end.
+    bool flooded() const { return flooded_; }
 
 signals:
     void opened(int code);
@@ -107,13 +122,22 @@ private:
     void finish(ExchangeStatus status);
     void deliverLater(ExchangeResult result, Done done);
     void settle();
+    void takeSurplus(qint64 surplus);
+    void dropUnasked(qint64 count);
+    void cutOffFlood();
 
     std::unique_ptr<SensorTransport> transport_;
     SensorAddress address_;
     State state_ = State::Closed;
     int openCode_ = 0;
     quint64 droppedBytes_ = 0;
+    qint64 stray_ = 0;
     int inTransportSignal_ = 0;
+    // Flood watch: unasked bytes per window, and how many windows in a row were over the bound.
+    QElapsedTimer floodWindow_;
+    qint64 floodWindowBytes_ = 0;
+    int floodedWindows_ = 0;
+    bool flooded_ = false;
 
     // The running exchange.
     Done done_;
@@ -123,4 +147,5 @@ private:
     QTimer settle_;
     bool frameLeft_ = false;
     int written_ = 0;
+    int settleMs_ = 0;
 };

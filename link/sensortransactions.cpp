@@ -4,6 +4,19 @@
 #include <cstring>
 #include <memory>
 
+int AnswerSettleMs(uint16_t order) {
+    switch (order) {
+    case ORDER_VERSION:
+    case ORDER_READ_RAM:
+    case ORDER_READ_EEPROM:
+    case ORDER_GET_CF:
+    case ORDER_RECORD:
+        return kKeptAnswerSettleMs;
+    default:
+        return 0;
+    }
+}
+
 ExchangeRequest MakeRequest(const SensorSession& session, const unsigned char* frame, int answerBytes,
                             const ExchangeLimits& limits) {
     ExchangeRequest r;
@@ -12,6 +25,7 @@ ExchangeRequest MakeRequest(const SensorSession& session, const unsigned char* f
     r.limitSeconds =
         session.address().kind == SensorAddress::Serial ? limits.serialSeconds : limits.tcpSeconds;
     r.writeLimitMs = limits.writeLimitMs;
+    if (answerBytes > 0) r.settleMs = AnswerSettleMs(DecodeWord(frame, 1));
     return r;
 }
 

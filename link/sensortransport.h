@@ -23,11 +23,17 @@ public:
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
     virtual QIODevice& io() = 0;
-    // Drops whatever the line delivered and nobody asked for yet (and, on a serial line, what the
-    // driver still holds on both sides).
-    virtual void discardPending() = 0;
-    // How long the line is watched after the expected count arrived, for bytes right behind it.
-    virtual int settleMs() const = 0;
+    // Drops whatever the line delivered and nobody asked for yet (on a serial line also what the
+    // driver still holds); returns how many bytes that was.
+    virtual qint64 discardPending() = 0;
+    // The next count worth waking for: the line may hold bytes back until that many are in, instead
+    // of reporting each one (a serial line waits by the line's own timing). 1 between exchanges.
+    virtual void expectBytes(int count) { (void)count; }
+    // Takes in at once whatever the line holds back (readyRead follows from inside this call).
+    virtual void readHeldBytes() {}
+    // How long a byte sent right behind a complete answer may take to follow it: 0 where bytes sent
+    // together are read together (TCP), three character times on a serial line.
+    virtual int trailingByteMs() const { return 0; }
     // Code for a write refused or not finished in time.
     virtual int writeFailedCode() const = 0;
     // Code for "nothing open to write to".

@@ -1,6 +1,10 @@
 // The RS-232 line: a QSerialPort driven by its signals. A device that hangs up, fails or is
 // removed keeps reporting itself readable; it is closed at once (from the event loop, never inside
 // one of the port's own signals) and reported once as lost.
+//
+// While an answer is awaited the driver holds the bytes back until the count that is due is in
+// (termios VMIN with VTIME 0 makes the device readable only then), so a frame costs a few wakeups
+// instead of several system calls per byte; a hang-up still wakes at once.
 #include "link/linkerrors.h"
 #include "link/sensortransport.h"
 
@@ -8,13 +12,20 @@
 #include <QSerialPort>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
+
+#ifndef _WIN32
+#include <sys/ioctl.h>
+#include <termios.h>
+#endif
+
 namespace {
 
-// A few byte times at 19200 baud: bytes right behind a complete answer (junk sent before it, a
-// longer answer) make it too long instead of being taken for its end.
-constexpr int kSettleMs = 2;
 // The input queue of the port; unasked bytes are dropped as they come.
 constexpr qint64 kInputQueueBytes = 1024;
+// The most bytes a driver can be asked to hold back (VMIN is one byte).
+constexpr int kMostHeldBytes = 255;
 
 int OpenErrorCode(QSerialPort::SerialPortError error) {
     switch (error) {
@@ -57,17 +68,51 @@ public:
     }
     bool isOpen() const override { return open_; }
     QIODevice& io() override { return port_; }
-    void discardPending() override {
-        if (!open_) return;
+    qint64 discardPending() override {
+        if (!open_) return 0;
+        const qint64 n = port_.bytesAvailable() + driverQueued();
+        if (n == 0) return 0;
         port_.clear(QSerialPort::Input);
         // A queue that was full stopped reading from the device; setting the size starts it again.
         port_.setReadBufferSize(kInputQueueBytes);
+        return n;
     }
-    int settleMs() const override { return kSettleMs; }
+    void expectBytes(int count) override {
+#ifndef _WIN32
+        const int wake = std::clamp(count, 1, kMostHeldBytes);
+        if (!port_.isOpen() || wake == heldFor_) return;
+        termios t{};
+        if (tcgetattr(static_cast<int>(port_.handle()), &t) != 0) return;
+        t.c_cc[VMIN] = static_cast<cc_t>(wake);
+        t.c_cc[VTIME] = 0;
+        if (tcsetattr(static_cast<int>(port_.handle()), TCSANOW, &t) == 0) heldFor_ = wake;
+#else
+        (void)count;
+#endif
+    }
+    int trailingByteMs() const override {
+        // Three character times of 10 bits (2 ms at 19200 baud): room for a driver or an adapter
+        // that hands the bytes on a moment apart.
+        return baud_ > 0 ? std::max(1, static_cast<int>(std::ceil(3.0 * 10000.0 / baud_))) : 2;
+    }
+    void readHeldBytes() override {
+        if (!open_) return;
+        expectBytes(1);
+        if (driverQueued() > 0) port_.waitForReadyRead(0);
+    }
     int writeFailedCode() const override { return RS_UNKNOWN_IO_ERROR; }
     int notOpenCode() const override { return RS_PORT_NOT_OPEN; }
 
 private:
+    // Bytes the driver holds that the port has not read yet.
+    qint64 driverQueued() {
+#ifndef _WIN32
+        int n = 0;
+        if (ioctl(static_cast<int>(port_.handle()), FIONREAD, &n) == 0) return n;
+#endif
+        return 0;
+    }
+
     int openNow() {
 #ifndef _WIN32
         if (!QFileInfo::exists(device_)) return RS_NO_PORT_FOUND;
@@ -84,6 +129,8 @@ private:
             return RS_INTERNAL_ERROR;
         }
         port_.clear(QSerialPort::AllDirections);
+        heldFor_ = 0;
+        expectBytes(1);
         return 0;
     }
     void loseLater() {
@@ -99,6 +146,7 @@ private:
     QString device_;
     int baud_;
     bool open_ = false;
+    int heldFor_ = 0; // the driver's wake count as last set
 };
 
 } // namespace

@@ -66,8 +66,11 @@ public:
     }
     bool isOpen() const override { return open_; }
     QIODevice& io() override { return socket_; }
-    void discardPending() override { socket_.skip(socket_.bytesAvailable()); }
-    int settleMs() const override { return 0; }
+    qint64 discardPending() override {
+        const qint64 n = socket_.bytesAvailable();
+        if (n > 0) socket_.skip(n);
+        return n;
+    }
     int writeFailedCode() const override { return kTCP_WriteFailed; }
     int notOpenCode() const override { return kTCP_NoConnectionEstablished; }
 

@@ -10,6 +10,13 @@ std::vector<Segment> ShapeAnswer(std::vector<uint8_t> answer, uint16_t order, co
         answer.resize(answer.size() - std::min<std::size_t>(answer.size(), std::max(f.shortBy, 0)));
         answer.insert(answer.end(), static_cast<std::size_t>(std::max(f.extraBytes, 0)), kExtraByte);
         answer.insert(answer.begin(), static_cast<std::size_t>(std::max(f.junkBefore, 0)), kJunkByte);
+        Segment tail;
+        if (f.lateTailBytes > 0 && f.trickleMs <= 0) {
+            const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(f.lateTailBytes), answer.size());
+            tail.delaySeconds = std::max(f.lateTailMs, 0) / 1000.0;
+            tail.bytes.assign(answer.end() - static_cast<std::ptrdiff_t>(n), answer.end());
+            answer.resize(answer.size() - n);
+        }
         const bool trickle = f.trickleMs > 0;
         const std::size_t pieces = trickle ? answer.size()
                                            : std::clamp<std::size_t>(std::max(f.segments, 1), 1,
@@ -25,6 +32,7 @@ std::vector<Segment> ShapeAnswer(std::vector<uint8_t> answer, uint16_t order, co
             out.push_back(std::move(s));
             from = to;
         }
+        if (!tail.bytes.empty()) out.push_back(std::move(tail));
     } else {
         out.push_back({0.0, std::move(answer)});
     }

@@ -13,6 +13,10 @@ struct FaultPlan {
     int delayMs = 0;         // waits before answering
     int trickleMs = 0;       // sends an answer one byte at a time, this many ms apart
     int junkBefore = 0;      // sends N junk bytes right before an answer
+    int lateTailBytes = 0;   // holds the last N bytes of an answer back ...
+    int lateTailMs = 100;    // ... this long (a USB adapter's latency, a TCP segment boundary)
+    bool flood = false;      // TCP: from 50 ms after its first answer sends unasked bytes without
+                             // end, as fast as the connection takes them
     int closeAfter = 0;      // TCP: closes the connection after K frames (0 = never); pty: goes silent
     bool hangUp = false;     // ... and the close is hard: TCP resets, the pty hangs up (device gone)
     int unaskedBytes = 0;    // sends N bytes nobody asked for after each answer ...

@@ -87,10 +87,12 @@ std::string SimUsage() {
            "  --split K[:MS]          send every answer in K pieces, MS ms apart (default 50)\n"
            "  --trickle MS            send every answer one byte at a time, MS ms apart\n"
            "  --junk-before N         send N junk bytes right before every answer\n"
+           "  --late-tail N[:MS]      hold the last N bytes of every answer back MS ms (default 100)\n"
            "  --delay MS              wait MS ms before every answer\n"
            "  --close-after K         close a TCP connection after K requests; the serial line goes silent\n"
            "  --hang-up               with --close-after: reset the TCP connection, hang up the serial line\n"
            "  --unasked N[:MS]        send N unasked bytes MS ms after every answer (default 10)\n"
+           "  --flood                 TCP: from 50 ms after the first answer send unasked bytes without end\n"
            "  --fault-order ORDER     let the answer faults hit only this order\n"
            "  --trace                 print \"order N\" for every request frame received; with several\n"
            "                          sensors \"NAME order N\", NAME the sensor's HOST:PORT or PATH-K\n"
@@ -107,6 +109,10 @@ bool ParseSimCommandLine(const std::vector<std::string>& args, SimCommandLine& o
         }
         if (opt == "--no-answer") {
             out.faults.noAnswer = true;
+            continue;
+        }
+        if (opt == "--flood") {
+            out.faults.flood = true;
             continue;
         }
         if (opt == "--hang-up") {
@@ -154,6 +160,9 @@ bool ParseSimCommandLine(const std::vector<std::string>& args, SimCommandLine& o
             ok = ParseCount(value, f.trickleMs);
         } else if (opt == "--junk-before") {
             ok = ParseCount(value, f.junkBefore);
+        } else if (opt == "--late-tail") {
+            f.lateTailMs = 100;
+            ok = ParseCountPair(value, f.lateTailBytes, f.lateTailMs);
         } else if (opt == "--delay") {
             ok = ParseCount(value, f.delayMs);
         } else if (opt == "--close-after") {

@@ -10,10 +10,15 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 
 #include <sys/socket.h>
 
 namespace {
+
+// A flooding sensor keeps this much unasked output waiting in its socket.
+constexpr qint64 kFloodChunkBytes = 256 * 1024;
+constexpr int kFloodStartMs = 50;
 
 // Closes with a reset, as a sensor that restarts mid-answer does: no orderly end of the stream.
 void ResetConnection(QTcpSocket* socket) {
@@ -60,6 +65,7 @@ public:
             socket->deleteLater();
         }
         clients_.clear();
+        flooding_.clear();
     }
 
     void resetConnections() {
@@ -69,6 +75,7 @@ public:
             socket->deleteLater();
         }
         clients_.clear();
+        flooding_.clear();
     }
 
     void sendUnasked(std::size_t count) {
@@ -86,7 +93,14 @@ private:
             clients_[socket] = std::make_unique<SimSession>(sensor_, faults_, 0);
             QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
             QObject::connect(socket, &QTcpSocket::disconnected, this, [this, socket] { drop(socket); });
+            QObject::connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { floodOn(socket); });
         }
+    }
+
+    // Once a flooding sensor has answered, its output never runs dry.
+    void floodOn(QTcpSocket* socket) {
+        if (!faults_().flood || !flooding_.count(socket) || socket->bytesToWrite() >= kFloodChunkBytes) return;
+        socket->write(QByteArray(kFloodChunkBytes, static_cast<char>(kUnaskedByte)));
     }
 
     void read(QTcpSocket* socket) {
@@ -100,6 +114,7 @@ private:
 
     void drop(QTcpSocket* socket) {
         clients_.erase(socket);
+        flooding_.erase(socket);
         socket->deleteLater();
     }
 
@@ -109,14 +124,22 @@ private:
         std::vector<QTcpSocket*> closing;
         for (auto& [socket, session] : clients_) {
             const std::vector<uint8_t> due = session->takeDue(now);
-            if (!due.empty())
+            if (!due.empty()) {
                 socket->write(reinterpret_cast<const char*>(due.data()), static_cast<qint64>(due.size()));
+                // The flood follows the first answer a moment later, apart from it.
+                if (faults_().flood && !flooding_.count(socket))
+                    QTimer::singleShot(kFloodStartMs, socket, [this, socket] {
+                        if (!clients_.count(socket) || !flooding_.insert(socket).second) return;
+                        floodOn(socket);
+                    });
+            }
             if (session->closeDue())
                 closing.push_back(socket);
             else
                 next = std::min(next, session->nextDue());
         }
         for (QTcpSocket* socket : closing) {
+            flooding_.erase(socket);
             const bool reset = clients_[socket]->hardClose();
             clients_.erase(socket);
             QObject::disconnect(socket, nullptr, this, nullptr);
@@ -141,6 +164,7 @@ private:
     QTcpServer server_;
     QTimer timer_;
     std::map<QTcpSocket*, std::unique_ptr<SimSession>> clients_;
+    std::set<QTcpSocket*> flooding_;
 };
 
 TcpRunner::TcpRunner(SimulatedSensor& sensor, std::function<FaultPlan()> faults, SimLoop& loop)

@@ -97,7 +97,10 @@ TEST_P(CalibFaultTest, endsInItsLimitWithOneReportAndWorksAgainOnceHealed) {
     const bool delivered = run();
     const double elapsed = Timer() - t0;
 
-    EXPECT_EQ(delivered, hue3::test::Delivers(fault));
+    if (getsCf())
+        EXPECT_EQ(delivered, hue3::test::Delivers(fault));
+    else if (!hue3::test::EitherInStream(fault))
+        EXPECT_EQ(delivered, hue3::test::TakenInStream(fault));
     EXPECT_LT(elapsed, calib::kAnswerWaitSeconds + lineSeconds() + kMargin);
     EXPECT_EQ(transactionState.poll, 0);
     if (!delivered) {

@@ -106,15 +106,38 @@ TEST_F(OrdersTest, everyFrameShowsItsValuesAndBothSpreads) {
     }
 }
 
-TEST_F(OrdersTest, goPollsWithoutPauseUntilStopAndShowsTheLastFrame) {
-    stopAfterDataFrames(20);
+// Over TCP the sensor would answer thousands of frames a second: GO asks for one per screen refresh
+// and shows each as it comes, never a frame it showed before.
+TEST_F(OrdersTest, goOverTcpPollsOncePerScreenRefreshAndShowsEachFrameItPolls) {
+    SceneSettings scene = WhiteTarget();
+    scene.noise = 300; // every frame differs from the one before
+    sensor.setScene(scene);
+    hue3::test::PaintWatch paints(widget(PANEL_RAWDISPGREEN));
+    // Whenever the readout changes it shows the newest answer.
+    int changes = 0;
+    int stale = 0;
+    int lastShown = value(PANEL_RAWDISPGREEN);
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const int shown = value(PANEL_RAWDISPGREEN);
+        if (shown == lastShown) return;
+        ++changes;
+        if (shown != calib::calibFrame.dataRawG) ++stale;
+        lastShown = shown;
+    });
+    watch.start(1);
+    stopAfterDataFrames(60);
     const double start = Timer();
     press(PANEL_BUTTONGO);
     const double took = Timer() - start;
     const int frames = count(ORDER_DATA);
-    EXPECT_GE(frames, 20);
-    // Loopback exchanges one after another, no 50 ms pause between them.
-    EXPECT_LT(took / frames, 0.010);
+    EXPECT_GE(frames, 60);
+    EXPECT_LE(frames, took * 60 + 1) << "no more exchanges than screen refreshes: " << frames << " in "
+                                     << took << " s";
+    EXPECT_GT(frames / took, 40.0) << "still about one frame per refresh";
+    EXPECT_LE(paints.paints, frames + 1) << "nothing drawn without a new frame";
+    EXPECT_GT(changes, frames / 2);
+    EXPECT_EQ(stale, 0);
     EXPECT_EQ(transactionState.poll, 0);
     EXPECT_EQ(value(PANEL_RAWDISPGREEN), calib::calibFrame.dataRawG);
     EXPECT_GT(calib::calibFrame.dataRawG, 0);

@@ -5,6 +5,7 @@
 #include "calib/calcfactors.h"
 #include "calib/caliborders.h"
 #include "calib/sequences.h"
+#include "link/sensortransactions.h"
 #include "rte/core/comports.h"
 #include "sim/eepromfile.h"
 #include "tests/calib/calibfixture.h"
@@ -46,6 +47,33 @@ protected:
             dimmed.push_back(attribute(control, ATTR_DIMMED));
         return dimmed;
     }
+    // Stray bytes behind the frames of a calculation (sent unasked right after each, or the rest of a
+    // frame taken one word out of place coming late): the frames are suspect, the calculation fails
+    // and the factor boxes keep what they showed, which are sent unchanged.
+    void expectStrayBytesFailTheCalculation() {
+        const FaultPlan plans[] = {
+            {.unaskedBytes = 2, .unaskedDelayMs = 5},
+            {.junkBefore = 2, .lateTailBytes = 2, .lateTailMs = 5, .onlyOrder = ORDER_DATA},
+            {.junkBefore = 2, .lateTailBytes = 2, .lateTailMs = 100, .onlyOrder = ORDER_DATA},
+        };
+        for (const FaultPlan& plan : plans) {
+            SCOPED_TRACE("unasked " + std::to_string(plan.unaskedBytes) + ", late tail after " +
+                         std::to_string(plan.lateTailMs) + " ms");
+            setFactorBoxes(1111, 1222, 1333);
+            server.setFaults(plan);
+            popups.clear();
+            popups.queueConfirm(1);
+            stopAfterDataFrames(count(ORDER_DATA) + calib::kCalcFrames + 5);
+            press(PANEL_BUTTONCALCCF);
+            ASSERT_GE(popups.popups().size(), 2u);
+            EXPECT_EQ(popups.popups()[1].text, "CALIBRATION FAILED!");
+            EXPECT_EQ(factorBoxes(), (std::vector<int>{1111, 1222, 1333}));
+            EXPECT_EQ(sensor.factors(), (FactorWords{1111, 1222, 1333}));
+            server.setFaults(FaultPlan{});
+            DelayWithEvents(0.3);
+        }
+    }
+
     // The sensor drops off during FINISH CALIBRATION after the frame of row 7: the 10th write fails.
     // The set is not stored, the loss is reported once with the news that the parameters were not
     // all sent, the steps after it fail at once without waiting, and the tool is not left busy.
@@ -175,7 +203,8 @@ TEST_F(SequencesTest, finishPausesHalfASecondAfterTheParameterSendAndAfterTheFac
     const double took = Timer() - start;
     EXPECT_EQ(sensor.received().size(), 36u);
     EXPECT_GE(took, 2 * calib::kStepWaitSeconds);
-    EXPECT_LT(took, 2 * calib::kStepWaitSeconds + 0.3);
+    // The factors and the version read back each wait for the line to settle behind them.
+    EXPECT_LT(took, 2 * calib::kStepWaitSeconds + 2 * kKeptAnswerSettleMs / 1000.0 + 0.3);
 
     // The wait sleeps: half a second passes with next to no processor time spent.
     const double waitStart = Timer();
@@ -296,6 +325,24 @@ TEST_F(SerialSequencesTest, timeoutAtFrame57FailsTheCalculationAndKeepsTheFactor
 }
 
 // An open port with no sensor behind it: the writes go out without a word, the reads time out.
+TEST_F(SequencesTest, strayBytesBehindFramesFailTheCalculationOverTcp) {
+    expectStrayBytesFailTheCalculation();
+}
+
+// RS-232 at the line's own pace: the frames of a calculation come back to back.
+class PacedSerialSequencesTest : public SerialSequencesTest {
+protected:
+    SimServerOptions serverOptions() override {
+        SimServerOptions options = SerialSequencesTest::serverOptions();
+        options.baud = 19200;
+        return options;
+    }
+};
+
+TEST_F(PacedSerialSequencesTest, strayBytesBehindFramesFailTheCalculationOverRs232) {
+    expectStrayBytesFailTheCalculation();
+}
+
 TEST_F(SerialSequencesTest, finishWithoutAnsweringSensorReportsOnlyTheReads) {
     server.setFaults(FaultPlan{.noAnswer = true});
     press(PANEL_BUTTONFINISHCALIB);

@@ -116,6 +116,23 @@ TEST_F(ProgramLinkTest, serverClosingTheConnectionIsReportedOnce) {
     EXPECT_EQ(popups.popups.size(), 1u);
 }
 
+TEST_F(ProgramLinkTest, aSensorFloodingTheConnectionIsCutOffAndReportedOnce) {
+    StartTcp();
+    FaultPlan f;
+    f.flood = true;
+    server.setFaults(f);
+    Exchange(ORDER_DATA, 32);
+    EXPECT_EQ(linkExchange.bytesToRead, 0) << "the flood starts after this answer";
+    EXPECT_TRUE(WaitFor([] { return LinkClosed(); }, 8.0));
+    DelayWithEvents(0.2);
+    ASSERT_EQ(popups.popups.size(), 1u);
+    EXPECT_EQ(popups.popups[0].title, "TCP Client");
+    EXPECT_NE(popups.popups[0].text.find("nobody asked for"), std::string::npos) << popups.popups[0].text;
+    EXPECT_EQ(StatusTexts().back(), "INTERFACE CLOSED");
+    ReportLinkClosed();
+    EXPECT_EQ(popups.popups.size(), 1u) << "reported once";
+}
+
 TEST_F(ProgramLinkTest, attentionPopupBeforeAnyVersionWasReadHasATitle) {
     StartTcp();
     linkData.version[0] = '\0';

@@ -12,6 +12,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iostream>
 #include <vector>
 
 namespace {
@@ -116,6 +118,56 @@ TEST_F(LinkTcpTest, unaskedBytesAreDroppedAndLaterAnswersStayAligned) {
         EXPECT_TRUE(r.ok()) << flood;
         EXPECT_EQ(Text(r), SimulatedSensor::DefaultVersionText()) << flood;
     }
+}
+
+// Resident memory of this process (the simulated sensor included), in bytes.
+long ResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    long kb = 0;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            status >> kb;
+            return kb * 1024;
+        }
+        status.ignore(1 << 12, '\n');
+    }
+    return 0;
+}
+
+TEST_F(LinkTcpTest, aPeerFloodingWithoutEndIsCutOffOnceWithBoundedMemory) {
+    FaultPlan f;
+    f.flood = true;
+    server.setFaults(f);
+    const ExchangeResult first = RunExchange(session, ORDER_DATA);
+    ASSERT_TRUE(first.ok()) << "the flood starts after this answer: " << ExchangeStatusText(first.status);
+    Serve(0.5);
+    const long rss0 = ResidentBytes();
+    const double cpu0 = ThreadCpuSeconds();
+    long peak = rss0;
+    ASSERT_TRUE(ServeUntil(
+        [&] {
+            peak = std::max(peak, ResidentBytes());
+            return losses > 0;
+        },
+        8.0))
+        << "the flood is cut off";
+    EXPECT_TRUE(session.flooded());
+    EXPECT_FALSE(session.isOpen());
+    EXPECT_GT(session.droppedBytes(), 3u * 256 * 1024);
+    std::cout << "[ flood    ] " << session.droppedBytes() / 1e6 << " MB dropped, resident "
+              << (peak - rss0) / 1e6 << " MB more, " << ThreadCpuSeconds() - cpu0 << " s CPU\n";
+    EXPECT_LT(peak - rss0, 8L << 20) << "memory stays bounded while the flood is dropped";
+    Serve(0.5);
+    EXPECT_EQ(losses, 1) << "reported once";
+    const ExchangeResult r = RunExchange(session, ORDER_VERSION);
+    EXPECT_EQ(r.status, ExchangeStatus::NotOpen);
+
+    // The next connection is a new start.
+    server.setFaults(FaultPlan{});
+    ASSERT_EQ(OpenSession(session, TcpAddress(server.tcpPort())), 0);
+    EXPECT_FALSE(session.flooded());
+    EXPECT_TRUE(RunExchange(session, ORDER_VERSION).ok());
 }
 
 TEST_F(LinkTcpTest, longerAnswerFailsAndTheNextAnswerStaysAligned) {

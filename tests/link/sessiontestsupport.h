@@ -99,10 +99,7 @@ Frame(uint16_t order, uint16_t index = 0, const uint16_t* image = nullptr, Calib
 // One exchange to its end.
 inline ExchangeResult RunExchange(SensorSession& s, const std::array<unsigned char, kFrameBytes>& frame,
                                   int answerBytes, double limitSeconds = 3.0) {
-    ExchangeRequest r;
-    r.frame = QByteArray(reinterpret_cast<const char*>(frame.data()), static_cast<int>(frame.size()));
-    r.answerBytes = answerBytes;
-    r.limitSeconds = limitSeconds;
+    const ExchangeRequest r = MakeRequest(s, frame.data(), answerBytes, {limitSeconds, limitSeconds, 2000});
     Awaiter w;
     ExchangeResult result;
     s.exchange(r, [&](const ExchangeResult& x) {

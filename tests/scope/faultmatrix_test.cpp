@@ -288,7 +288,12 @@ TEST_P(FaultMatrixTest, endsInItsLimitWithOneReportAndWorksAgainOnceHealed) {
     const double cpu = ThreadCpuSeconds() - cpu0;
     ticker.stop();
 
-    EXPECT_EQ(delivered, hue3::test::Delivers(c.fault));
+    const bool stream =
+        c.exchange == Exchange::Go || c.exchange == Exchange::Zoom || c.exchange == Exchange::MeanValue;
+    const bool either = stream && hue3::test::EitherInStream(c.fault);
+    const bool delivers =
+        either ? delivered : stream ? hue3::test::TakenInStream(c.fault) : hue3::test::Delivers(c.fault);
+    EXPECT_EQ(delivered, delivers);
     EXPECT_LT(elapsed, limit + LineSeconds(c) + RunSeconds(c) + kMargin)
         << "the exchange outlived its wait limit";
     EXPECT_EQ(transactionState.poll, 0) << "no polling loop runs on after the exchange";
@@ -298,7 +303,7 @@ TEST_P(FaultMatrixTest, endsInItsLimitWithOneReportAndWorksAgainOnceHealed) {
     }
     // A loss noticed from the event loop is reported there, and the panels draw what the run left.
     DelayWithEvents(0.2);
-    if (!hue3::test::Delivers(c.fault)) {
+    if (!delivers) {
         if (LosesLine(c)) {
             EXPECT_EQ(text(PANEL_STATUS), "INTERFACE CLOSED");
             EXPECT_TRUE(LinkClosed());
@@ -341,6 +346,62 @@ std::vector<MatrixCase> AllCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Matrix, FaultMatrixTest, ::testing::ValuesIn(AllCases()), CaseName);
+
+// ---------------------------------------------------------------------------------------------
+// Polling loops whose frames are taken at their count (no frame waits for the line to settle):
+// stray bytes behind a frame, found before the next request, make that frame suspect, and the loop
+// ends with its report. The bytes are sent unasked right after each frame, or they are the rest of
+// a frame taken one word out of place, coming late.
+
+struct StreamCase {
+    Transport transport;
+    Exchange exchange;
+    bool lateTail;
+};
+
+class StrayBytesTest : public FaultFixture, public ::testing::WithParamInterface<StreamCase> {
+protected:
+    Transport transport() const override { return GetParam().transport; }
+};
+
+TEST_P(StrayBytesTest, strayBytesBehindAFrameEndThePollingWithItsReport) {
+    const StreamCase& c = GetParam();
+    server.setFaults(c.lateTail ? FaultPlan{.junkBefore = 2, .lateTailBytes = 2, .lateTailMs = 100,
+                                            .onlyOrder = ORDER_DATA}
+                                : FaultPlan{.unaskedBytes = 2, .unaskedDelayMs = 10});
+    // A loop that does not notice runs on: stopped here after a while, which fails the test.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { transactionState.poll = 0; });
+    guard.start(5000);
+    const double t0 = Timer();
+    press(c.exchange == Exchange::Go     ? PANEL_BUTTONGO
+          : c.exchange == Exchange::Zoom ? PANEL_BUTTONZOOM
+                                         : PANEL_BUTTONTEACHMEANVAL);
+    EXPECT_LT(Timer() - t0, 1.0) << "the loop ended at the suspect frame";
+    EXPECT_EQ(transactionState.poll, 0);
+    EXPECT_EQ(text(PANEL_STATUS), "TIMEOUT");
+    DelayWithEvents(0.2);
+    EXPECT_EQ(popups.count(PopupRecord::Message), 1u) << "one report";
+}
+
+std::vector<StreamCase> StreamCases() {
+    std::vector<StreamCase> cases;
+    for (Transport t : {Transport::Tcp, Transport::Pty})
+        for (Exchange e : {Exchange::Go, Exchange::Zoom, Exchange::MeanValue})
+            for (bool lateTail : {false, true})
+                cases.push_back({t, e, lateTail});
+    return cases;
+}
+
+std::string StreamCaseName(const ::testing::TestParamInfo<StreamCase>& info) {
+    static const char* const exchanges[] = {"Connect", "Get", "Go", "Zoom", "MeanValue", "Record"};
+    const StreamCase& c = info.param;
+    return std::string(c.transport == Transport::Tcp ? "Tcp" : "Pty") + "_" +
+           exchanges[static_cast<int>(c.exchange)] + (c.lateTail ? "_LateTail" : "_Unasked");
+}
+
+INSTANTIATE_TEST_SUITE_P(Matrix, StrayBytesTest, ::testing::ValuesIn(StreamCases()), StreamCaseName);
 
 // ---------------------------------------------------------------------------------------------
 // A parameter send that loses its line after row 11: the write of row 12 fails, nothing after it

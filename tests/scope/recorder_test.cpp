@@ -1,5 +1,6 @@
 // The recorder against the simulated sensor: its panel and modes, the record file and its popups,
 // the record loop with its wait, polling and manual records, time-outs and failed writes.
+#include "link/sensortransactions.h"
 #include "tests/scope/recorderfixture.h"
 
 #include "rte/controls/graph.h"
@@ -385,8 +386,9 @@ TEST_F(RecorderTest, manualRecordsCountFromZeroAndHoldTheLastFrame) {
     ASSERT_EQ(written.size(), 5u);
     EXPECT_EQ(fields(written[4])[2], duringPoll);
     EXPECT_EQ(recp(RECP_DISPRECORDEDVALUES), 4);
-    // About one request per 50 ms pause plus the exchange.
-    EXPECT_GE(recordRequests(), 6);
+    // About one request per 50 ms pause plus the exchange, whose answer (a recorder line) waits for
+    // the line to settle behind it.
+    EXPECT_GE(recordRequests(), 700 / (50 + kKeptAnswerSettleMs) - 1);
     EXPECT_LE(recordRequests(), 15);
     EXPECT_EQ(attribute(RECP_BUTTONSTARTPOLLING, ATTR_DIMMED, panels.recp), 0);
     EXPECT_EQ(recorderGraph.xCounter, 4);

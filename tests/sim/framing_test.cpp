@@ -39,7 +39,7 @@ TEST(FaultShapingTest, answersAreShapedAsThePlanSays) {
         std::vector<std::size_t> pieceSizes;
         std::vector<double> delays;
     };
-    FaultPlan shortBy, extra, split, delayed, unasked, none, otherOrder;
+    FaultPlan shortBy, extra, split, delayed, unasked, none, otherOrder, lateTail;
     shortBy.shortBy = 5;
     extra.extraBytes = 3;
     split.segments = 3;
@@ -49,10 +49,14 @@ TEST(FaultShapingTest, answersAreShapedAsThePlanSays) {
     none.noAnswer = true;
     otherOrder.noAnswer = true;
     otherOrder.onlyOrder = 3;
+    lateTail.junkBefore = 2;
+    lateTail.lateTailBytes = 2;
+    lateTail.lateTailMs = 100;
     for (const Case& c : {Case{"short", shortBy, {27}, {0}}, Case{"extra", extra, {35}, {0}},
                           Case{"split", split, {10, 11, 11}, {0, 0.04, 0.04}},
                           Case{"delay", delayed, {32}, {0.25}}, Case{"unasked", unasked, {32, 7}, {0, 0.01}},
-                          Case{"none", none, {}, {}}, Case{"other order", otherOrder, {32}, {0}}}) {
+                          Case{"none", none, {}, {}}, Case{"other order", otherOrder, {32}, {0}},
+                          Case{"junk, late tail", lateTail, {32, 2}, {0, 0.1}}}) {
         const auto pieces = ShapeAnswer(answer, 5, c.plan);
         ASSERT_EQ(pieces.size(), c.pieceSizes.size()) << c.name;
         for (std::size_t i = 0; i < pieces.size(); ++i) {
@@ -62,6 +66,7 @@ TEST(FaultShapingTest, answersAreShapedAsThePlanSays) {
     }
     EXPECT_TRUE(ShapeAnswer({}, 1, unasked).empty()) << "stores answer nothing";
     EXPECT_EQ(ShapeAnswer(answer, 5, extra).front().bytes.back(), kExtraByte);
+    EXPECT_EQ(ShapeAnswer(answer, 5, lateTail).front().bytes.front(), kJunkByte);
 }
 
 } // namespace

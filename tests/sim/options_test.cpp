@@ -51,6 +51,9 @@ TEST(SimOptionsTest, parsesTransportsModelAndFaults) {
                                      "40",
                                      "--junk-before",
                                      "7",
+                                     "--late-tail",
+                                     "2:30",
+                                     "--flood",
                                      "--unasked",
                                      "9",
                                      "--fault-order",
@@ -81,6 +84,9 @@ TEST(SimOptionsTest, parsesTransportsModelAndFaults) {
     EXPECT_TRUE(f.hangUp);
     EXPECT_EQ(f.trickleMs, 40);
     EXPECT_EQ(f.junkBefore, 7);
+    EXPECT_EQ(f.lateTailBytes, 2);
+    EXPECT_EQ(f.lateTailMs, 30);
+    EXPECT_TRUE(f.flood);
     EXPECT_EQ(f.unaskedBytes, 9);
     EXPECT_EQ(f.unaskedDelayMs, 10);
     EXPECT_EQ(f.onlyOrder, 5);

@@ -22,11 +22,15 @@ enum class Fault {
     ResetMidAnswer,
     HangUp,
     JunkBefore,
+    // Two junk bytes, then the answer with its last two bytes held back: the count is reached one
+    // word out of place and the rest comes late (a USB adapter's latency, a TCP segment boundary).
+    JunkTailSoon, // 5 ms late
+    JunkTailLate, // 100 ms late
 };
 
 inline std::vector<Fault> AllFaults() {
     std::vector<Fault> faults;
-    for (int f = 0; f <= static_cast<int>(Fault::JunkBefore); ++f)
+    for (int f = 0; f <= static_cast<int>(Fault::JunkTailLate); ++f)
         faults.push_back(static_cast<Fault>(f));
     return faults;
 }
@@ -34,7 +38,8 @@ inline std::vector<Fault> AllFaults() {
 inline std::string FaultName(Fault f) {
     static const char* const names[] = {"NoAnswer",       "Short",       "Long",      "Split",
                                         "Trickle",        "DelayInside", "DelayPast", "ClosedMidAnswer",
-                                        "ResetMidAnswer", "HangUp",      "JunkBefore"};
+                                        "ResetMidAnswer", "HangUp",      "JunkBefore",  "JunkTailSoon",
+                                        "JunkTailLate"};
     return names[static_cast<int>(f)];
 }
 
@@ -43,11 +48,29 @@ inline bool Delivers(Fault f) {
     return f == Fault::Split || f == Fault::DelayInside;
 }
 
+// The answer is complete by its count but out of place, its rest coming late behind it.
+inline bool LateTail(Fault f) {
+    return f == Fault::JunkTailSoon || f == Fault::JunkTailLate;
+}
+
+// A frame of a stream (GO, the zoom view, the mean-value panel) is taken as soon as its count is in;
+// the bytes behind it are found before the next request. Kept answers wait for the line to settle.
+inline bool TakenInStream(Fault f) {
+    return Delivers(f) || LateTail(f);
+}
+
+// A tail only a few milliseconds late may already be in when a stream's frame is read (too long)
+// or not yet (taken, the tail found before the next request): either outcome is right.
+inline bool EitherInStream(Fault f) {
+    return f == Fault::JunkTailSoon;
+}
+
 // How long after an exchange gave up at its limit the sensor may still be sending the answer it was
 // late with: that is not the answer to the next request.
 inline double StillSendingSeconds(Fault f, double limit) {
     if (f == Fault::Trickle) return 0.3 * limit;
     if (f == Fault::DelayPast) return 0.5;
+    if (LateTail(f)) return 0.2;
     return 0.0;
 }
 
@@ -103,6 +126,12 @@ inline FaultPlan PlanFor(Fault fault, const ExchangeShape& x) {
         break;
     case Fault::JunkBefore:
         f.junkBefore = 7;
+        break;
+    case Fault::JunkTailSoon:
+    case Fault::JunkTailLate:
+        f.junkBefore = 2;
+        f.lateTailBytes = 2;
+        f.lateTailMs = fault == Fault::JunkTailSoon ? 5 : 100;
         break;
     }
     return f;
