@@ -7,6 +7,7 @@
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <cmath>
 
@@ -76,6 +77,10 @@ QTableWidgetItem* RowHeaderItem(QTableWidget* table, int row) {
 
 int SetTableCellVal(int panel, int control, int column, int row, int value) {
     return SetCell(panel, control, column, row, value);
+}
+
+int SetTableCellVal(int panel, int control, int column, int row, const std::string& value) {
+    return SetCell(panel, control, column, row, QString::fromStdString(value));
 }
 
 int SetTableCellVal(int panel, int control, int column, int row, double value) {
@@ -167,6 +172,23 @@ int SetNumTableRows(int panel, int control, int rows) {
     if (rows < 0) return UIE_BAD_ATTRIBUTE;
     const QSignalBlocker block(table);
     table->setRowCount(rows);
+    return 0;
+}
+
+int WatchTableContents(int panel, int control, void (*changed)()) {
+    QTableWidget* table = nullptr;
+    if (const int rc = FindTable(panel, control, table); rc < 0) return rc;
+    // The model's signals are not blocked by the program's writes, which block only the table's.
+    auto* later = new QTimer(table);
+    later->setSingleShot(true);
+    later->setInterval(0);
+    QObject::connect(later, &QTimer::timeout, table, changed);
+    auto kick = [later] {
+        if (!later->isActive()) later->start();
+    };
+    QAbstractItemModel* model = table->model();
+    QObject::connect(model, &QAbstractItemModel::dataChanged, later, kick);
+    QObject::connect(model, &QAbstractItemModel::headerDataChanged, later, kick);
     return 0;
 }
 

@@ -64,6 +64,9 @@ constexpr Label kMainLabels[] = {
     {0, PANEL_DISPX, {"X", "s"}},
     {0, PANEL_DISPY, {"Y", "i"}},
     {0, PANEL_DISPINT, {"INT", "M"}},
+    {0, PANEL_QUALNOISEX, {"NOISE X", "NOISE s"}},
+    {0, PANEL_QUALNOISEY, {"NOISE Y", "NOISE i"}},
+    {0, PANEL_QUALNOISEINT, {"NOISE INT", "NOISE M"}},
 };
 constexpr Label kOtherPanelLabels[] = {
     {1, RECP_DISPX, {"X", "s"}},
@@ -205,6 +208,7 @@ void SetCalcmodeLabels() {
     SetAxisScalingMode(Main(), PANEL_GRAPHDATA1, VAL_LEFT_YAXIS, VAL_MANUAL, 0, kAxes[mode].yMax);
     SetAxisScalingMode(Main(), PANEL_GRAPHINT, VAL_LEFT_YAXIS, VAL_MANUAL, 0, kAxes[mode].intMax);
     ApplyItems(kSourceItems, mode);
+    SetTableColumnLabel(Main(), PANEL_SEPTABLE, 4, mode == 0 ? "INT BANDS" : "M BANDS");
     ApplyLabels(kOtherPanelLabels, mode);
     ApplyItems(kOtherPanelItems, mode);
     for (int c = 0; c < 3; ++c) {

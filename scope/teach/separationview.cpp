@@ -1,0 +1,191 @@
+#include "scope/teach/separationview.h"
+
+#include "rte/controls/graph.h"
+#include "rte/panels/userint.h"
+#include "rte/popups/helppopup.h"
+#include "scope/teach/rowcolors.h"
+#include "scope/voruvstate.h"
+#include "voruv_uir.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kAtRiskColour = 0xFFB4B4;
+constexpr int kCloseColour = 0xFFE08C;
+constexpr int kOkColour = 0xFFFFFF;
+constexpr int kLinkColour = 0x404040;
+constexpr int kColumns = 5;
+
+struct SeparationState {
+    separation::TeachRows rows{};
+    int active = 0;
+    int margin = separation::kDefaultMargin;
+    std::vector<separation::Pair> pairs;
+    int shownRows = 0;
+    // The pair chosen in the list, by its rows, and what marks it on the tolerance graph.
+    int chosenA = -1, chosenB = -1;
+    std::vector<int> marks;
+} g;
+
+int Main() {
+    return panels.panel;
+}
+
+int VerdictColour(separation::Verdict v) {
+    switch (v) {
+    case separation::Verdict::AtRisk:
+        return kAtRiskColour;
+    case separation::Verdict::Close:
+        return kCloseColour;
+    case separation::Verdict::Ok:
+        break;
+    }
+    return kOkColour;
+}
+
+std::string Decimal(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", separation::OneDecimal(value));
+    return text;
+}
+
+std::string Upper(const char* name) {
+    std::string s = name;
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+void ReadTable() {
+    for (int row = 0; row < static_cast<int>(kTeachRows); ++row)
+        for (int c = 0; c < static_cast<int>(kRowWords); ++c) {
+            int value = 0;
+            GetTableCellVal(Main(), PANEL_TEACHTABLE, c + 1, row + 1, value);
+            g.rows[row][c] = static_cast<uint16_t>(value);
+        }
+    GetCtrlVal(Main(), PANEL_MAXCOLNO, g.active);
+    GetCtrlVal(Main(), PANEL_SEPMARGIN, g.margin);
+}
+
+// Cells that already show the same text or colour are left alone, so an edit that moves a few
+// pairs repaints only those.
+void ShowList() {
+    const int n = static_cast<int>(g.pairs.size());
+    if (n != g.shownRows) {
+        SetNumTableRows(Main(), PANEL_SEPTABLE, n);
+        g.shownRows = n;
+    }
+    for (int k = 0; k < n; ++k) {
+        const separation::Pair& p = g.pairs[static_cast<std::size_t>(k)];
+        const std::string cells[kColumns] = {std::to_string(p.a) + "-" + std::to_string(p.b), Decimal(p.distance),
+                                             Decimal(p.margin), p.bandsOverlap ? "overlap" : "apart",
+                                             Upper(separation::VerdictName(p.verdict))};
+        const int colour = VerdictColour(p.verdict);
+        for (int c = 0; c < kColumns; ++c) {
+            SetTableCellVal(Main(), PANEL_SEPTABLE, c + 1, k + 1, cells[c]);
+            SetTableCellBgColor(Main(), PANEL_SEPTABLE, c + 1, k + 1, colour);
+        }
+    }
+}
+
+void ClearMarks() {
+    for (int plot : g.marks)
+        DeleteGraphPlot(Main(), PANEL_GRAPHDATA1, plot, VAL_DELAYED_DRAW);
+    g.marks.clear();
+}
+
+// Both circles drawn wider in their row colours and a line between their centres.
+void MarkChosenPair() {
+    ClearMarks();
+    if (g.chosenA < 0) return;
+    for (int row : {g.chosenA, g.chosenB}) {
+        const uint16_t* w = g.rows[row];
+        const int colour = rowColours.colorArray[row];
+        for (double grow : {-1.5, -0.75, 0.75, 1.5}) {
+            const double r = w[separation::kCto] + grow;
+            if (r <= 0) continue;
+            g.marks.push_back(PlotArc(Main(), PANEL_GRAPHDATA1, w[0] - r, w[1] - r, w[0] + r, w[1] + r, 0.0, 360.0,
+                                      colour));
+        }
+    }
+    const double x[] = {static_cast<double>(g.rows[g.chosenA][0]), static_cast<double>(g.rows[g.chosenB][0])};
+    const double y[] = {static_cast<double>(g.rows[g.chosenA][1]), static_cast<double>(g.rows[g.chosenB][1])};
+    g.marks.push_back(PlotXY(Main(), PANEL_GRAPHDATA1, x, y, 2, kLinkColour));
+}
+
+int IndexOfChosen() {
+    for (std::size_t k = 0; k < g.pairs.size(); ++k)
+        if (g.pairs[k].a == g.chosenA && g.pairs[k].b == g.chosenB) return static_cast<int>(k);
+    return -1;
+}
+
+void OnTableChanged() {
+    RefreshSeparation();
+}
+
+} // namespace
+
+void StartSeparationView() {
+    WatchTableContents(Main(), PANEL_TEACHTABLE, OnTableChanged);
+    RefreshSeparation();
+}
+
+void RefreshSeparation() {
+    ReadTable();
+    g.pairs = separation::Pairs(g.rows, g.active, g.margin);
+    ShowList();
+    // The chosen pair stays chosen where it moved to, and its marks follow its rows.
+    const int chosen = IndexOfChosen();
+    if (chosen < 0) {
+        g.chosenA = g.chosenB = -1;
+        ClearMarks();
+        return;
+    }
+    SetActiveTableCell(Main(), PANEL_SEPTABLE, 1, chosen + 1);
+    MarkChosenPair();
+}
+
+const separation::TeachRows& SeparationRows() {
+    return g.rows;
+}
+
+int SeparationActiveRows() {
+    return g.active;
+}
+
+int SeparationMargin() {
+    return g.margin;
+}
+
+const std::vector<separation::Pair>& SeparationPairs() {
+    return g.pairs;
+}
+
+int CBF_EditSepMargin(int, int, int event) {
+    if (event == EVENT_COMMIT) RefreshSeparation();
+    return HelpOnRightClick(event, " Pairs of taught colors whose INT (M) bands overlap are shown as CLOSE \n"
+                                   " when their tolerance circles are less than this far apart. \n"
+                                   " The SIGNAL QUALITY readouts warn below the same margin.");
+}
+
+int CBF_SepTable(int panel, int control, int event) {
+    if (event == EVENT_VAL_CHANGED) {
+        int column = 1, row = 0;
+        GetActiveTableCell(panel, control, column, row);
+        if (row >= 1 && row <= static_cast<int>(g.pairs.size())) {
+            g.chosenA = g.pairs[static_cast<std::size_t>(row - 1)].a;
+            g.chosenB = g.pairs[static_cast<std::size_t>(row - 1)].b;
+            MarkChosenPair();
+        }
+    }
+    return HelpOnRightClick(
+        event, " Every pair of active rows (0 to MAXCOL-No. - 1) of the COLOR TEACH TABLE: \n"
+               " the distance of their colors, the margin between their circles (distance - CTO - CTO, \n"
+               " negative: the circles overlap) and whether their INT (M) bands overlap. \n"
+               " AT RISK: circles and bands overlap, the sensor cannot tell the two colors apart. \n"
+               " CLOSE: the bands overlap and the circles are less than CLOSE UNDER apart. \n"
+               " Select a pair to mark both circles in the graph.");
+}
