@@ -438,9 +438,10 @@ std::string Runner::summaryOf(const SensorJob& job) const {
 void Runner::printSingle(const SensorJob& job) {
     const Outcome& o = job.outcome();
     if (options_.command == Command::Separation && o.code <= kExitDifferent) {
-        Print(stdout, options_.json ? SeparationJson(job.separation())
-                                    : SeparationText(job.separation(), "the sensor's " + MemoryName(options_.eeprom) +
-                                                                           " set at " + job.entry().label));
+        Print(stdout, options_.json
+                          ? SeparationJson(job.separation())
+                          : SeparationText(job.separation(), "the sensor's " + MemoryName(options_.eeprom) +
+                                                                 " set at " + job.entry().label));
         return;
     }
     if (options_.json) {
@@ -579,7 +580,8 @@ int SeparationOfFile(const CtlOptions& options) {
         return kExitFile;
     }
     const SeparationReport report = SeparationOf(image, options.margin);
-    Print(stdout, options.json ? SeparationJson(report) : SeparationText(report, file == "-" ? "standard input" : file));
+    Print(stdout, options.json ? SeparationJson(report)
+                               : SeparationText(report, file == "-" ? "standard input" : file));
     return report.atRisk() ? kExitDifferent : kExitOk;
 }
 

@@ -50,7 +50,8 @@ std::string SeparationText(const SeparationReport& report, const std::string& so
     std::string text = "separation of " + source + " (" + (report.siMode ? "s/i" : "X/Y") + ", MAXCOL-No. " +
                        std::to_string(report.active) + ", margin " + std::to_string(report.margin) + ")\n";
     if (report.pairs.empty()) return text + "no pairs: fewer than two active rows\n";
-    text += "ROWS    DISTANCE    MARGIN  " + std::string(report.siMode ? "M BANDS " : "INT BANDS") + "  VERDICT\n";
+    text += "ROWS    DISTANCE    MARGIN  " + std::string(report.siMode ? "M BANDS " : "INT BANDS") +
+            "  VERDICT\n";
     int counts[3] = {};
     for (const separation::Pair& p : report.pairs) {
         ++counts[static_cast<int>(p.verdict)];

@@ -144,6 +144,7 @@ void RegisterVoruvCallbacks() {
     RegisterCtrlCallback("CBF_AutoAdjust", CBF_AutoAdjust);
     RegisterCtrlCallback("CBF_ButtonZoom", CBF_ButtonZoom);
     RegisterCtrlCallback("CBF_GraphData2", CBF_GraphData2);
+    RegisterCtrlCallback("CBF_SepVisible", CBF_SepVisible);
     RegisterCtrlCallback("CBF_EditSepMargin", CBF_EditSepMargin);
     RegisterCtrlCallback("CBF_SepTable", CBF_SepTable);
     RegisterCtrlCallback("CBF_DispQuality", CBF_DispQuality);

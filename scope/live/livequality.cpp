@@ -21,7 +21,7 @@ constexpr int kNormalColour = 0xFFFFFF;
 constexpr double kReadoutInterval = 0.25;
 
 enum { kCircle, kBand, kNearest, kNoiseX, kNoiseY, kNoiseInt, kReadouts };
-constexpr int kControls[kReadouts] = {PANEL_QUALCIRCLE,  PANEL_QUALBAND,  PANEL_QUALNEAREST,
+constexpr int kControls[kReadouts] = {PANEL_QUALCIRCLE, PANEL_QUALBAND,   PANEL_QUALNEAREST,
                                       PANEL_QUALNOISEX, PANEL_QUALNOISEY, PANEL_QUALNOISEINT};
 
 struct Readout {
@@ -51,7 +51,8 @@ void Show(int k, const Readout& r) {
     Readout& shown = g.shown[k];
     if (r.text != shown.text) SetCtrlVal(panels.panel, kControls[k], r.text);
     if (r.warning != shown.warning)
-        SetCtrlAttribute(panels.panel, kControls[k], ATTR_TEXT_BGCOLOR, r.warning ? kWarningColour : kNormalColour);
+        SetCtrlAttribute(panels.panel, kControls[k], ATTR_TEXT_BGCOLOR,
+                         r.warning ? kWarningColour : kNormalColour);
     shown = r;
 }
 
@@ -84,7 +85,8 @@ void ShowLiveQuality() {
         r[kCircle] = {Format("%.1f", m.edge), w.edge};
         r[kBand] = {Format("%.0f", m.band), w.band};
     }
-    if (m.nearestRow >= 0) r[kNearest] = {Format("%.1f", m.nearest) + " (row " + std::to_string(m.nearestRow) + ")", w.nearest};
+    if (m.nearestRow >= 0)
+        r[kNearest] = {Format("%.1f", m.nearest) + " (row " + std::to_string(m.nearestRow) + ")", w.nearest};
     r[kNoiseX] = {NoiseText(noise.x, known, ratios.x), w.x};
     r[kNoiseY] = {NoiseText(noise.y, known, ratios.y), w.y};
     r[kNoiseInt] = {NoiseText(noise.intensity, known, ratios.intensity), w.intensity};

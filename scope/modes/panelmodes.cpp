@@ -130,7 +130,7 @@ constexpr AxisRange kAxes[2] = {{4096, 4096, 4096}, {10000, 4000, 1200}};
 
 // The controls that belong to one of the two views of the main panel.
 constexpr int kParameterViewControls[] = {PANEL_POWERBOX, PANEL_EVALBOX, PANEL_OUTPUTBOX};
-constexpr int kTeachTableViewControls[] = {PANEL_TEACHVIEW};
+constexpr int kTeachTableViewControls[] = {PANEL_TEACHVIEW, PANEL_SEPVISIBLE};
 
 } // namespace
 

@@ -59,7 +59,8 @@ std::vector<Pair> Pairs(const TeachRows& ctt, int maxcolno, double closeMargin) 
             pairs.push_back(p);
         }
     std::sort(pairs.begin(), pairs.end(), [](const Pair& l, const Pair& r) {
-        return std::tuple(Rank(l.verdict), l.margin, l.a, l.b) < std::tuple(Rank(r.verdict), r.margin, r.a, r.b);
+        return std::tuple(Rank(l.verdict), l.margin, l.a, l.b) <
+               std::tuple(Rank(r.verdict), r.margin, r.a, r.b);
     });
     return pairs;
 }

@@ -29,9 +29,9 @@ double PointDistance(const uint16_t* a, const uint16_t* b);
 bool BandsOverlap(const uint16_t* a, const uint16_t* b);
 
 struct Pair {
-    int a, b;          // rows, a < b
-    double distance;   // between the colour points
-    double margin;     // distance - CTO of a - CTO of b; negative where the circles overlap
+    int a, b;        // rows, a < b
+    double distance; // between the colour points
+    double margin;   // distance - CTO of a - CTO of b; negative where the circles overlap
     bool bandsOverlap;
     Verdict verdict;
 };

@@ -80,9 +80,9 @@ void ShowList() {
     }
     for (int k = 0; k < n; ++k) {
         const separation::Pair& p = g.pairs[static_cast<std::size_t>(k)];
-        const std::string cells[kColumns] = {std::to_string(p.a) + "-" + std::to_string(p.b), Decimal(p.distance),
-                                             Decimal(p.margin), p.bandsOverlap ? "overlap" : "apart",
-                                             Upper(separation::VerdictName(p.verdict))};
+        const std::string cells[kColumns] = {
+            std::to_string(p.a) + "-" + std::to_string(p.b), Decimal(p.distance), Decimal(p.margin),
+            p.bandsOverlap ? "overlap" : "apart", Upper(separation::VerdictName(p.verdict))};
         const int colour = VerdictColour(p.verdict);
         for (int c = 0; c < kColumns; ++c) {
             SetTableCellVal(Main(), PANEL_SEPTABLE, c + 1, k + 1, cells[c]);
@@ -107,8 +107,8 @@ void MarkChosenPair() {
         for (double grow : {-1.5, -0.75, 0.75, 1.5}) {
             const double r = w[separation::kCto] + grow;
             if (r <= 0) continue;
-            g.marks.push_back(PlotArc(Main(), PANEL_GRAPHDATA1, w[0] - r, w[1] - r, w[0] + r, w[1] + r, 0.0, 360.0,
-                                      colour));
+            g.marks.push_back(PlotArc(Main(), PANEL_GRAPHDATA1, w[0] - r, w[1] - r, w[0] + r, w[1] + r, 0.0,
+                                      360.0, colour));
         }
     }
     const double x[] = {static_cast<double>(g.rows[g.chosenA][0]), static_cast<double>(g.rows[g.chosenB][0])};
@@ -162,6 +162,17 @@ int SeparationMargin() {
 
 const std::vector<separation::Pair>& SeparationPairs() {
     return g.pairs;
+}
+
+int CBF_SepVisible(int panel, int control, int event) {
+    if (event == EVENT_COMMIT) {
+        int on = 0;
+        GetCtrlVal(panel, control, on);
+        SetCtrlAttribute(Main(), PANEL_SEPVIEW, ATTR_VISIBLE, on);
+        SetCtrlAttribute(Main(), PANEL_TEACHTABLE, ATTR_VISIBLE, !on);
+    }
+    return HelpOnRightClick(event, " Shows the SEPARATION of the taught colors in place of the \n"
+                                   " COLOR TEACH TABLE, or the table again.");
 }
 
 int CBF_EditSepMargin(int, int, int event) {

@@ -1,6 +1,6 @@
-// The SEPARATION list under the teach table: every pair of active rows with its distance, margin,
-// band overlap and verdict, kept in step with the table as shown; the pair chosen in it is marked on
-// the tolerance graph.
+// The SEPARATION list in place of the teach table (the SEPARATION switch flips them): every pair of active
+// rows with its distance, margin, band overlap and verdict, kept in step with the table as shown; the pair
+// chosen in it is marked on the tolerance graph.
 #pragma once
 
 #include "scope/teach/separation.h"
@@ -19,5 +19,6 @@ int SeparationMargin();
 // The pairs as listed, in the list's order.
 const std::vector<separation::Pair>& SeparationPairs();
 
+int CBF_SepVisible(int panel, int control, int event);
 int CBF_EditSepMargin(int panel, int control, int event);
 int CBF_SepTable(int panel, int control, int event);

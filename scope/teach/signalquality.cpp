@@ -42,7 +42,8 @@ LiveMargins MarginsOf(const TeachRows& ctt, int maxcolno, int recognisedRow, uin
         const uint16_t* row = ctt[recognisedRow];
         m.row = recognisedRow;
         m.edge = row[kCto] - PointDistance(point, row);
-        const long low = static_cast<long>(row[kInt]) - row[kIto], high = static_cast<long>(row[kInt]) + row[kIto];
+        const long low = static_cast<long>(row[kInt]) - row[kIto],
+                   high = static_cast<long>(row[kInt]) + row[kIto];
         m.band = static_cast<double>(std::min<long>(intensity - low, high - intensity));
     }
     double nearest = std::numeric_limits<double>::infinity();

@@ -32,10 +32,10 @@ private:
 // The live point against the active rows. Margins are positive on the safe side: inside the
 // recognised row's circle and band, outside the nearest other circle.
 struct LiveMargins {
-    int row = -1;        // the recognised row when it is active, else -1
-    double edge = 0.0;   // CTO - distance to the row's point
-    double band = 0.0;   // distance to the nearer end of the row's band
-    int nearestRow = -1; // the other active row whose circle is nearest, -1 when there is none
+    int row = -1;         // the recognised row when it is active, else -1
+    double edge = 0.0;    // CTO - distance to the row's point
+    double band = 0.0;    // distance to the nearer end of the row's band
+    int nearestRow = -1;  // the other active row whose circle is nearest, -1 when there is none
     double nearest = 0.0; // distance to that row's point - its CTO
 };
 LiveMargins MarginsOf(const TeachRows& ctt, int maxcolno, int recognisedRow, uint16_t x, uint16_t y,

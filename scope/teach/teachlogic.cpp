@@ -55,8 +55,8 @@ void AutoAdjustTolerances(TeachRows& ctt, int maxcolno) {
             const long ci = ctt[i][kCto];
             bool blocked = false;
             for (int j = 0; j < active && !blocked; ++j)
-                blocked =
-                    j != i && Distance(ctt[i], ctt[j]) <= ci + ctt[j][kCto] && separation::BandsOverlap(ctt[i], ctt[j]);
+                blocked = j != i && Distance(ctt[i], ctt[j]) <= ci + ctt[j][kCto] &&
+                          separation::BandsOverlap(ctt[i], ctt[j]);
             if (!blocked) ctt[i][kCto] = static_cast<uint16_t>(r);
         }
     }

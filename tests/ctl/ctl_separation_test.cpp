@@ -43,7 +43,9 @@ Image TaughtSet(uint16_t calcmode) {
 
 class CtlSeparation : public ::testing::Test {
 protected:
-    std::string path(const std::string& name) const { return dir.filePath(QString::fromStdString(name)).toStdString(); }
+    std::string path(const std::string& name) const {
+        return dir.filePath(QString::fromStdString(name)).toStdString();
+    }
     QString qpath(const std::string& name) const { return QString::fromStdString(path(name)); }
     QString file(const std::string& name, const Image& image) {
         WriteAll(path(name), FileText(image));
@@ -65,10 +67,11 @@ TEST_F(CtlSeparation, aFileListsItsPairsByRiskInTextAndJson) {
 
     const CtlResult json = RunCtl({"separation", "--json", set});
     EXPECT_EQ(json.exitCode, 1);
-    EXPECT_EQ(json.out.rfind("{\"margin\": 10, \"pairs\": [{\"rows\": [0, 1], \"distance\": 10.0, \"margin\": "
-                             "-30.0, \"bands_overlap\": true, \"verdict\": \"at risk\"}, ",
-                             0),
-              0u)
+    EXPECT_EQ(
+        json.out.rfind("{\"margin\": 10, \"pairs\": [{\"rows\": [0, 1], \"distance\": 10.0, \"margin\": "
+                       "-30.0, \"bands_overlap\": true, \"verdict\": \"at risk\"}, ",
+                       0),
+        0u)
         << json.out;
     const QJsonObject doc = QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).object();
     const QJsonArray pairs = doc["pairs"].toArray();
@@ -79,8 +82,8 @@ TEST_F(CtlSeparation, aFileListsItsPairsByRiskInTextAndJson) {
         bool bands;
         const char* verdict;
     } expected[] = {{0, 1, 10.0, -30.0, true, "at risk"}, {1, 2, 44.7, -0.3, true, "at risk"},
-                    {0, 2, 50.0, 5.0, true, "close"},    {0, 3, 20.0, -30.0, false, "ok"},
-                    {1, 3, 22.4, -27.6, false, "ok"},    {2, 3, 36.1, -18.9, false, "ok"}};
+                    {0, 2, 50.0, 5.0, true, "close"},     {0, 3, 20.0, -30.0, false, "ok"},
+                    {1, 3, 22.4, -27.6, false, "ok"},     {2, 3, 36.1, -18.9, false, "ok"}};
     for (int k = 0; k < pairs.size(); ++k) {
         const QJsonObject p = pairs[k].toObject();
         const auto& e = expected[k];
@@ -99,7 +102,8 @@ TEST_F(CtlSeparation, theMarginAndTheCalculationModeChangeOnlyWhatTheyShould) {
     EXPECT_EQ(si.exitCode, 1);
     EXPECT_NE(si.out.find("(s/i, MAXCOL-No. 4, margin 10)"), std::string::npos) << si.out;
     EXPECT_NE(si.out.find("M BANDS"), std::string::npos) << si.out;
-    EXPECT_NE(si.out.find("2 at risk, 1 close, 3 ok"), std::string::npos) << "the same words, the same verdicts";
+    EXPECT_NE(si.out.find("2 at risk, 1 close, 3 ok"), std::string::npos)
+        << "the same words, the same verdicts";
 
     const CtlResult wide = RunCtl({"separation", "--margin", "4", file("si.dat", set)});
     EXPECT_NE(wide.out.find("2 at risk, 0 close, 4 ok"), std::string::npos) << wide.out;
@@ -132,7 +136,8 @@ TEST_F(CtlSeparation, theSensorsSetGivesTheSameListAsItsFile) {
     o.tcpPort = 0;
     std::string error;
     ASSERT_TRUE(server.start(o, error)) << error;
-    const QStringList address{"--tcp", QString::fromStdString("127.0.0.1:" + std::to_string(server.tcpPort()))};
+    const QStringList address{"--tcp",
+                              QString::fromStdString("127.0.0.1:" + std::to_string(server.tcpPort()))};
 
     const QString set = file("set.dat", TaughtSet(0));
     ASSERT_EQ(RunCtl(address + QStringList{"send", set}).exitCode, 0);

@@ -39,20 +39,69 @@ TEST(Separation, twoRowsGetTheirDistanceMarginBandsAndVerdict) {
     } cases[] = {
         // 30-40-50 apart: 50 - 20 - 25 leaves 5, under the 10 of the default margin.
         {"3-4-5, close", {100, 100, 20, 500, 100}, {130, 140, 25, 500, 100}, 50.0, 5.0, true, Verdict::Close},
-        {"3-4-5, a margin of exactly 10 is ok", {100, 100, 20, 500, 100}, {130, 140, 20, 500, 100}, 50.0, 10.0,
-         true, Verdict::Ok},
-        {"touching circles", {100, 100, 25, 500, 100}, {130, 140, 25, 500, 100}, 50.0, 0.0, true, Verdict::Close},
-        {"overlapping circles", {100, 100, 40, 500, 100}, {130, 140, 40, 500, 100}, 50.0, -30.0, true,
-         Verdict::AtRisk},
-        {"overlapping circles, bands apart", {100, 100, 40, 500, 50}, {130, 140, 40, 700, 50}, 50.0, -30.0, false,
+        {"3-4-5, a margin of exactly 10 is ok",
+         {100, 100, 20, 500, 100},
+         {130, 140, 20, 500, 100},
+         50.0,
+         10.0,
+         true,
          Verdict::Ok},
-        {"bands that touch overlap", {100, 100, 40, 500, 100}, {130, 140, 40, 700, 100}, 50.0, -30.0, true,
+        {"touching circles",
+         {100, 100, 25, 500, 100},
+         {130, 140, 25, 500, 100},
+         50.0,
+         0.0,
+         true,
+         Verdict::Close},
+        {"overlapping circles",
+         {100, 100, 40, 500, 100},
+         {130, 140, 40, 500, 100},
+         50.0,
+         -30.0,
+         true,
          Verdict::AtRisk},
-        {"bands one apart", {100, 100, 40, 500, 100}, {130, 140, 40, 701, 100}, 50.0, -30.0, false, Verdict::Ok},
-        {"a band below zero", {100, 100, 40, 10, 100}, {130, 140, 40, 0, 0}, 50.0, -30.0, true, Verdict::AtRisk},
-        {"identical rows", {2000, 1000, 60, 800, 20}, {2000, 1000, 60, 800, 20}, 0.0, -120.0, true,
+        {"overlapping circles, bands apart",
+         {100, 100, 40, 500, 50},
+         {130, 140, 40, 700, 50},
+         50.0,
+         -30.0,
+         false,
+         Verdict::Ok},
+        {"bands that touch overlap",
+         {100, 100, 40, 500, 100},
+         {130, 140, 40, 700, 100},
+         50.0,
+         -30.0,
+         true,
          Verdict::AtRisk},
-        {"far apart", {100, 100, 100, 500, 100}, {3000, 100, 100, 500, 100}, 2900.0, 2700.0, true, Verdict::Ok},
+        {"bands one apart",
+         {100, 100, 40, 500, 100},
+         {130, 140, 40, 701, 100},
+         50.0,
+         -30.0,
+         false,
+         Verdict::Ok},
+        {"a band below zero",
+         {100, 100, 40, 10, 100},
+         {130, 140, 40, 0, 0},
+         50.0,
+         -30.0,
+         true,
+         Verdict::AtRisk},
+        {"identical rows",
+         {2000, 1000, 60, 800, 20},
+         {2000, 1000, 60, 800, 20},
+         0.0,
+         -120.0,
+         true,
+         Verdict::AtRisk},
+        {"far apart",
+         {100, 100, 100, 500, 100},
+         {3000, 100, 100, 500, 100},
+         2900.0,
+         2700.0,
+         true,
+         Verdict::Ok},
     };
     for (const auto& c : cases) {
         TeachRows ctt;
@@ -114,7 +163,8 @@ TEST(Separation, listRunsAtRiskThenCloseThenOkEachBySmallestMargin) {
     EXPECT_EQ(std::make_pair(pairs[3].a, pairs[3].b), std::make_pair(0, 1));
     for (std::size_t k = 1; k < pairs.size(); ++k) {
         const Pair &p = pairs[k - 1], &q = pairs[k];
-        EXPECT_TRUE(p.verdict < q.verdict || (p.verdict == q.verdict && p.margin <= q.margin)) << "entry " << k;
+        EXPECT_TRUE(p.verdict < q.verdict || (p.verdict == q.verdict && p.margin <= q.margin))
+            << "entry " << k;
     }
 }
 
@@ -212,7 +262,8 @@ TEST(SignalQuality, noiseAboveAQuarterOfTheToleranceWarns) {
     const struct {
         double x, y, intensity;
         bool wx, wy, wi;
-    } cases[] = {{10.0, 10.0, 5.0, false, false, false}, {10.1, 2.0, 5.1, true, false, true},
+    } cases[] = {{10.0, 10.0, 5.0, false, false, false},
+                 {10.1, 2.0, 5.1, true, false, true},
                  {0.0, 12.0, 0.0, false, true, false}};
     for (const auto& c : cases) {
         const auto r = separation::RatiosOf({c.x, c.y, c.intensity}, row);

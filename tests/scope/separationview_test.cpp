@@ -44,7 +44,7 @@ protected:
         for (std::size_t k = 0; k < pairs.size(); ++k) {
             const int r = static_cast<int>(k);
             EXPECT_EQ(listCell(r, 0), std::to_string(pairs[k].a) + "-" + std::to_string(pairs[k].b)) << when;
-            EXPECT_EQ(listCell(r, 4), pairs[k].verdict == separation::Verdict::AtRisk ? "AT RISK"
+            EXPECT_EQ(listCell(r, 4), pairs[k].verdict == separation::Verdict::AtRisk  ? "AT RISK"
                                       : pairs[k].verdict == separation::Verdict::Close ? "CLOSE"
                                                                                        : "OK")
                 << when;
@@ -147,7 +147,26 @@ TEST_F(SeparationViewTest, theMarginSetsWhatIsCloseAndAChosenPairIsMarkedOnTheGr
     EXPECT_EQ(list()->currentRow() >= 0 ? listCell(list()->currentRow(), 0) : "", listCell(1, 0));
 }
 
+TEST_F(SeparationViewTest, theSwitchShowsTheListInPlaceOfTheTableInTheTeachView) {
+    EXPECT_EQ(attribute(PANEL_SEPVISIBLE, ATTR_VISIBLE), 0) << "not in the parameter view";
+    press(PANEL_PARAVISIBLE);
+    EXPECT_EQ(attribute(PANEL_SEPVISIBLE, ATTR_VISIBLE), 1);
+    EXPECT_EQ(attribute(PANEL_TEACHTABLE, ATTR_VISIBLE), 1);
+    EXPECT_EQ(attribute(PANEL_SEPVIEW, ATTR_VISIBLE), 0);
+    press(PANEL_SEPVISIBLE);
+    EXPECT_EQ(attribute(PANEL_TEACHTABLE, ATTR_VISIBLE), 0);
+    EXPECT_EQ(attribute(PANEL_SEPVIEW, ATTR_VISIBLE), 1);
+    press(PANEL_PARAVISIBLE);
+    EXPECT_EQ(attribute(PANEL_SEPVISIBLE, ATTR_VISIBLE), 0);
+    press(PANEL_PARAVISIBLE);
+    EXPECT_EQ(attribute(PANEL_SEPVIEW, ATTR_VISIBLE), 1) << "the teach view comes back as it was left";
+    press(PANEL_SEPVISIBLE);
+    EXPECT_EQ(attribute(PANEL_TEACHTABLE, ATTR_VISIBLE), 1);
+}
+
 TEST_F(SeparationViewTest, thirtyOneActiveRowsAreListedAndRedrawnWithinFiveMilliseconds) {
+    press(PANEL_PARAVISIBLE);
+    press(PANEL_SEPVISIBLE);
     for (int r = 0; r < 31; ++r)
         setRow(r, {100 + 120 * (r % 6), 100 + 120 * (r / 6), 50 + r, 1000 + 10 * r, 100});
     enter(PANEL_MAXCOLNO, 31);
