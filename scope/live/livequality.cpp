@@ -8,6 +8,7 @@
 #include "scope/voruvstate.h"
 #include "voruv_uir.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -20,19 +21,25 @@ constexpr int kNormalColour = 0xFFFFFF;
 // their repaints out of GO's budget.
 constexpr double kReadoutInterval = 0.25;
 
-enum { kCircle, kBand, kNearest, kNoiseX, kNoiseY, kNoiseInt, kReadouts };
-constexpr int kControls[kReadouts] = {PANEL_QUALCIRCLE, PANEL_QUALBAND,   PANEL_QUALNEAREST,
-                                      PANEL_QUALNOISEX, PANEL_QUALNOISEY, PANEL_QUALNOISEINT};
+enum { kCircle, kBand, kNearest, kNoiseXY, kNoiseInt, kReadouts };
+constexpr int kControls[kReadouts] = {PANEL_QUALCIRCLE, PANEL_QUALBAND, PANEL_QUALNEAREST, PANEL_QUALNOISEXY,
+                                      PANEL_QUALNOISEINT};
 
 struct Readout {
     std::string text = "-";
     bool warning = false;
 };
+// What a readout shows now; both are written at the first frame of a run.
+struct Shown {
+    std::string text;
+    int warning = 0;
+    bool known = false;
+};
 
 struct LiveQualityState {
     separation::NoiseWindow noise;
     hue3::DisplayPacer pacer{kReadoutInterval};
-    Readout shown[kReadouts];
+    Shown shown[kReadouts];
 } g;
 
 std::string Format(const char* format, double value) {
@@ -41,25 +48,26 @@ std::string Format(const char* format, double value) {
     return text;
 }
 
-std::string NoiseText(double noise, const separation::NoiseRatios* ratios, double ratio) {
-    std::string text = Format("%.1f", noise);
-    if (ratios && std::isfinite(ratio)) text += Format(" (%.0f %%)", ratio * 100.0);
-    return text;
+// The noise, and with a recognised row its share of the row's tolerance.
+std::string ShareText(bool known, double ratio) {
+    return known && std::isfinite(ratio) ? Format(" (%.0f %%)", ratio * 100.0) : "";
 }
 
 void Show(int k, const Readout& r) {
-    Readout& shown = g.shown[k];
-    if (r.text != shown.text) SetCtrlVal(panels.panel, kControls[k], r.text);
-    if (r.warning != shown.warning)
+    Shown& shown = g.shown[k];
+    if (!shown.known || r.text != shown.text) SetCtrlVal(panels.panel, kControls[k], r.text);
+    if (!shown.known || static_cast<int>(r.warning) != shown.warning)
         SetCtrlAttribute(panels.panel, kControls[k], ATTR_TEXT_BGCOLOR,
                          r.warning ? kWarningColour : kNormalColour);
-    shown = r;
+    shown = {r.text, r.warning ? 1 : 0, true};
 }
 
 } // namespace
 
 void ResetLiveQuality() {
     g.noise.clear();
+    for (Shown& shown : g.shown)
+        shown.known = false;
     g.pacer = hue3::DisplayPacer{kReadoutInterval};
 }
 
@@ -87,9 +95,11 @@ void ShowLiveQuality() {
     }
     if (m.nearestRow >= 0)
         r[kNearest] = {Format("%.1f", m.nearest) + " (row " + std::to_string(m.nearestRow) + ")", w.nearest};
-    r[kNoiseX] = {NoiseText(noise.x, known, ratios.x), w.x};
-    r[kNoiseY] = {NoiseText(noise.y, known, ratios.y), w.y};
-    r[kNoiseInt] = {NoiseText(noise.intensity, known, ratios.intensity), w.intensity};
+    // X and Y share one readout: both against CTO, the larger share shown.
+    r[kNoiseXY] = {Format("%.1f", noise.x) + Format("/%.1f", noise.y) +
+                       ShareText(known, std::max(ratios.x, ratios.y)),
+                   w.x || w.y};
+    r[kNoiseInt] = {Format("%.1f", noise.intensity) + ShareText(known, ratios.intensity), w.intensity};
     for (int k = 0; k < kReadouts; ++k)
         Show(k, r[k]);
 }

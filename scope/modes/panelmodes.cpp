@@ -64,8 +64,7 @@ constexpr Label kMainLabels[] = {
     {0, PANEL_DISPX, {"X", "s"}},
     {0, PANEL_DISPY, {"Y", "i"}},
     {0, PANEL_DISPINT, {"INT", "M"}},
-    {0, PANEL_QUALNOISEX, {"NOISE X", "NOISE s"}},
-    {0, PANEL_QUALNOISEY, {"NOISE Y", "NOISE i"}},
+    {0, PANEL_QUALNOISEXY, {"NOISE X/Y", "NOISE s/i"}},
     {0, PANEL_QUALNOISEINT, {"NOISE INT", "NOISE M"}},
 };
 constexpr Label kOtherPanelLabels[] = {

@@ -1,6 +1,7 @@
 #include "scope/teach/separationview.h"
 
 #include "rte/controls/graph.h"
+#include "rte/controls/tablerows.h"
 #include "rte/panels/userint.h"
 #include "rte/popups/helppopup.h"
 #include "scope/teach/rowcolors.h"
@@ -70,25 +71,26 @@ void ReadTable() {
     GetCtrlVal(Main(), PANEL_SEPMARGIN, g.margin);
 }
 
-// Cells that already show the same text or colour are left alone, so an edit that moves a few
-// pairs repaints only those.
+// The whole list in one write: up to 465 rows after every edit of the table.
 void ShowList() {
     const int n = static_cast<int>(g.pairs.size());
     if (n != g.shownRows) {
         SetNumTableRows(Main(), PANEL_SEPTABLE, n);
         g.shownRows = n;
     }
-    for (int k = 0; k < n; ++k) {
-        const separation::Pair& p = g.pairs[static_cast<std::size_t>(k)];
-        const std::string cells[kColumns] = {
-            std::to_string(p.a) + "-" + std::to_string(p.b), Decimal(p.distance), Decimal(p.margin),
-            p.bandsOverlap ? "overlap" : "apart", Upper(separation::VerdictName(p.verdict))};
-        const int colour = VerdictColour(p.verdict);
-        for (int c = 0; c < kColumns; ++c) {
-            SetTableCellVal(Main(), PANEL_SEPTABLE, c + 1, k + 1, cells[c]);
-            SetTableCellBgColor(Main(), PANEL_SEPTABLE, c + 1, k + 1, colour);
-        }
+    std::vector<std::string> texts;
+    std::vector<int> colours;
+    texts.reserve(g.pairs.size() * kColumns);
+    colours.reserve(g.pairs.size());
+    for (const separation::Pair& p : g.pairs) {
+        texts.push_back(std::to_string(p.a) + "-" + std::to_string(p.b));
+        texts.push_back(Decimal(p.distance));
+        texts.push_back(Decimal(p.margin));
+        texts.push_back(p.bandsOverlap ? "overlap" : "apart");
+        texts.push_back(Upper(separation::VerdictName(p.verdict)));
+        colours.push_back(VerdictColour(p.verdict));
     }
+    if (n > 0) SetTableRowsText(Main(), PANEL_SEPTABLE, 1, kColumns, texts, colours);
 }
 
 void ClearMarks() {
