@@ -37,7 +37,7 @@ grab_window() {
 ) || exit 1
 
 # Hue3-Voruv's SEPARATION list: the shipped rows of the simulated sensor and four more, some too close
-# to them, MAXCOL-No. 8; the list in the teach view with its first pair chosen, GO polling.
+# to them, MAXCOL-No. 8; the list in the teach view after GO, the circles drawn, the first pair chosen.
 (
     set -- "$bin" "$bin/hue3-sensor-sim" "$bin/hue3-e2e-x11" "$build/screenshots/separation"
     # shellcheck source=../tests/e2e/e2elib.sh
@@ -55,8 +55,10 @@ grab_window() {
     }
     { printf "%10d\r\n", (NR in v) ? v[NR] : $1 + 0 }' "$set_file" >"$set_file.new" && mv "$set_file.new" "$set_file"
     "$bin/hue3ctl" "${APP_CONNECT[@]}" send "$set_file" || e2e_fail "cannot send the set"
+    sent=$(e2e_count)
     e2e_start_voruv
-    e2e_expect_startup
+    # The program's start: the version, then the set it shows.
+    e2e_wait_for 15 "the start-up exchanges" e2e_count_at_least $((sent + 2))
     eval "$(xdotool getwindowgeometry --shell "$WID")"
     click() {
         timeout 5 xdotool mousemove $((X + $1)) $((Y + $2)) click 1 || e2e_fail "cannot click at $1,$2"
@@ -66,10 +68,12 @@ grab_window() {
     click 216 96  # SEPARATION
     e2e_key F11
     e2e_wait_for 10 "data frames after GO" e2e_order_count_at_least 5 20
-    click 120 160 # the first pair
-    sleep 1
-    grab_window "$docs/hue3-voruv-separation.png"
+    sleep 2       # the noise of 100 frames in SIGNAL QUALITY
     e2e_key F12
+    click 756 127 # APPLY FROM ALL: the circles
+    click 60 208  # the first pair, marked on the graph
+    sleep 0.5
+    grab_window "$docs/hue3-voruv-separation.png"
 ) || exit 1
 
 # Hue3CalibV60: SEND POWER (F5) sends the power and polls; raw and calibrated data then show.

@@ -6,6 +6,7 @@
 #include "rte/popups/popups.h"
 #include "scope/live/colorgroups.h"
 #include "scope/live/livedisplay.h"
+#include "scope/teach/separationview.h"
 #include "scope/voruvstate.h"
 #include "voruv_uir.h"
 
@@ -207,7 +208,7 @@ void SetCalcmodeLabels() {
     SetAxisScalingMode(Main(), PANEL_GRAPHDATA1, VAL_LEFT_YAXIS, VAL_MANUAL, 0, kAxes[mode].yMax);
     SetAxisScalingMode(Main(), PANEL_GRAPHINT, VAL_LEFT_YAXIS, VAL_MANUAL, 0, kAxes[mode].intMax);
     ApplyItems(kSourceItems, mode);
-    SetTableColumnLabel(Main(), PANEL_SEPTABLE, 4, mode == 0 ? "INT BANDS" : "M BANDS");
+    LabelSeparationColumns(mode);
     ApplyLabels(kOtherPanelLabels, mode);
     ApplyItems(kOtherPanelItems, mode);
     for (int c = 0; c < 3; ++c) {

@@ -130,7 +130,14 @@ void OnTableChanged() {
 
 } // namespace
 
+void LabelSeparationColumns(int calcmode) {
+    SetTableColumnLabel(Main(), PANEL_SEPTABLE, 4, calcmode == 1 ? "M" : "INT");
+}
+
 void StartSeparationView() {
+    int calcmode = 0;
+    GetCtrlVal(Main(), PANEL_CALCMODE, calcmode);
+    LabelSeparationColumns(calcmode);
     WatchTableContents(Main(), PANEL_TEACHTABLE, OnTableChanged);
     RefreshSeparation();
 }

@@ -7,6 +7,8 @@
 
 // Watches the teach table and fills the list once; at start, after the panels are loaded.
 void StartSeparationView();
+// The band column is named after the intensity of the calculation mode: INT, or M in s/i.
+void LabelSeparationColumns(int calcmode);
 // Reads the table, MAXCOL-No. and the margin and shows the list again. Runs by itself after every
 // change of the table; the tests and MAXCOL-No. call it directly.
 void RefreshSeparation();
