@@ -1,18 +1,10 @@
 #include "ctl/separationreport.h"
 
-#include <cstdio>
-
 namespace ctl {
 
 namespace {
 
 constexpr std::size_t kCalcmodeWord = 10;
-
-std::string Decimal(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", separation::OneDecimal(value));
-    return text;
-}
 
 std::string Right(const std::string& s, std::size_t width) {
     return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
@@ -20,13 +12,6 @@ std::string Right(const std::string& s, std::size_t width) {
 
 std::string Left(const std::string& s, std::size_t width) {
     return s.size() >= width ? s : s + std::string(width - s.size(), ' ');
-}
-
-std::string Upper(const char* name) {
-    std::string s = name;
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
 }
 
 } // namespace
@@ -55,9 +40,10 @@ std::string SeparationText(const SeparationReport& report, const std::string& so
     int counts[3] = {};
     for (const separation::Pair& p : report.pairs) {
         ++counts[static_cast<int>(p.verdict)];
-        text += Left(std::to_string(p.a) + "-" + std::to_string(p.b), 6) + Right(Decimal(p.distance), 10) +
-                Right(Decimal(p.margin), 10) + "  " + Left(p.bandsOverlap ? "overlap" : "apart", 9) + "  " +
-                Upper(separation::VerdictName(p.verdict)) + "\n";
+        text += Left(separation::RowsText(p), 6) + Right(separation::OneDecimalText(p.distance), 10) +
+                Right(separation::OneDecimalText(p.margin), 10) + "  " +
+                Left(p.bandsOverlap ? "overlap" : "apart", 9) + "  " + separation::VerdictLabel(p.verdict) +
+                "\n";
     }
     return text + std::to_string(counts[0]) + " at risk, " + std::to_string(counts[1]) + " close, " +
            std::to_string(counts[2]) + " ok\n";
@@ -69,7 +55,8 @@ std::string SeparationJson(const SeparationReport& report) {
     for (const separation::Pair& p : report.pairs) {
         json += separator;
         json += "{\"rows\": [" + std::to_string(p.a) + ", " + std::to_string(p.b) +
-                "], \"distance\": " + Decimal(p.distance) + ", \"margin\": " + Decimal(p.margin) +
+                "], \"distance\": " + separation::OneDecimalText(p.distance) +
+                ", \"margin\": " + separation::OneDecimalText(p.margin) +
                 ", \"bands_overlap\": " + (p.bandsOverlap ? "true" : "false") + ", \"verdict\": \"" +
                 separation::VerdictName(p.verdict) + "\"}";
         separator = ", ";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <tuple>
 
 namespace separation {
@@ -28,6 +29,18 @@ const char* VerdictName(Verdict verdict) {
     return "ok";
 }
 
+const char* VerdictLabel(Verdict verdict) {
+    switch (verdict) {
+    case Verdict::AtRisk:
+        return "AT RISK";
+    case Verdict::Close:
+        return "CLOSE";
+    case Verdict::Ok:
+        break;
+    }
+    return "OK";
+}
+
 double PointDistance(const uint16_t* a, const uint16_t* b) {
     const double dx = static_cast<double>(a[kX]) - b[kX];
     const double dy = static_cast<double>(a[kY]) - b[kY];
@@ -38,6 +51,10 @@ bool BandsOverlap(const uint16_t* a, const uint16_t* b) {
     const long aLow = static_cast<long>(a[kInt]) - a[kIto], aHigh = static_cast<long>(a[kInt]) + a[kIto];
     const long bLow = static_cast<long>(b[kInt]) - b[kIto], bHigh = static_cast<long>(b[kInt]) + b[kIto];
     return aLow <= bHigh && bLow <= aHigh;
+}
+
+std::string RowsText(const Pair& pair) {
+    return std::to_string(pair.a) + "-" + std::to_string(pair.b);
 }
 
 Verdict Judge(double margin, bool bandsOverlap, double closeMargin) {
@@ -77,6 +94,12 @@ int ActiveRowsOfImage(const uint16_t* image) {
 
 double OneDecimal(double value) {
     return std::round(value * 10.0) / 10.0 + 0.0; // + 0.0 turns -0.0 into 0.0
+}
+
+std::string OneDecimalText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", OneDecimal(value));
+    return text;
 }
 
 } // namespace separation

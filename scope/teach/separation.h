@@ -6,6 +6,7 @@
 #include "link/codec.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace separation {
@@ -21,7 +22,8 @@ enum RowWord { kX = 0, kY = 1, kCto = 2, kInt = 3, kIto = 4 };
 // AT RISK: the circles overlap and so do the bands; the sensor cannot tell the two rows apart.
 // CLOSE: the bands overlap and the circles are less than the set margin apart.
 enum class Verdict { AtRisk, Close, Ok };
-const char* VerdictName(Verdict verdict); // "at risk", "close", "ok"
+const char* VerdictName(Verdict verdict);  // "at risk", "close", "ok"
+const char* VerdictLabel(Verdict verdict); // "AT RISK", "CLOSE", "OK", as the lists show it
 
 // Distance of the colour points of two rows.
 double PointDistance(const uint16_t* a, const uint16_t* b);
@@ -36,6 +38,8 @@ struct Pair {
     Verdict verdict;
 };
 
+std::string RowsText(const Pair& pair); // "0-4"
+
 Verdict Judge(double margin, bool bandsOverlap, double closeMargin);
 
 // Every pair of the active rows 0 to maxcolno - 1 (at most 31), at risk first, then close, then ok,
@@ -48,5 +52,6 @@ int ActiveRowsOfImage(const uint16_t* image);
 
 // A value as the list shows it: one decimal, never "-0.0".
 double OneDecimal(double value);
+std::string OneDecimalText(double value); // "4.5"
 
 } // namespace separation

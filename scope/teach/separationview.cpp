@@ -8,7 +8,6 @@
 #include "scope/voruvstate.h"
 #include "voruv_uir.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -47,19 +46,6 @@ int VerdictColour(separation::Verdict v) {
     return kOkColour;
 }
 
-std::string Decimal(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", separation::OneDecimal(value));
-    return text;
-}
-
-std::string Upper(const char* name) {
-    std::string s = name;
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
 void ReadTable() {
     for (int row = 0; row < static_cast<int>(kTeachRows); ++row)
         for (int c = 0; c < static_cast<int>(kRowWords); ++c) {
@@ -83,11 +69,11 @@ void ShowList() {
     texts.reserve(g.pairs.size() * kColumns);
     colours.reserve(g.pairs.size());
     for (const separation::Pair& p : g.pairs) {
-        texts.push_back(std::to_string(p.a) + "-" + std::to_string(p.b));
-        texts.push_back(Decimal(p.distance));
-        texts.push_back(Decimal(p.margin));
+        texts.push_back(separation::RowsText(p));
+        texts.push_back(separation::OneDecimalText(p.distance));
+        texts.push_back(separation::OneDecimalText(p.margin));
         texts.push_back(p.bandsOverlap ? "overlap" : "apart");
-        texts.push_back(Upper(separation::VerdictName(p.verdict)));
+        texts.push_back(separation::VerdictLabel(p.verdict));
         colours.push_back(VerdictColour(p.verdict));
     }
     if (n > 0) SetTableRowsText(Main(), PANEL_SEPTABLE, 1, kColumns, texts, colours);
