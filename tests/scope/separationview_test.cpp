@@ -1,64 +1,12 @@
 // The SEPARATION list beside the teach table and the SIGNAL QUALITY readouts, in the program against
 // the simulated sensor: the list follows every change of the table, marks the chosen pair on the
 // tolerance graph, and the readouts measure the live colour while GO polls.
-#include "rte/controls/graph.h"
-#include "scope/teach/separation.h"
-#include "scope/teach/separationview.h"
-#include "voruvfixture.h"
+#include "separationviewfixture.h"
 
 #include <algorithm>
 #include <ctime>
 
 namespace {
-
-class SeparationViewTest : public SteadySceneTest {
-protected:
-    void setRow(int row, std::initializer_list<int> words) {
-        int c = 1;
-        for (int w : words)
-            SetTableCellVal(panels.panel, PANEL_TEACHTABLE, c++, row + 1, w);
-    }
-    // The list is made again from the event loop after the table changed.
-    void settle() {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    }
-    QTableWidget* list() { return static_cast<QTableWidget*>(widget(panels.panel, PANEL_SEPTABLE)); }
-    std::string listCell(int row, int column) {
-        const QTableWidgetItem* item = list()->item(row, column);
-        return item ? item->text().toStdString() : "";
-    }
-    int listColour(int row) {
-        int colour = -1;
-        GetTableCellBgColor(panels.panel, PANEL_SEPTABLE, 5, row + 1, colour);
-        return colour;
-    }
-    // The number a readout starts with ("38.0 (row 1)" -> 38).
-    double number(int control) { return std::stod(text(control)); }
-    int plots() {
-        int n = -1;
-        GetGraphPlotCount(panels.panel, PANEL_GRAPHDATA1, n);
-        return n;
-    }
-    // The list as the program shows it, against the same pairs computed from the table's words.
-    void expectListOf(const separation::TeachRows& rows, int active, const char* when) {
-        const auto pairs = separation::Pairs(rows, active, separation::kDefaultMargin);
-        ASSERT_EQ(list()->rowCount(), static_cast<int>(pairs.size())) << when;
-        for (std::size_t k = 0; k < pairs.size(); ++k) {
-            const int r = static_cast<int>(k);
-            EXPECT_EQ(listCell(r, 0), std::to_string(pairs[k].a) + "-" + std::to_string(pairs[k].b)) << when;
-            EXPECT_EQ(listCell(r, 4), pairs[k].verdict == separation::Verdict::AtRisk  ? "AT RISK"
-                                      : pairs[k].verdict == separation::Verdict::Close ? "CLOSE"
-                                                                                       : "OK")
-                << when;
-        }
-    }
-    void tableRows(separation::TeachRows& rows) {
-        for (int r = 0; r < 31; ++r)
-            for (int c = 0; c < 5; ++c)
-                rows[r][c] = static_cast<uint16_t>(cell(PANEL_TEACHTABLE, c + 1, r + 1));
-    }
-};
 
 TEST_F(SeparationViewTest, listFollowsEditsTeachingResetMaxcolNoAndGet) {
     press(PANEL_BUTTONRESETTABLE);
@@ -165,40 +113,6 @@ TEST_F(SeparationViewTest, theSwitchShowsTheListInPlaceOfTheTableInTheTeachView)
     EXPECT_EQ(attribute(PANEL_SEPVIEW, ATTR_VISIBLE), 1) << "the teach view comes back as it was left";
     press(PANEL_SEPVISIBLE);
     EXPECT_EQ(attribute(PANEL_TEACHTABLE, ATTR_VISIBLE), 1);
-}
-
-TEST_F(SeparationViewTest, thirtyOneActiveRowsAreListedAndRedrawnWithinFiveMilliseconds) {
-    press(PANEL_PARAVISIBLE);
-    press(PANEL_SEPVISIBLE);
-    for (int r = 0; r < 31; ++r)
-        setRow(r, {100 + 120 * (r % 6), 100 + 120 * (r / 6), 50 + r, 1000 + 10 * r, 100});
-    enter(PANEL_MAXCOLNO, 31);
-    settle();
-    ASSERT_EQ(list()->rowCount(), 465);
-    list()->window()->show();
-    // The processor time of this thread: what the work costs, whatever else the machine runs.
-    auto cpuMs = [] {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-    };
-    std::vector<double> times;
-    for (int i = 0; i < 21; ++i) {
-        const double start = cpuMs();
-        editCell(PANEL_TEACHTABLE, 3, 1 + i % 31, 40 + i); // a CTO typed by the user
-        settle();
-        list()->repaint();
-        times.push_back(cpuMs() - start);
-    }
-    std::sort(times.begin(), times.end());
-    std::printf(
-        "separation list, 465 pairs, recompute and redraw after an edit: median %.2f ms, worst %.2f ms\n",
-        times[times.size() / 2], times.back());
-    EXPECT_LT(times[times.size() / 2], 5.0);
-    const separation::Pair first = separation::Pairs(SeparationRows(), 31).front();
-    EXPECT_EQ(listCell(0, 0), std::to_string(first.a) + "-" + std::to_string(first.b))
-        << "the list shows the last edit";
-    EXPECT_EQ(SeparationRows()[20][2], 60) << "the CTO typed last";
 }
 
 TEST_F(SeparationViewTest, signalQualityMeasuresTheLiveColourAgainstItsRow) {
