@@ -15,7 +15,7 @@ struct CommandShape {
 };
 constexpr CommandShape kCommands[] = {
     {"version", Command::Version, 0}, {"get", Command::Get, 1},       {"send", Command::Send, 1},
-    {"diff", Command::Diff, 2},       {"frames", Command::Frames, 0},
+    {"diff", Command::Diff, 2},       {"frames", Command::Frames, 0}, {"separation", Command::Separation, 1},
 };
 
 const CommandShape* FindCommand(const std::string& name) {
@@ -24,11 +24,14 @@ const CommandShape* FindCommand(const std::string& name) {
     return nullptr;
 }
 
-bool PositiveCount(const std::string& text, int& value) {
+bool Number(const std::string& text, int& value) {
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    return ec == std::errc() && ptr == end && value > 0;
+    return !text.empty() && ec == std::errc() && ptr == end;
 }
+
+// Wider than the colour plane: a larger margin only calls every pair close.
+constexpr int kMaxMargin = 10000;
 
 std::string Check(CtlOptions& o) {
     if (o.help || o.version) return {};
@@ -42,8 +45,12 @@ std::string Check(CtlOptions& o) {
         return std::string(shape->name) + " wants " + std::to_string(shape->operands) +
                (shape->operands == 1 ? " argument" : " arguments") + ", got " +
                std::to_string(o.operands.size());
-    if (o.eeprom && o.command != Command::Get && o.command != Command::Send && o.command != Command::Diff)
-        return "--eeprom belongs to get, send and diff";
+    if (o.eeprom && o.command != Command::Get && o.command != Command::Send && o.command != Command::Diff &&
+        o.command != Command::Separation)
+        return "--eeprom belongs to get, send, diff and separation";
+    if (o.marginGiven && o.command != Command::Separation) return "--margin belongs to separation";
+    if (o.command == Command::Separation && !o.sensors.empty())
+        return "separation looks at one parameter set: a file, or the sensor of --tcp or --serial";
     if ((o.count > 0 || o.csv) && o.command != Command::Frames) return "--count and --csv belong to frames";
     if (o.csv && o.json) return "--csv and --json exclude each other";
     if (addressing == 0 && o.needsSensor())
@@ -68,7 +75,7 @@ const char* CommandName(Command command) {
 }
 
 bool CtlOptions::needsSensor() const {
-    if (command != Command::Diff) return true;
+    if (command != Command::Diff && command != Command::Separation) return true;
     for (const std::string& operand : operands)
         if (operand == kSensorOperand) return true;
     return false;
@@ -117,8 +124,14 @@ CtlOptions ParseCtlOptions(const std::vector<std::string>& args) {
         } else if (arg == "--count") {
             std::string value;
             valueOf(value);
-            if (o.error.empty() && !PositiveCount(value, o.count))
+            if (o.error.empty() && !(Number(value, o.count) && o.count > 0))
                 o.error = "--count wants a number from 1 up";
+        } else if (arg == "--margin") {
+            std::string value;
+            valueOf(value);
+            o.marginGiven = true;
+            if (o.error.empty() && !(Number(value, o.margin) && o.margin >= 0 && o.margin <= kMaxMargin))
+                o.error = "--margin wants a number from 0 to " + std::to_string(kMaxMargin);
         } else {
             o.error = "unknown option: " + arg;
         }
@@ -131,8 +144,8 @@ CtlOptions ParseCtlOptions(const std::vector<std::string>& args) {
 std::string CtlUsage() {
     return "Usage: hue3ctl (--tcp HOST:PORT | --serial N|DEVICE | --sensors LIST) [--json] COMMAND ...\n"
            "\n"
-           "The command line for one Hue3 colour sensor or a line of them: back up, restore, compare\n"
-           "and watch.\n"
+           "The command line for one Hue3 colour sensor or a line of them: back up, restore, compare,\n"
+           "watch and analyse.\n"
            "\n"
            "Where the sensors are:\n"
            "  --tcp HOST:PORT      over TCP/IP (also [IPv6]:PORT)\n"
@@ -155,6 +168,13 @@ std::string CtlUsage() {
            "                            word \"sensor\" (its RAM, or EEPROM)\n"
            "  frames [--count N] [--csv]  data frames at the GO pace (50 ms pause) until N frames or\n"
            "                            Ctrl-C: time, RED, GREEN, BLUE, X/s, Y/i, INT/M, C-No, GROUP, TEMP\n"
+           "  separation [--eeprom] [--margin N] FILE|sensor\n"
+           "                            every pair of active teach rows (0 to MAXCOL-No. - 1) of a\n"
+           "                            parameter file or the sensor's set: distance on the colour plane,\n"
+           "                            margin (distance - both CTO; negative: the circles overlap),\n"
+           "                            whether the INT bands overlap, and the verdict: AT RISK (circles\n"
+           "                            and bands overlap), CLOSE (bands overlap, margin under N,\n"
+           "                            default 10), OK\n"
            "\n"
            "Options:\n"
            "  --json               one JSON document (frames: one JSON object a line)\n"
@@ -163,7 +183,7 @@ std::string CtlUsage() {
            "\n"
            "Exit codes (with --sensors the worst of all sensors):\n"
            "  0  success\n"
-           "  1  diff found differences\n"
+           "  1  diff found differences; separation found a pair AT RISK\n"
            "  2  a wrong command line or sensor list\n"
            "  3  no sensor, or a line error (no answer, a short answer, the line closed)\n"
            "  4  the read-back after send differs from what was sent\n"

@@ -6,12 +6,12 @@
 
 namespace ctl {
 
-enum class Command { None, Version, Get, Send, Diff, Frames };
+enum class Command { None, Version, Get, Send, Diff, Frames, Separation };
 
 // Exit codes; with several sensors the worst (highest) of them.
 enum ExitCode : int {
     kExitOk = 0,
-    kExitDifferent = 1, // diff found differences
+    kExitDifferent = 1, // diff found differences; separation found a pair at risk
     kExitUsage = 2,     // a wrong command line or sensor list
     kExitLine = 3,      // no sensor, or a line error: no answer, a short answer, closed
     kExitReadBack = 4,  // the read-back after send differs
@@ -28,13 +28,15 @@ struct CtlOptions {
     std::string sensors; // --sensors LIST
 
     Command command = Command::None;
-    std::vector<std::string> operands; // FILE for get and send, A and B for diff
+    std::vector<std::string> operands; // FILE for get, send and separation, A and B for diff
     bool eeprom = false;
     int count = 0; // frames: 0 = until interrupted
     bool csv = false;
     bool json = false;
+    int margin = 10; // separation: the room between two circles under which a pair is close
+    bool marginGiven = false;
 
-    // diff compares two files only: no sensor needed.
+    // diff of two files and separation of a file need no sensor.
     bool needsSensor() const;
 };
 

@@ -5,6 +5,7 @@
 #include "ctl/imagewords.h"
 #include "ctl/interrupt.h"
 #include "ctl/sensorlist.h"
+#include "ctl/separationreport.h"
 #include "link/sensorpoller.h"
 #include "link/sensortransactions.h"
 #include "rte/core/fileutil.h"
@@ -88,6 +89,7 @@ public:
     quint64 frames() const { return poller_ ? poller_->frames() : 0; }
     const std::vector<WordDifference>& differences() const { return differences_; }
     const Plan& plan() const { return plan_; }
+    const SeparationReport& separation() const { return separation_; }
 
 private:
     void onOpened(int code);
@@ -98,6 +100,7 @@ private:
     void runDiff();
     void compare();
     void runFrames();
+    void runSeparation();
     void fail(int code, const std::string& what);
     void finish();
 
@@ -110,6 +113,7 @@ private:
     std::unique_ptr<SensorPoller> poller_;
     std::array<unsigned char, kFrameBytes> frame_{};
     std::vector<WordDifference> differences_;
+    SeparationReport separation_;
     Outcome outcome_;
     bool started_ = false;
     bool done_ = false;
@@ -191,6 +195,9 @@ void SensorJob::onOpened(int code) {
         break;
     case Command::Frames:
         runFrames();
+        break;
+    case Command::Separation:
+        runSeparation();
         break;
     case Command::None:
         finish();
@@ -319,6 +326,19 @@ void SensorJob::runFrames() {
     poller_->start(ORDER_DATA);
 }
 
+void SensorJob::runSeparation() {
+    const bool eeprom = options_.eeprom;
+    RequestImage(session_, eeprom, [this, eeprom](const ExchangeResult& r, const ImageWords& image) {
+        if (!r.ok())
+            return fail(kExitLine, "reading the " + MemoryName(eeprom) +
+                                       " image: " + ExchangeFailure(r, entry_.address));
+        separation_ = SeparationOf(image, options_.margin);
+        if (separation_.atRisk()) outcome_.code = kExitDifferent;
+        outcome_.detail = "separation of the " + MemoryName(eeprom) + " set";
+        finish();
+    });
+}
+
 void SensorJob::stop() {
     if (done_) return;
     if (poller_) poller_->stop();
@@ -417,6 +437,13 @@ std::string Runner::summaryOf(const SensorJob& job) const {
 
 void Runner::printSingle(const SensorJob& job) {
     const Outcome& o = job.outcome();
+    if (options_.command == Command::Separation && o.code <= kExitDifferent) {
+        Print(stdout, options_.json
+                          ? SeparationJson(job.separation())
+                          : SeparationText(job.separation(), "the sensor's " + MemoryName(options_.eeprom) +
+                                                                 " set at " + job.entry().label));
+        return;
+    }
     if (options_.json) {
         if (options_.command != Command::Frames)
             Print(stdout, QJsonDocument(jsonOf(job)).toJson(QJsonDocument::Indented).toStdString());
@@ -543,10 +570,26 @@ int DiffFiles(const CtlOptions& options) {
     return code;
 }
 
+// separation of a parameter file: no sensor involved.
+int SeparationOfFile(const CtlOptions& options) {
+    const std::string& file = options.operands[0];
+    ImageWords image{};
+    std::string error;
+    if (!LoadImageFile(file, image, error)) {
+        Print(stderr, "hue3ctl: " + error + "\n");
+        return kExitFile;
+    }
+    const SeparationReport report = SeparationOf(image, options.margin);
+    Print(stdout, options.json ? SeparationJson(report)
+                               : SeparationText(report, file == "-" ? "standard input" : file));
+    return report.atRisk() ? kExitDifferent : kExitOk;
+}
+
 } // namespace
 
 int RunCtl(const CtlOptions& options) {
     if (options.command == Command::Diff && !options.needsSensor()) return DiffFiles(options);
+    if (options.command == Command::Separation && !options.needsSensor()) return SeparationOfFile(options);
 
     std::vector<SensorEntry> sensors;
     const bool list = !options.sensors.empty();

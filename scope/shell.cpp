@@ -21,6 +21,7 @@
 #include "scope/recorder/exportcommand.h"
 #include "scope/teach/colorarray.h"
 #include "scope/teach/rowcolors.h"
+#include "scope/teach/separationview.h"
 #include "scope/teach/zoomview.h"
 #include "scope/voruvcallbacks.h"
 #include "scope/voruvstate.h"
@@ -135,6 +136,8 @@ void InitVars() {
     connection.setBusy = SetButtonsDimmed;
     connection.historyFile = shell.ipComboBoxFileName;
     InitConnectionSetup(connection);
+    // 12. The separation list follows the teach table from now on.
+    StartSeparationView();
 }
 
 void ShutdownVoruv() {

@@ -7,12 +7,14 @@
 #include "rte/popups/helppopup.h"
 #include "scope/live/colorgroups.h"
 #include "scope/live/livedisplay.h"
+#include "scope/live/livequality.h"
 #include "scope/modes/modecallbacks.h"
 #include "scope/params/paramtransfer.h"
 #include "scope/recorder/recorder.h"
 #include "scope/teach/colorarray.h"
 #include "scope/teach/meanvalueteach.h"
 #include "scope/teach/rowcolors.h"
+#include "scope/teach/separationview.h"
 #include "scope/teach/teachtable.h"
 #include "scope/teach/tolerancegraph.h"
 #include "scope/teach/zoomview.h"
@@ -142,6 +144,10 @@ void RegisterVoruvCallbacks() {
     RegisterCtrlCallback("CBF_AutoAdjust", CBF_AutoAdjust);
     RegisterCtrlCallback("CBF_ButtonZoom", CBF_ButtonZoom);
     RegisterCtrlCallback("CBF_GraphData2", CBF_GraphData2);
+    RegisterCtrlCallback("CBF_SepVisible", CBF_SepVisible);
+    RegisterCtrlCallback("CBF_EditSepMargin", CBF_EditSepMargin);
+    RegisterCtrlCallback("CBF_SepTable", CBF_SepTable);
+    RegisterCtrlCallback("CBF_DispQuality", CBF_DispQuality);
 
     RegisterCtrlCallback("CBF_ButtonSaveArray", CBF_ButtonSaveArray);
     RegisterCtrlCallback("CBF_ButtonGetArray", CBF_ButtonGetArray);

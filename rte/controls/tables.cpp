@@ -1,5 +1,6 @@
 // Table cells, row and column labels and the active cell. Rows and columns count from 1. A program
 // write blocks the table's signals, so only a cell the user edits commits.
+#include "rte/controls/tablerows.h"
 #include "rte/panels/controlvalue.h"
 #include "rte/panels/panelregistry.h"
 #include "rte/panels/userint.h"
@@ -7,6 +8,7 @@
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <cmath>
 
@@ -76,6 +78,10 @@ QTableWidgetItem* RowHeaderItem(QTableWidget* table, int row) {
 
 int SetTableCellVal(int panel, int control, int column, int row, int value) {
     return SetCell(panel, control, column, row, value);
+}
+
+int SetTableCellVal(int panel, int control, int column, int row, const std::string& value) {
+    return SetCell(panel, control, column, row, QString::fromStdString(value));
 }
 
 int SetTableCellVal(int panel, int control, int column, int row, double value) {
@@ -167,6 +173,52 @@ int SetNumTableRows(int panel, int control, int rows) {
     if (rows < 0) return UIE_BAD_ATTRIBUTE;
     const QSignalBlocker block(table);
     table->setRowCount(rows);
+    return 0;
+}
+
+int SetTableRowsText(int panel, int control, int firstRow, int columns, const std::vector<std::string>& texts,
+                     const std::vector<int>& rowColors) {
+    QTableWidget* table = nullptr;
+    if (const int rc = FindTable(panel, control, table); rc < 0) return rc;
+    const int rows = static_cast<int>(rowColors.size());
+    if (columns < 1 || columns > table->columnCount() || firstRow < 1 || firstRow + rows - 1 > table->rowCount() ||
+        texts.size() != static_cast<std::size_t>(rows * columns))
+        return UIE_BAD_ATTRIBUTE;
+    {
+        // The model stays quiet too: one repaint of the viewport below instead of one per cell.
+        const QSignalBlocker blockTable(table);
+        const QSignalBlocker blockModel(table->model());
+        for (int r = 0; r < rows; ++r) {
+            const QBrush background(ColorFromRgb(rowColors[static_cast<std::size_t>(r)]));
+            for (int c = 0; c < columns; ++c) {
+                QTableWidgetItem* item = table->item(firstRow - 1 + r, c);
+                if (!item) {
+                    item = new QTableWidgetItem;
+                    table->setItem(firstRow - 1 + r, c, item);
+                }
+                item->setText(QString::fromStdString(texts[static_cast<std::size_t>(r * columns + c)]));
+                item->setBackground(background);
+            }
+        }
+    }
+    table->viewport()->update();
+    return 0;
+}
+
+int WatchTableContents(int panel, int control, void (*changed)()) {
+    QTableWidget* table = nullptr;
+    if (const int rc = FindTable(panel, control, table); rc < 0) return rc;
+    // The model's signals are not blocked by the program's writes, which block only the table's.
+    auto* later = new QTimer(table);
+    later->setSingleShot(true);
+    later->setInterval(0);
+    QObject::connect(later, &QTimer::timeout, table, changed);
+    auto kick = [later] {
+        if (!later->isActive()) later->start();
+    };
+    QAbstractItemModel* model = table->model();
+    QObject::connect(model, &QAbstractItemModel::dataChanged, later, kick);
+    QObject::connect(model, &QAbstractItemModel::headerDataChanged, later, kick);
     return 0;
 }
 

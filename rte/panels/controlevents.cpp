@@ -89,6 +89,9 @@ void ControlEventHub::connectUserSignals(int control, QWidget* widget) {
         });
     } else if (auto* table = qobject_cast<QTableWidget*>(widget)) {
         connect(table, &QTableWidget::itemChanged, this, commit);
+        // The program's own moves block the table's signals; this one is the user's.
+        connect(table, &QTableWidget::currentCellChanged, this,
+                [panel, control] { DispatchCtrlEvent(panel, control, EVENT_VAL_CHANGED); });
     } else if (auto* colour = qobject_cast<ColorButton*>(widget)) {
         connect(colour, &ColorButton::colorChosen, this, commit);
     } else if (auto* graph = qobject_cast<GraphControl*>(widget)) {

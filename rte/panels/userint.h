@@ -21,7 +21,8 @@
 enum {
     EVENT_NONE = 0,
     EVENT_COMMIT = 1,      // button pressed, value entered or stepped, ring item chosen, cell edited
-    EVENT_VAL_CHANGED = 2, // on/off controls; for a graph: its cursor dragged by the user
+    EVENT_VAL_CHANGED = 2, // on/off controls; for a graph: its cursor dragged by the user; for a table:
+                           // the user moved its active cell
     EVENT_LEFT_CLICK = 3,
     EVENT_RIGHT_CLICK = 4,
     EVENT_CLOSE = 5, // panel close box
@@ -124,6 +125,7 @@ int ReplaceListItem(int panel, int control, int index, const std::string& label)
 
 // Tables. Rows and columns count from 1, as the panels show them.
 int SetTableCellVal(int panel, int control, int column, int row, int value);
+int SetTableCellVal(int panel, int control, int column, int row, const std::string& value);
 int GetTableCellVal(int panel, int control, int column, int row, int& value);
 int SetTableCellVal(int panel, int control, int column, int row, double value);
 int GetTableCellVal(int panel, int control, int column, int row, double& value);
@@ -135,6 +137,9 @@ int SetActiveTableCell(int panel, int control, int column, int row); // also scr
 int GetActiveTableCell(int panel, int control, int& column, int& row);
 int GetNumTableRows(int panel, int control, int& rows);
 int SetNumTableRows(int panel, int control, int rows);
+// Calls `changed` once from the event loop after the table's cells or labels changed, whoever
+// changed them (the user or the program); a burst of changes in one callback makes one call.
+int WatchTableContents(int panel, int control, void (*changed)());
 // A column the user cannot edit (its cells still take program writes); editable 1 puts it back.
 int SetTableColumnEditable(int panel, int control, int column, int editable);
 

@@ -7,6 +7,7 @@
 #include "rte/popups/helppopup.h"
 #include "scope/busystate.h"
 #include "scope/live/framelogic.h"
+#include "scope/live/livequality.h"
 #include "scope/teach/tolerancegraph.h"
 #include "scope/teach/zoomview.h"
 #include "scope/voruvstate.h"
@@ -93,6 +94,7 @@ void DisplayData() {
     const framelogic::Window window = CurrentIntensityWindow();
     framelogic::ShiftIn(charts.rgbhist, f.dataR, f.dataG, f.dataB);
     framelogic::ShiftIn(charts.inthist, f.dataINT, window.hi, window.lo);
+    ShowLiveQuality();
 }
 
 void PlotData() {
@@ -117,6 +119,7 @@ void StartLivePolling() {
     SetButtonsDimmed(1);
     ClearToleranceGraph();
     CloseZoomGraph();
+    ResetLiveQuality();
     GetData();
     SetButtonsDimmed(0);
 }

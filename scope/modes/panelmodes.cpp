@@ -6,6 +6,7 @@
 #include "rte/popups/popups.h"
 #include "scope/live/colorgroups.h"
 #include "scope/live/livedisplay.h"
+#include "scope/teach/separationview.h"
 #include "scope/voruvstate.h"
 #include "voruv_uir.h"
 
@@ -64,6 +65,8 @@ constexpr Label kMainLabels[] = {
     {0, PANEL_DISPX, {"X", "s"}},
     {0, PANEL_DISPY, {"Y", "i"}},
     {0, PANEL_DISPINT, {"INT", "M"}},
+    {0, PANEL_QUALNOISEXY, {"NOISE X/Y", "NOISE s/i"}},
+    {0, PANEL_QUALNOISEINT, {"NOISE INT", "NOISE M"}},
 };
 constexpr Label kOtherPanelLabels[] = {
     {1, RECP_DISPX, {"X", "s"}},
@@ -127,7 +130,7 @@ constexpr AxisRange kAxes[2] = {{4096, 4096, 4096}, {10000, 4000, 1200}};
 
 // The controls that belong to one of the two views of the main panel.
 constexpr int kParameterViewControls[] = {PANEL_POWERBOX, PANEL_EVALBOX, PANEL_OUTPUTBOX};
-constexpr int kTeachTableViewControls[] = {PANEL_TEACHVIEW};
+constexpr int kTeachTableViewControls[] = {PANEL_TEACHVIEW, PANEL_SEPVISIBLE};
 
 } // namespace
 
@@ -205,6 +208,7 @@ void SetCalcmodeLabels() {
     SetAxisScalingMode(Main(), PANEL_GRAPHDATA1, VAL_LEFT_YAXIS, VAL_MANUAL, 0, kAxes[mode].yMax);
     SetAxisScalingMode(Main(), PANEL_GRAPHINT, VAL_LEFT_YAXIS, VAL_MANUAL, 0, kAxes[mode].intMax);
     ApplyItems(kSourceItems, mode);
+    LabelSeparationColumns(mode);
     ApplyLabels(kOtherPanelLabels, mode);
     ApplyItems(kOtherPanelItems, mode);
     for (int c = 0; c < 3; ++c) {

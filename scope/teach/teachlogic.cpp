@@ -1,7 +1,8 @@
 #include "scope/teach/teachlogic.h"
 
+#include "scope/teach/separation.h"
+
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 namespace teachlogic {
@@ -12,20 +13,13 @@ constexpr int kDefaultColours[kDefaultCycle] = {0xFF0000, 0x80FF00, 0x0000FF, 0x
                                                 0xFFFF00, 0x808000, 0x800080, 0x80FFFF, 0xFF0080,
                                                 0x400080, 0xFF00FF, 0x008000, 0x408080, 0x800000};
 
-enum { kX = 0, kY = 1, kCto = 2, kInt = 3, kIto = 4 };
+using separation::kCto;
+using separation::kX;
+using separation::kY;
 
 // Integer part of the distance between the colour points of two rows.
 long Distance(const uint16_t* a, const uint16_t* b) {
-    const double dx = static_cast<double>(a[kX]) - b[kX];
-    const double dy = static_cast<double>(a[kY]) - b[kY];
-    return static_cast<long>(std::sqrt(dx * dx + dy * dy));
-}
-
-// Bands INT - ITO ... INT + ITO in signed arithmetic, ends included.
-bool BandsMeet(const uint16_t* a, const uint16_t* b) {
-    const long aLow = static_cast<long>(a[kInt]) - a[kIto], aHigh = static_cast<long>(a[kInt]) + a[kIto];
-    const long bLow = static_cast<long>(b[kInt]) - b[kIto], bHigh = static_cast<long>(b[kInt]) + b[kIto];
-    return aLow <= bHigh && bLow <= aHigh;
+    return static_cast<long>(separation::PointDistance(a, b));
 }
 
 struct Range {
@@ -61,8 +55,8 @@ void AutoAdjustTolerances(TeachRows& ctt, int maxcolno) {
             const long ci = ctt[i][kCto];
             bool blocked = false;
             for (int j = 0; j < active && !blocked; ++j)
-                blocked =
-                    j != i && Distance(ctt[i], ctt[j]) <= ci + ctt[j][kCto] && BandsMeet(ctt[i], ctt[j]);
+                blocked = j != i && Distance(ctt[i], ctt[j]) <= ci + ctt[j][kCto] &&
+                          separation::BandsOverlap(ctt[i], ctt[j]);
             if (!blocked) ctt[i][kCto] = static_cast<uint16_t>(r);
         }
     }

@@ -7,6 +7,7 @@
 #include "rte/popups/helppopup.h"
 #include "scope/busystate.h"
 #include "scope/live/livedisplay.h"
+#include "scope/live/livequality.h"
 #include "scope/params/parameterset.h"
 #include "scope/teach/teachlogic.h"
 #include "scope/teach/tolerancegraph.h"
@@ -57,6 +58,7 @@ void RunZoomView() {
     DeleteGraphPlot(Main(), PANEL_GRAPHDATA2, VAL_ALL_PLOTS, VAL_DELAYED_DRAW);
     g_box = teachlogic::TaughtCirclesBox(paramVars.ctt);
     DrawToleranceCircles(PANEL_GRAPHDATA2);
+    ResetLiveQuality();
     PollDataFrames(ShowZoomFrame);
 }
 

@@ -175,6 +175,13 @@ TEST(CtlOptions, acceptedCommandLines) {
     EXPECT_TRUE(dashFile.error.empty()) << dashFile.error;
     EXPECT_EQ(dashFile.operands[0], "-odd.dat");
 
+    const auto separation = ParseCtlOptions({"separation", "--margin", "25", "set.dat", "--json"});
+    EXPECT_TRUE(separation.error.empty()) << "a file needs no sensor: " << separation.error;
+    EXPECT_FALSE(separation.needsSensor());
+    EXPECT_EQ(separation.margin, 25);
+    EXPECT_EQ(ParseCtlOptions({"separation", "x.dat"}).margin, 10) << "the default margin";
+    EXPECT_TRUE(ParseCtlOptions({"--tcp", "h:1", "separation", "--eeprom", "sensor"}).needsSensor());
+
     EXPECT_TRUE(ParseCtlOptions({"--tcp", "h:1", "get", "-"}).error.empty()) << "- is standard output";
     EXPECT_TRUE(ParseCtlOptions({"--help"}).help);
     EXPECT_TRUE(ParseCtlOptions({"--version"}).version);
@@ -200,6 +207,15 @@ TEST(CtlOptions, refusedCommandLinesSayWhy) {
         {"diff", "sensor", "b.dat"},
         {"--tcp", "h:1", "diff", "-", "sensor"},
         {"--tcp", "h:1", "--bogus", "version"},
+        {"separation", "sensor"},
+        {"separation"},
+        {"separation", "a.dat", "b.dat"},
+        {"--sensors", "l.txt", "separation", "sensor"},
+        {"separation", "--margin", "-1", "a.dat"},
+        {"separation", "--margin", "10001", "a.dat"},
+        {"separation", "--margin", "1.5", "a.dat"},
+        {"separation", "--margin"},
+        {"--tcp", "h:1", "diff", "--margin", "5", "a.dat", "sensor"},
     };
     for (const auto& args : bad) {
         std::string line;

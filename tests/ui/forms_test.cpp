@@ -46,6 +46,8 @@ const char* const kControlCallbacks[] = {
     "CBF_ButtonSetStartupArray", "CBF_ButtonTeachMeanVal", "CBF_ButtonOpenRecorder", "CBF_ButtonGo",
     "CBF_ButtonStop", "CBF_DispX", "CBF_DispY", "CBF_DispINT", "CBF_DispRGB", "CBF_DispCOL", "CBF_DispGroup",
     "CBF_DispRED", "CBF_DispGREEN", "CBF_DispBLUE", "CBF_DispTemp",
+    // separation list and signal quality
+    "CBF_SepVisible", "CBF_EditSepMargin", "CBF_SepTable", "CBF_DispQuality",
     // interface panel
     "CBF_EditCommunicationProtocol", "CBF_EditSelectComPort", "CBF_StringIpAdress", "CBF_StringPortNumber",
     "CBF_ButtonTryToConnect", "CBF_ButtonAccept", "CBF_ButtonDiscard", "CBF_ButtonFindSensor",
@@ -191,6 +193,15 @@ TEST_F(FormsTest, controlsHaveTheirKindAndCallback) {
         // teach table view
         {PANEL, PANEL_TEACHVIEW, "QGroupBox", ""},
         {PANEL, PANEL_TEACHTABLE, "QTableWidget", ""},
+        {PANEL, PANEL_SEPVISIBLE, "QPushButton", "CBF_SepVisible"},
+        {PANEL, PANEL_SEPVIEW, "QWidget", ""},
+        {PANEL, PANEL_SEPMARGIN, "QSpinBox", "CBF_EditSepMargin"},
+        {PANEL, PANEL_SEPTABLE, "QTableWidget", "CBF_SepTable"},
+        {PANEL, PANEL_QUALCIRCLE, "QLabel", "CBF_DispQuality"},
+        {PANEL, PANEL_QUALBAND, "QLabel", "CBF_DispQuality"},
+        {PANEL, PANEL_QUALNEAREST, "QLabel", "CBF_DispQuality"},
+        {PANEL, PANEL_QUALNOISEXY, "QLabel", "CBF_DispQuality"},
+        {PANEL, PANEL_QUALNOISEINT, "QLabel", "CBF_DispQuality"},
         {PANEL, PANEL_NO, "QSpinBox", "CBF_EditNo"},
         {PANEL, PANEL_INC, "QRadioButton", "CBF_RadioInc"},
         {PANEL, PANEL_BUTTONTEACHDATATO, "QPushButton", "CBF_ButtonTeachDataTo"},

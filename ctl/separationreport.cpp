@@ -1,0 +1,67 @@
+#include "ctl/separationreport.h"
+
+namespace ctl {
+
+namespace {
+
+constexpr std::size_t kCalcmodeWord = 10;
+
+std::string Right(const std::string& s, std::size_t width) {
+    return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
+}
+
+std::string Left(const std::string& s, std::size_t width) {
+    return s.size() >= width ? s : s + std::string(width - s.size(), ' ');
+}
+
+} // namespace
+
+bool SeparationReport::atRisk() const {
+    return !pairs.empty() && pairs.front().verdict == separation::Verdict::AtRisk;
+}
+
+SeparationReport SeparationOf(const ImageWords& image, int margin) {
+    SeparationReport report;
+    separation::TeachRows ctt;
+    separation::RowsFromImage(image.data(), ctt);
+    report.margin = margin;
+    report.active = separation::ActiveRowsOfImage(image.data());
+    report.siMode = image[kCalcmodeWord] == 1;
+    report.pairs = separation::Pairs(ctt, report.active, margin);
+    return report;
+}
+
+std::string SeparationText(const SeparationReport& report, const std::string& source) {
+    std::string text = "separation of " + source + " (" + (report.siMode ? "s/i" : "X/Y") + ", MAXCOL-No. " +
+                       std::to_string(report.active) + ", margin " + std::to_string(report.margin) + ")\n";
+    if (report.pairs.empty()) return text + "no pairs: fewer than two active rows\n";
+    text += "ROWS    DISTANCE    MARGIN  " + std::string(report.siMode ? "M BANDS " : "INT BANDS") +
+            "  VERDICT\n";
+    int counts[3] = {};
+    for (const separation::Pair& p : report.pairs) {
+        ++counts[static_cast<int>(p.verdict)];
+        text += Left(separation::RowsText(p), 6) + Right(separation::OneDecimalText(p.distance), 10) +
+                Right(separation::OneDecimalText(p.margin), 10) + "  " +
+                Left(p.bandsOverlap ? "overlap" : "apart", 9) + "  " + separation::VerdictLabel(p.verdict) +
+                "\n";
+    }
+    return text + std::to_string(counts[0]) + " at risk, " + std::to_string(counts[1]) + " close, " +
+           std::to_string(counts[2]) + " ok\n";
+}
+
+std::string SeparationJson(const SeparationReport& report) {
+    std::string json = "{\"margin\": " + std::to_string(report.margin) + ", \"pairs\": [";
+    const char* separator = "";
+    for (const separation::Pair& p : report.pairs) {
+        json += separator;
+        json += "{\"rows\": [" + std::to_string(p.a) + ", " + std::to_string(p.b) +
+                "], \"distance\": " + separation::OneDecimalText(p.distance) +
+                ", \"margin\": " + separation::OneDecimalText(p.margin) +
+                ", \"bands_overlap\": " + (p.bandsOverlap ? "true" : "false") + ", \"verdict\": \"" +
+                separation::VerdictName(p.verdict) + "\"}";
+        separator = ", ";
+    }
+    return json + "]}\n";
+}
+
+} // namespace ctl
