@@ -5,6 +5,7 @@
 #include "common/transport.h"
 #include "calib/calcfactors.h"
 #include "calib/caliborders.h"
+#include "calib/finish.h"
 #include "calib/sequences.h"
 #include "rte/core/comports.h"
 #include "sim/eepromfile.h"
@@ -130,6 +131,42 @@ protected:
     }
     std::vector<int> busyWhilePolling;
 };
+
+// The report of a FINISH names how far it got: the frames of the set that left, the factors' fate.
+TEST(FinishReportTest, namesHowFarTheCalibrationGot) {
+    using calib::FinishProgress;
+    const FinishProgress all{calib::kDefaultSetFrames, true, true, {900, 950, 1000}, {900, 950, 1000}};
+    FinishProgress cutAtRow10 = all;
+    cutAtRow10.setFrames = 11;
+    cutAtRow10.factorsWritten = cutAtRow10.factorsRead = false;
+    FinishProgress nothing = cutAtRow10;
+    nothing.setFrames = 0;
+    FinishProgress unanswered = all;
+    unanswered.factorsRead = false;
+    FinishProgress otherFactors = all;
+    otherFactors.held[2] = 1100;
+    const struct {
+        const char* name;
+        FinishProgress progress;
+        std::vector<std::string> says;
+    } cases[] = {
+        {"cut at row 10", cutAtRow10,
+         {"THE CALIBRATION WAS NOT STORED.", InfoNotAllSent,
+          "11 of 33 frames (the parameter words and teach rows 0 to 9)", "900, 950, 1000 were not sent"}},
+        {"nothing sent", nothing, {"0 of 33 frames, not stored", "were not sent"}},
+        {"read-back unanswered", unanswered, {"WAS NOT CONFIRMED AS STORED.", "did not answer"}},
+        {"other factors", otherFactors,
+         {"WAS NOT STORED.", "holds the calibration factors 900, 950, 1100, not those sent (900, 950, 1000)"}},
+    };
+    EXPECT_TRUE(calib::FinishStored(all));
+    for (const auto& c : cases) {
+        EXPECT_FALSE(calib::FinishStored(c.progress)) << c.name;
+        const std::string text = calib::FinishReportText(c.progress, false);
+        for (const std::string& part : c.says)
+            EXPECT_NE(text.find(part), std::string::npos) << c.name << ": " << text;
+    }
+    EXPECT_EQ(calib::FinishReportText(all, false).find(InfoNotAllSent), std::string::npos);
+}
 
 TEST_F(SequencesTest, declinedSendPowerStillReadsTheFactorsAndPolls) {
     setSensorFactors(1100, 1024, 1200);
