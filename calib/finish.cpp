@@ -26,8 +26,7 @@ std::string SetFramesText(int frames) {
     std::string text = std::to_string(frames) + " of " + std::to_string(kDefaultSetFrames) + " frames";
     if (frames == 1) text += " (the parameter words, no teach row)";
     if (frames >= 2)
-        text += " (the parameter words and teach rows 0 to " +
-                std::to_string(std::min(frames - 2, 30)) + ")";
+        text += " (the parameter words and teach rows 0 to " + std::to_string(std::min(frames - 2, 30)) + ")";
     return text + ", not stored in the EEPROM.";
 }
 

@@ -265,7 +265,8 @@ bool RestoreLink(const HeldLine& line) {
     const int code = OpenAndWait(line.address, false);
     linkTransport.ret = static_cast<int16_t>(code);
     if (code < 0) {
-        const char* text = line.address.kind == SensorAddress::Serial ? RS232ErrorText(code) : TCPErrorText(code);
+        const char* text =
+            line.address.kind == SensorAddress::Serial ? RS232ErrorText(code) : TCPErrorText(code);
         std::snprintf(linkTransport.szStatus, sizeof linkTransport.szStatus, "%s", text);
         linkHooks.showStatus(linkTransport.szStatus);
         return false;

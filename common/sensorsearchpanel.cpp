@@ -102,7 +102,8 @@ void FindSensor() {
     LockForSearch(false);
     SetCtrlAttribute(Panel(), INTERFACEP_BUTTONACCEPT, ATTR_DIMMED, 1); // until the connection is checked
     if (outcome.found < 0) {
-        ShowProgress(WithConnection(outcome.cancelled ? "SEARCH CANCELLED" : "NO SENSOR FOUND", RestoreLink(held)));
+        ShowProgress(
+            WithConnection(outcome.cancelled ? "SEARCH CANCELLED" : "NO SENSOR FOUND", RestoreLink(held)));
         return;
     }
     const ProbeTarget& found = targets[static_cast<std::size_t>(outcome.found)];

@@ -162,7 +162,8 @@ bool ParseSimCommandLine(const std::vector<std::string>& args, SimCommandLine& o
         } else if (opt == "--close-after") {
             ok = ParseCount(value, f.closeAfter);
         } else if (opt == "--close-at") {
-            ok = ParseCountPair(value, f.closeAtOrder, f.closeAtCount) && f.closeAtOrder > 0 && f.closeAtCount >= 1;
+            ok = ParseCountPair(value, f.closeAtOrder, f.closeAtCount) && f.closeAtOrder > 0 &&
+                 f.closeAtCount >= 1;
         } else if (opt == "--unasked") {
             ok = ParseCountPair(value, f.unaskedBytes, f.unaskedDelayMs);
         } else if (opt == "--count") {

@@ -24,8 +24,9 @@ Result Load(const std::string& path, int (&colours)[kColours]) {
     const int r = ReadSmallFile(path, kMaxFileBytes, text, size);
     if (r == -1) return {false, "The file cannot be opened."};
     if (r == -2)
-        return {false, "The file is " + std::to_string(size) + " bytes long; a colour array file is at most " +
-                           std::to_string(kMaxFileBytes) + " bytes long."};
+        return {false, "The file is " + std::to_string(size) +
+                           " bytes long; a colour array file is at most " + std::to_string(kMaxFileBytes) +
+                           " bytes long."};
 
     std::istringstream in(text);
     int read[kColours];

@@ -23,7 +23,8 @@ class ReplaceFileTest : public ::testing::Test {
 protected:
     std::string path(const char* name) const { return dir.filePath(name).toStdString(); }
     QStringList entries() const {
-        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+        return QDir(dir.path())
+            .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
     }
     QTemporaryDir dir;
 };
@@ -45,7 +46,8 @@ TEST_F(ReplaceFileTest, neighboursNamedLikeATemporaryFileAreNeverTouched) {
 // A link is followed: the file it names gets the contents and the link stays a link.
 TEST_F(ReplaceFileTest, aLinkKeepsPointingAtItsFileWhichGetsTheContents) {
     WriteAll(path("real.dat"), "old");
-    ASSERT_TRUE(QFile::link(QString::fromStdString(path("real.dat")), QString::fromStdString(path("link.dat"))));
+    ASSERT_TRUE(
+        QFile::link(QString::fromStdString(path("real.dat")), QString::fromStdString(path("link.dat"))));
     ASSERT_EQ(ReplaceFile(path("link.dat"), "new"), "");
     EXPECT_TRUE(QFileInfo(QString::fromStdString(path("link.dat"))).isSymLink());
     EXPECT_EQ(ReadAll(path("real.dat")), "new");
@@ -81,7 +83,8 @@ TEST_P(ReplaceFileRefusalTest, namesTheFileKeepsWhatWasThereAndLeavesNothing) {
 
     EXPECT_NE(error.find(target), std::string::npos) << error;
     EXPECT_NE(error.find(r.says), std::string::npos) << error;
-    EXPECT_EQ(error.find(".tmp"), std::string::npos) << "the temporary file is not the user's business: " << error;
+    EXPECT_EQ(error.find(".tmp"), std::string::npos)
+        << "the temporary file is not the user's business: " << error;
     EXPECT_EQ(entries(), before) << "nothing is left behind and nothing replaced";
     if (name == "diskFull") EXPECT_EQ(ReadAll(target), "previous");
     if (name == "pipe") {

@@ -2,8 +2,8 @@
 #include "rte/core/configdir.h"
 #include "scope/teach/colorarrayfile.h"
 #include "scope/teach/rowcolors.h"
-#include "tests/support/filesizelimit.h"
 #include "tests/support/filebytes.h"
+#include "tests/support/filesizelimit.h"
 #include "voruvfixture.h"
 
 #include <QDir>

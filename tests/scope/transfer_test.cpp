@@ -1,8 +1,8 @@
 // The memory target's select buttons and SEND/GET with FILE: the parameter file written, read back,
 // refused when it is not a whole parameter set, and a failed save that keeps the previous file.
-#include "tests/support/filesizelimit.h"
 #include "tests/scope/voruvfixture.h"
 #include "tests/support/filebytes.h"
+#include "tests/support/filesizelimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,8 +10,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <tuple>
 #include <vector>
@@ -259,7 +259,8 @@ TEST_P(FailedSaveTest, isReportedAndKeepsWhatWasThere) {
     if (bad.previous) WriteAll(file, "previous set\r\n");
 
     press(PANEL_FILE);
-    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList before =
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     popups.queueFile(VAL_NEW_FILE_SELECTED, file);
     {
         std::optional<hue3::test::FileSizeLimit> full;
