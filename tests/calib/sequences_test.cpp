@@ -64,10 +64,14 @@ protected:
         linkHooks.frameWritten = [](uint16_t, uint16_t) {};
 
         EXPECT_LT(took, 2 * calib::kStepWaitSeconds + 0.5) << "no step waits for an answer that cannot come";
-        WaitFor([&] { return sensor.received().size() >= 10; }, 0.5);
-        EXPECT_LE(sensor.received().size(), 10u) << "nothing after row 7 reached the sensor";
-        for (const auto& f : sensor.received())
+        // At most order 1 and rows 0 to 7 of the set; besides them only the connection made again
+        // (its check and the read of the factors the sensor holds).
+        WaitFor([&] { return sensor.received().size() >= 11; }, 0.5);
+        for (const auto& f : sensor.received()) {
+            if (f.order == ORDER_ROW) EXPECT_LE(PayloadWord(f, 0), 7) << "nothing after row 7 reached the sensor";
             EXPECT_NE(f.order, ORDER_STORE);
+            EXPECT_NE(f.order, ORDER_SET_CF);
+        }
         EXPECT_EQ(sensor.eeprom(), eepromBefore) << "a cut-off set is not stored";
         std::size_t notAllSent = 0;
         for (const auto& p : popups.popups())

@@ -298,10 +298,7 @@ TEST_P(UnshownWordsTest, areNamedInOneAttentionPopupWithWhatThePanelShows) {
     image[2] = 65535; // AVERAGE
     if (GetParam()) {
         const std::string file = path("edited.dat");
-        std::string text = FileText(image);
-        for (int i = 16; i < static_cast<int>(kImageWords); ++i)
-            text += "         1\r\n";
-        WriteAll(file, text);
+        WriteAll(file, FileText(image));
         press(PANEL_FILE);
         popups.queueFile(VAL_EXISTING_FILE_SELECTED, file);
     } else {
