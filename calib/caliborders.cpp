@@ -63,31 +63,42 @@ void CopyVarsToPP() {
     ::CopyVarsToPP();
 }
 
-void SendPara() {
+bool WriteDefaultSet(int& framesWritten) {
     CopyVarsToPP();
-    if (!WriteParameterImage(true)) ReportSendIncomplete(InfoTimeoutVer);
+    return WriteParameterImage(true, &framesWritten);
 }
 
-void SendCF() {
+void SendPara() {
+    int frames = 0;
+    if (!WriteDefaultSet(frames)) ReportSendIncomplete(InfoTimeoutVer);
+}
+
+bool WriteFactors() {
     calibFactors.cfrot = PanelWord(PANEL_CFR);
     calibFactors.cfgruen = PanelWord(PANEL_CFG);
     calibFactors.cfblau = PanelWord(PANEL_CFB);
-    if (!SendFrame(ORDER_SET_CF, 0)) ReportTimeout();
+    return SendFrame(ORDER_SET_CF, 0);
 }
 
-void GetCF() {
-    transactionState.poll = 0;
+void SendCF() {
+    if (!WriteFactors()) ReportTimeout();
+}
+
+bool ReadFactors() {
     linkData.order = ORDER_GET_CF;
     FillTxBuf(ORDER_GET_CF, 0);
     AwaitAnswer(kCalibBytes);
-    if (linkExchange.bytesToRead != 0) {
-        ReportTimeout();
-        return;
-    }
+    if (linkExchange.bytesToRead != 0) return false;
     calibFactors.cfrot = DecodeWord(linkBuffers.szReadBuf, 0);
     calibFactors.cfgruen = DecodeWord(linkBuffers.szReadBuf, 1);
     calibFactors.cfblau = DecodeWord(linkBuffers.szReadBuf, 2);
     ShowFactors();
+    return true;
+}
+
+void GetCF() {
+    transactionState.poll = 0;
+    if (!ReadFactors()) ReportTimeout();
 }
 
 void GetDataFrame() {

@@ -21,6 +21,12 @@ void SendPara();      // the default set to the EEPROM: order 1, order 2 for row
 void SendCF();        // the CF edit boxes (order 8)
 void GetCF();         // the sensor's factors into the CF edit boxes (order 9)
 
+// The same three without their reports, for a sequence that reports them together.
+constexpr int kDefaultSetFrames = 33; // order 1, 31 rows, order 6
+bool WriteDefaultSet(int& framesWritten);
+bool WriteFactors(); // the CF edit boxes into calibFactors, then order 8
+bool ReadFactors();  // order 9 into calibFactors and the CF edit boxes; nothing changes on failure
+
 // Sends the order-5 frame just built with FillTxBuf and awaits one data frame; outcome in bytesToRead.
 void GetDataFrame();
 void CopyDatatoVars();

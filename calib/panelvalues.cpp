@@ -21,6 +21,12 @@ void ShowFactors() {
     SetCtrlVal(calibPanels.panel, PANEL_CFR, static_cast<int>(calibFactors.cfrot));
     SetCtrlVal(calibPanels.panel, PANEL_CFG, static_cast<int>(calibFactors.cfgruen));
     SetCtrlVal(calibPanels.panel, PANEL_CFB, static_cast<int>(calibFactors.cfblau));
+    MarkFactorsNotStored(false);
+}
+
+void MarkFactorsNotStored(bool marked) {
+    for (int box : {PANEL_CFR, PANEL_CFG, PANEL_CFB})
+        SetCtrlAttribute(calibPanels.panel, box, ATTR_TEXT_COLOR, marked ? 0xFF0000 : 0x000000);
 }
 
 } // namespace calib

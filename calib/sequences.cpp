@@ -4,6 +4,7 @@
 #include "calib/calcfactors.h"
 #include "calib/caliborders.h"
 #include "calib/calibstate.h"
+#include "calib/finish.h"
 #include "calib_uir.h"
 #include "common/connection.h"
 #include "common/transactions.h"
@@ -79,13 +80,7 @@ int CBF_ButtonFinishCalib(int, int, int event) {
         PaintFinishButton(kFinishRed);
         WhileBusy([] {
             MessagePopup("INFO!", kFinishHelpText);
-            // Every step runs even when an earlier exchange failed; each failure reports itself.
-            SendPara();
-            WaitBetweenSteps();
-            SendCF();
-            WaitBetweenSteps();
-            GetCF();
-            TryToConnect();
+            FinishCalibration();
             PaintFinishButton(kFinishGrey);
         });
     }

@@ -4,20 +4,28 @@
 
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 
 namespace addresshistory {
 
 std::vector<std::string> Load(const std::string& path) {
     std::vector<std::string> entries;
+    long long size = 0;
+    if (GetFileInfo(path, size) == 0) return entries;
     std::ifstream in(path, std::ios::binary);
     if (!in) return entries;
-    in.seekg(0, std::ios::end);
-    const auto size = static_cast<long long>(in.tellg());
-    in.seekg(0);
-    const long long lines = size / static_cast<long long>(kFieldBytes + 1);
+    // The lines the file's size allows (the count the history has always used), but never more than
+    // the list holds, and never more bytes than that many lines can sensibly take.
+    const long long lines =
+        std::min(size / static_cast<long long>(kFieldBytes + 1), static_cast<long long>(kMaxEntries));
+    std::string text;
+    text.resize(static_cast<std::size_t>(std::min(size, static_cast<long long>(kMaxReadBytes))));
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
 
+    std::istringstream read(text);
     std::string line;
-    for (long long i = 0; i < lines && std::getline(in, line); ++i) {
+    for (long long i = 0; i < lines && std::getline(read, line); ++i) {
         if (line.size() > kFieldBytes) line.resize(kFieldBytes);
         const auto end = line.find_first_of(std::string("\0\r", 2));
         if (end != std::string::npos) line.resize(end);

@@ -9,10 +9,13 @@ namespace addresshistory {
 
 constexpr std::size_t kMaxEntries = 10;
 constexpr std::size_t kFieldBytes = 100; // text plus zero padding; a line adds CR LF
+// What a load reads at most: ten lines with room to spare for odd line ends.
+constexpr std::size_t kMaxReadBytes = kMaxEntries * 1024;
 
-// Reads the file: every line up to its line feed, at most its first 100 bytes, the text ending at the
-// first zero byte (or a carriage return). Empty texts are skipped; all entries are kept, even more
-// than ten (the next update trims). A missing or unreadable file gives an empty list.
+// Reads the file: its first lines (as many as 101-byte lines fit its size, at most ten), each up to its
+// line feed, at most its first 100 bytes, the text ending at the first zero byte (or a carriage
+// return); no more than kMaxReadBytes are read, however long the file. Empty texts are skipped. A
+// missing, unreadable or not plain file gives an empty list.
 std::vector<std::string> Load(const std::string& path);
 
 // Moves text to the top (removing an equal entry), then trims the list to ten entries.

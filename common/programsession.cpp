@@ -270,3 +270,26 @@ void ReportLinkClosed() {
 void ShutdownLink() {
     Session().close();
 }
+
+HeldLine ReleaseLink() {
+    HeldLine held;
+    held.open = Session().isOpen();
+    held.address = Session().address();
+    ShutdownLink();
+    return held;
+}
+
+bool RestoreLink(const HeldLine& line) {
+    if (!line.open) return true;
+    const int code = OpenAndWait(line.address, false);
+    linkTransport.ret = static_cast<int16_t>(code);
+    if (code < 0) {
+        const char* text =
+            line.address.kind == SensorAddress::Serial ? RS232ErrorText(code) : TCPErrorText(code);
+        std::snprintf(linkTransport.szStatus, sizeof linkTransport.szStatus, "%s", text);
+        linkHooks.showStatus(linkTransport.szStatus);
+        return false;
+    }
+    linkTransport.lossReported = false;
+    return true;
+}

@@ -40,6 +40,12 @@ void LockForSearch(bool locked) {
     ConnectionPanelsInUse().setBusy(locked);
 }
 
+// The end of a search that found nothing, and plainly so when the connection it had to close for the
+// search could not be opened again.
+std::string WithConnection(const std::string& outcome, bool connectionKept) {
+    return connectionKept ? outcome : outcome + " - NOT CONNECTED";
+}
+
 // The settings of the target that answered, as if the user had chosen them.
 void FillIn(const ProbeTarget& t) {
     if (t.kind == ProbeTarget::Tcp) {
@@ -73,13 +79,14 @@ void FindSensor() {
     if (g_search.running) return;
     transactionState.poll = 0;
     linkHooks.stopPolling();
-    // The link's own port is closed first: a device can be open only once.
-    ShutdownLink();
+    // The link's own port is closed first (a device can be open only once) and opened again when the
+    // search finds nothing new: a search that is cancelled or ends empty leaves the connection as it was.
+    const HeldLine held = ReleaseLink();
     const int comports = ShowComPortDevices();
     const std::vector<ProbeTarget> targets =
         SensorSearchTargets(comports, AddressHistory(), PortFieldNumber());
     if (targets.empty()) {
-        ShowProgress("NO SERIAL PORT AND NO ADDRESS TO SEARCH");
+        ShowProgress(WithConnection("NO SERIAL PORT AND NO ADDRESS TO SEARCH", RestoreLink(held)));
         return;
     }
     g_search = {true, false};
@@ -95,7 +102,8 @@ void FindSensor() {
     LockForSearch(false);
     SetCtrlAttribute(Panel(), INTERFACEP_BUTTONACCEPT, ATTR_DIMMED, 1); // until the connection is checked
     if (outcome.found < 0) {
-        ShowProgress(outcome.cancelled ? "SEARCH CANCELLED" : "NO SENSOR FOUND");
+        ShowProgress(
+            WithConnection(outcome.cancelled ? "SEARCH CANCELLED" : "NO SENSOR FOUND", RestoreLink(held)));
         return;
     }
     const ProbeTarget& found = targets[static_cast<std::size_t>(outcome.found)];

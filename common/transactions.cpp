@@ -62,8 +62,9 @@ bool SendFrame(uint16_t order, uint16_t index) {
     return true;
 }
 
-bool WriteParameterImage(bool store) {
-    const ExchangeResult r = AwaitExchange([store](SensorSession::Done done) {
+bool WriteParameterImage(bool store, int* framesWritten) {
+    int written = 0;
+    const ExchangeResult r = AwaitExchange([store, &written](SensorSession::Done done) {
         ImageWrite w;
         w.frame = linkBuffers.szWriteBuf;
         w.image = linkData.pp;
@@ -71,8 +72,12 @@ bool WriteParameterImage(bool store) {
         w.frameWritten = NoteFrameWritten;
         linkData.order = ORDER_PARA;
         WriteImage(ProgramSession(), w,
-                   [done = std::move(done)](const ExchangeResult& last, int) { done(last); });
+                   [done = std::move(done), &written](const ExchangeResult& last, int frames) {
+                       written = frames;
+                       done(last);
+                   });
     });
+    if (framesWritten) *framesWritten = written;
     return r.ok();
 }
 

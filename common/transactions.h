@@ -44,8 +44,9 @@ void PollDataFrames(void (*onFrame)());
 // all 36 bytes.
 bool SendFrame(uint16_t order, uint16_t index);
 // Writes linkData.pp into the sensor's RAM (order 1, the 31 rows) and, with store, into its EEPROM
-// (order 6); stops at the first frame that did not leave whole. True when every frame left.
-bool WriteParameterImage(bool store);
+// (order 6); stops at the first frame that did not leave whole. True when every frame left;
+// framesWritten, when given, counts the frames that left.
+bool WriteParameterImage(bool store, int* framesWritten = nullptr);
 
 // Status display "TIMEOUT" and the attention popup; for a closed transport the closed report instead.
 void ReportTimeout();

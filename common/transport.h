@@ -37,3 +37,15 @@ void ShowLinkClosedStatus();
 
 // Closes the line; no report follows.
 void ShutdownLink();
+
+// The line the program had open, while something else uses its device for a while (the search for
+// a sensor opens every port in turn).
+struct HeldLine {
+    bool open = false;
+    SensorAddress address;
+};
+// Closes the line as ShutdownLink does and says what was open.
+HeldLine ReleaseLink();
+// Opens a released line again, without a popup. True when it is open again (or none was open);
+// false when it could not be opened: the status display then says why, and exchanges fail at once.
+bool RestoreLink(const HeldLine& line);

@@ -19,6 +19,8 @@ struct FaultPlan {
                              // end, as fast as the connection takes them
     int closeAfter = 0;      // TCP: closes the connection after K frames (0 = never); pty: goes silent
     bool hangUp = false;     // ... and the close is hard: TCP resets, the pty hangs up (device gone)
+    int closeAtOrder = 0;    // closes as closeAfter does when frame closeAtCount of this order comes,
+    int closeAtCount = 1;    // ... before the sensor takes it (a write cut off part-way)
     int unaskedBytes = 0;    // sends N bytes nobody asked for after each answer ...
     int unaskedDelayMs = 10; // ... this long after it
     uint16_t onlyOrder = 0;  // answer faults hit only this order (0 = every order)

@@ -47,6 +47,12 @@ std::vector<uint8_t> SimSession::takeDue(double now) {
         frames_.pop_front();
         const FaultPlan faults = faults_();
         const uint16_t order = static_cast<uint16_t>(p.frame[2] * 256 + p.frame[3]);
+        if (faults.closeAtOrder > 0 && order == faults.closeAtOrder &&
+            ++closeAtSeen_ >= std::max(faults.closeAtCount, 1)) {
+            closeRequested_ = true;
+            hardClose_ = faults.hangUp;
+            break;
+        }
         schedule(ShapeAnswer(sensor_.handle(p.frame), order, faults), p.at);
         if (faults.closeAfter > 0 && ++exchanges_ >= faults.closeAfter) {
             closeRequested_ = true;

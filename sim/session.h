@@ -51,6 +51,7 @@ private:
     std::deque<Pending> frames_;
     std::deque<OutByte> out_;
     int exchanges_ = 0;
+    int closeAtSeen_ = 0; // frames of the order closeAtOrder names
     bool closeRequested_ = false;
     bool hardClose_ = false;
 };

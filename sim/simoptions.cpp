@@ -90,7 +90,10 @@ std::string SimUsage() {
            "  --late-tail N[:MS]      hold the last N bytes of every answer back MS ms (default 100)\n"
            "  --delay MS              wait MS ms before every answer\n"
            "  --close-after K         close a TCP connection after K requests; the serial line goes silent\n"
-           "  --hang-up               with --close-after: reset the TCP connection, hang up the serial line\n"
+           "  --close-at ORDER[:N]    close a TCP connection when the Nth frame of ORDER comes (default 1),\n"
+           "                          before the sensor takes it; the serial line goes silent\n"
+           "  --hang-up               with --close-after or --close-at: reset the TCP connection, hang up\n"
+           "                          the serial line\n"
            "  --unasked N[:MS]        send N unasked bytes MS ms after every answer (default 10)\n"
            "  --flood                 TCP: from 50 ms after the first answer send unasked bytes without end\n"
            "  --fault-order ORDER     let the answer faults hit only this order\n"
@@ -167,6 +170,9 @@ bool ParseSimCommandLine(const std::vector<std::string>& args, SimCommandLine& o
             ok = ParseCount(value, f.delayMs);
         } else if (opt == "--close-after") {
             ok = ParseCount(value, f.closeAfter);
+        } else if (opt == "--close-at") {
+            ok = ParseCountPair(value, f.closeAtOrder, f.closeAtCount) && f.closeAtOrder > 0 &&
+                 f.closeAtCount >= 1;
         } else if (opt == "--unasked") {
             ok = ParseCountPair(value, f.unaskedBytes, f.unaskedDelayMs);
         } else if (opt == "--count") {

@@ -5,11 +5,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QThread>
 
 #include <charconv>
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -40,24 +39,57 @@ int FileToArray(const std::string& path, std::vector<long long>& values, std::si
 }
 
 std::string ReplaceFile(const std::string& path, const std::string& contents) {
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return "The file cannot be written: " + temp;
-        out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-        out.close();
-        if (!out) {
-            std::remove(temp.c_str());
-            return "Writing failed: " + temp;
-        }
+    const QString name = QString::fromStdString(path);
+    // A name that leads to a pipe, a device or a folder is not a file that can be replaced: writing
+    // beside it and renaming would put a plain file in its place. A link is followed: its target is
+    // replaced and the link stays.
+    const QFileInfo existing(name);
+    if (existing.exists() && !existing.isFile())
+        return "The file cannot be written: " + path + " (not a plain file, but a folder, pipe or device).";
+
+    // A uniquely named temporary file beside the target, renamed over it only once every byte is
+    // in it: a name like PATH.tmp next to it is never touched, and a failure leaves the old file.
+    QSaveFile out(name);
+    out.setDirectWriteFallback(false);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return "The file cannot be written: " + path + " (" + out.errorString().toStdString() + ").";
+    const char* data = contents.data();
+    qint64 left = static_cast<qint64>(contents.size());
+    // Unbuffered, every write reports what reached the file; a short one (a full disk, a size limit)
+    // is retried once more to learn why, and the save is then abandoned.
+    while (left > 0) {
+        const qint64 n = out.write(data, left);
+        if (n <= 0) break;
+        data += n;
+        left -= n;
     }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::remove(temp.c_str());
-        return "The file cannot be replaced: " + path;
+    if (left > 0) {
+        const std::string reason = out.errorString().toStdString();
+        out.cancelWriting();
+        return "Writing failed: " + path + " (" + reason + ").";
     }
+    if (!out.commit())
+        return "The file cannot be replaced: " + path + " (" + out.errorString().toStdString() + ").";
     return {};
+}
+
+int ReadSmallFile(const std::string& path, std::size_t maxBytes, std::string& text, long long& size) {
+    if (GetFileInfo(path, size) == 0) return -1;
+    if (size > static_cast<long long>(maxBytes)) return -2;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return -1;
+    const int r = ReadSmallStream(in, maxBytes, text);
+    // The file grew between the look and the read.
+    if (r == -2) size = static_cast<long long>(text.size());
+    return r;
+}
+
+int ReadSmallStream(std::istream& in, std::size_t maxBytes, std::string& text) {
+    text.assign(maxBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (in.bad()) return -1;
+    return text.size() > maxBytes ? -2 : 0;
 }
 
 int NumberOnLine(const std::string& line, long long& value) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -10,10 +11,19 @@ int ArrayToFile(const std::string& path, const std::vector<long long>& values);
 // Reads up to maxCount numbers; lines that are not numbers end the read with an error.
 int FileToArray(const std::string& path, std::vector<long long>& values, std::size_t maxCount);
 
-// Replaces a file's contents as a whole: written beside it (PATH.tmp) and renamed over it, so a
-// failed write leaves the old file as it was and never half a file, and no .tmp behind. Returns an
-// empty string, or what went wrong.
+// Replaces a file's contents as a whole: written to a uniquely named temporary file beside it and
+// renamed over it, so a failed write leaves the old file as it was, never half a file, nothing
+// behind, and no other file beside it touched. A link is followed (its target is replaced, the link
+// stays); a folder, pipe or device is refused. Returns an empty string, or what went wrong, naming
+// path.
 std::string ReplaceFile(const std::string& path, const std::string& contents);
+
+// Reads a plain file whole when it is at most maxBytes long; its size is looked at before anything is
+// read, so an oversized file costs nothing. 0 with text filled; -1 when it does not exist, is no plain
+// file (a folder, pipe or device) or cannot be read; -2 when it is longer (size says how long).
+int ReadSmallFile(const std::string& path, std::size_t maxBytes, std::string& text, long long& size);
+// The same from a stream (standard input): reads at most maxBytes + 1 bytes; -2 when there are more.
+int ReadSmallStream(std::istream& in, std::size_t maxBytes, std::string& text);
 
 // One number on a text line, blanks, tabs and a CR around it allowed: 1 with value set, 0 for a line
 // with nothing on it, -1 for anything else.

@@ -2,6 +2,7 @@
 // ten characters, CR LF line ends ("init.dat" by default).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -10,6 +11,9 @@ namespace parameterfile {
 
 constexpr int kWords = 202;
 constexpr int kFieldWidth = 10;
+// Far more than the 2,424 bytes a save writes, room for hand-edited padding and blank lines; a longer
+// file is refused before it is read.
+constexpr std::size_t kMaxFileBytes = 64 * 1024;
 
 struct Result {
     bool ok = true;
@@ -23,10 +27,13 @@ std::string Text(const std::uint16_t (&image)[kWords]);
 // previous file intact.
 Result Save(const std::string& path, const std::uint16_t (&image)[kWords]);
 
-// Reads 202 numbers (0 to 65535), one per line, blanks around them allowed, empty lines skipped,
-// anything after the 202nd number ignored. On any error the image is left untouched.
+// Reads 202 numbers (0 to 65535), one per line, blanks around them allowed, empty lines skipped;
+// anything but blank lines after the 202nd number, or a file longer than kMaxFileBytes, refuses the
+// file. On any error the image is left untouched.
 Result Load(const std::string& path, std::uint16_t (&image)[kWords]);
 // The same from a stream already open (standard input).
 Result Read(std::istream& in, std::uint16_t (&image)[kWords]);
+// The same from the file's text.
+Result Parse(const std::string& text, std::uint16_t (&image)[kWords]);
 
 } // namespace parameterfile

@@ -4,8 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <sstream>
 
 namespace colorarrayfile {
 
@@ -20,9 +19,16 @@ Result Save(const std::string& path, const int (&colours)[kColours]) {
 }
 
 Result Load(const std::string& path, int (&colours)[kColours]) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {false, "The file cannot be opened."};
+    std::string text;
+    long long size = 0;
+    const int r = ReadSmallFile(path, kMaxFileBytes, text, size);
+    if (r == -1) return {false, "The file cannot be opened."};
+    if (r == -2)
+        return {false, "The file is " + std::to_string(size) +
+                           " bytes long; a colour array file is at most " + std::to_string(kMaxFileBytes) +
+                           " bytes long."};
 
+    std::istringstream in(text);
     int read[kColours];
     int count = 0;
     int lineNo = 0;
@@ -58,12 +64,14 @@ Result SaveStartupPath(const std::string& file, const std::string& arrayPath) {
 }
 
 Result LoadStartupPath(const std::string& file, std::string& arrayPath) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return {false, "cannot be opened"};
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() != static_cast<std::size_t>(kStartupPathBytes))
-        return {false, "holds " + std::to_string(bytes.size()) + " bytes instead of " +
-                           std::to_string(kStartupPathBytes)};
+    // The size first: whatever else lies there under this name is never read.
+    std::string bytes;
+    long long size = 0;
+    const int r = ReadSmallFile(file, kStartupPathBytes, bytes, size);
+    if (r == -1) return {false, "cannot be opened"};
+    if (r == -2 || bytes.size() != static_cast<std::size_t>(kStartupPathBytes))
+        return {false, "holds " + std::to_string(r == -2 ? size : static_cast<long long>(bytes.size())) +
+                           " bytes instead of " + std::to_string(kStartupPathBytes)};
     const auto end = bytes.find('\0');
     if (end == std::string::npos) return {false, "holds no zero byte after the path"};
     if (end == 0) return {false, "names no file"};

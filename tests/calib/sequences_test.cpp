@@ -1,9 +1,11 @@
 // The sequences behind the calibration panel's buttons: SEND POWER, CALCULATE CALIBRATION FACTORS and
 // FINISH CALIBRATION with their confirmations, failures and busy state, a whole calibration against
 // the simulated sensor, and shutdown while polling.
+#include "common/connection.h"
 #include "common/transport.h"
 #include "calib/calcfactors.h"
 #include "calib/caliborders.h"
+#include "calib/finish.h"
 #include "calib/sequences.h"
 #include "link/sensortransactions.h"
 #include "rte/core/comports.h"
@@ -90,20 +92,113 @@ protected:
         linkHooks.frameWritten = [](uint16_t, uint16_t) {};
 
         EXPECT_LT(took, 2 * calib::kStepWaitSeconds + 0.5) << "no step waits for an answer that cannot come";
-        WaitFor([&] { return sensor.received().size() >= 10; }, 0.5);
-        EXPECT_LE(sensor.received().size(), 10u) << "nothing after row 7 reached the sensor";
-        for (const auto& f : sensor.received())
+        // At most order 1 and rows 0 to 7 of the set; besides them only the connection made again
+        // (its check and the read of the factors the sensor holds).
+        WaitFor([&] { return sensor.received().size() >= 11; }, 0.5);
+        for (const auto& f : sensor.received()) {
+            if (f.order == ORDER_ROW) EXPECT_LE(PayloadWord(f, 0), 7) << "nothing after row 7 reached the sensor";
             EXPECT_NE(f.order, ORDER_STORE);
+            EXPECT_NE(f.order, ORDER_SET_CF);
+        }
         EXPECT_EQ(sensor.eeprom(), eepromBefore) << "a cut-off set is not stored";
         std::size_t notAllSent = 0;
         for (const auto& p : popups.popups())
-            notAllSent += p.text == std::string(calib::InfoTimeoutVer) + InfoNotAllSent;
+            notAllSent += p.text.find("THE CALIBRATION WAS NOT STORED.") != std::string::npos &&
+                          p.text.find(InfoNotAllSent) != std::string::npos;
         EXPECT_EQ(notAllSent, 1u);
         EXPECT_EQ(popups.count(PopupRecord::Message), 2u) << "the help text and one report";
         EXPECT_EQ(busyGroupDimmed(), (std::vector<int>(6, 0)));
     }
+    // The sensor itself cuts FINISH CALIBRATION off: it closes the connection (TCP) or falls silent
+    // (RS-232) when the frame of the given order comes. The one report says the calibration was not
+    // stored and how far it got, the sensor keeps its factors, the CF boxes show the sensor's factors
+    // when it answers again or are marked red, and a FINISH on a healed line stores it all.
+    void expectFinishCutBySensor(uint16_t order, int nth, bool overTcp) {
+        setSensorFactors(1024, 1000, 1100);
+        setFactorBoxes(900, 950, 1000);
+        const auto eepromBefore = sensor.eeprom();
+        server.setFaults(FaultPlan{.closeAtOrder = order, .closeAtCount = nth});
+        const double start = Timer();
+        press(PANEL_BUTTONFINISHCALIB);
+        const double took = Timer() - start;
+        server.setFaults(FaultPlan{});
+
+        // The waits of a line that went silent: the read-back and the connection check.
+        EXPECT_LT(took, 2 * calib::kStepWaitSeconds + (overTcp ? 1.0 : 2.0 + 2.0 + 1.0));
+        EXPECT_EQ(sensor.factors(), (FactorWords{1024, 1000, 1100})) << "the factors never arrived";
+        if (order == ORDER_ROW) {
+            EXPECT_EQ(sensor.eeprom(), eepromBefore) << "a cut-off set is not stored";
+            EXPECT_EQ(count(ORDER_ROW), nth - 1);
+        }
+        ASSERT_EQ(popups.count(PopupRecord::Message), 2u) << "the help text and one report";
+        const std::string report = popups.last()->text;
+        EXPECT_NE(report.find("THE CALIBRATION WAS NOT"), std::string::npos) << report;
+        EXPECT_NE(report.find("STORED"), std::string::npos) << report;
+        EXPECT_NE(report.find("900, 950, 1000"), std::string::npos) << "the factors that did not get through";
+        if (overTcp) {
+            EXPECT_EQ(factorBoxes(), (std::vector<int>{1024, 1000, 1100})) << "what the sensor holds";
+            EXPECT_EQ(attribute(PANEL_CFR, ATTR_TEXT_COLOR), 0x000000);
+        } else {
+            EXPECT_EQ(factorBoxes(), (std::vector<int>{900, 950, 1000}));
+            EXPECT_EQ(attribute(PANEL_CFR, ATTR_TEXT_COLOR), 0xFF0000) << "marked as not stored";
+        }
+        EXPECT_EQ(attribute(PANEL_BUTTONFINISHCALIB, ATTR_TEXT_BGCOLOR), 0xE0E0E0);
+        EXPECT_EQ(busyGroupDimmed(), (std::vector<int>(6, 0)));
+
+        // Healed: the line back, FINISH again stores the set and the factors in the boxes.
+        if (!overTcp) {
+            server.hangUp();
+            std::string error;
+            ASSERT_TRUE(server.replug(error)) << error;
+            SetComPortDevice(1, server.ptyDevice());
+            TryToConnect();
+        }
+        setFactorBoxes(900, 950, 1000);
+        popups.clear();
+        press(PANEL_BUTTONFINISHCALIB);
+        EXPECT_EQ(popups.count(PopupRecord::Message), 1u) << "the help text alone";
+        EXPECT_EQ(sensor.factors(), (FactorWords{900, 950, 1000}));
+        EXPECT_EQ(sensor.eeprom()[0], 250);
+        EXPECT_EQ(attribute(PANEL_CFR, ATTR_TEXT_COLOR), 0x000000);
+    }
     std::vector<int> busyWhilePolling;
 };
+
+// The report of a FINISH names how far it got: the frames of the set that left, the factors' fate.
+TEST(FinishReportTest, namesHowFarTheCalibrationGot) {
+    using calib::FinishProgress;
+    const FinishProgress all{calib::kDefaultSetFrames, true, true, {900, 950, 1000}, {900, 950, 1000}};
+    FinishProgress cutAtRow10 = all;
+    cutAtRow10.setFrames = 11;
+    cutAtRow10.factorsWritten = cutAtRow10.factorsRead = false;
+    FinishProgress nothing = cutAtRow10;
+    nothing.setFrames = 0;
+    FinishProgress unanswered = all;
+    unanswered.factorsRead = false;
+    FinishProgress otherFactors = all;
+    otherFactors.held[2] = 1100;
+    const struct {
+        const char* name;
+        FinishProgress progress;
+        std::vector<std::string> says;
+    } cases[] = {
+        {"cut at row 10", cutAtRow10,
+         {"THE CALIBRATION WAS NOT STORED.", InfoNotAllSent,
+          "11 of 33 frames (the parameter words and teach rows 0 to 9)", "900, 950, 1000 were not sent"}},
+        {"nothing sent", nothing, {"0 of 33 frames, not stored", "were not sent"}},
+        {"read-back unanswered", unanswered, {"WAS NOT CONFIRMED AS STORED.", "did not answer"}},
+        {"other factors", otherFactors,
+         {"WAS NOT STORED.", "holds the calibration factors 900, 950, 1100, not those sent (900, 950, 1000)"}},
+    };
+    EXPECT_TRUE(calib::FinishStored(all));
+    for (const auto& c : cases) {
+        EXPECT_FALSE(calib::FinishStored(c.progress)) << c.name;
+        const std::string text = calib::FinishReportText(c.progress, false);
+        for (const std::string& part : c.says)
+            EXPECT_NE(text.find(part), std::string::npos) << c.name << ": " << text;
+    }
+    EXPECT_EQ(calib::FinishReportText(all, false).find(InfoNotAllSent), std::string::npos);
+}
 
 TEST_F(SequencesTest, declinedSendPowerStillReadsTheFactorsAndPolls) {
     setSensorFactors(1100, 1024, 1200);
@@ -324,7 +419,6 @@ TEST_F(SerialSequencesTest, timeoutAtFrame57FailsTheCalculationAndKeepsTheFactor
     EXPECT_EQ(attribute(PANEL_BUTTONCALCCF, ATTR_TEXT_BGCOLOR), 0xE0E0E0);
 }
 
-// An open port with no sensor behind it: the writes go out without a word, the reads time out.
 TEST_F(SequencesTest, strayBytesBehindFramesFailTheCalculationOverTcp) {
     expectStrayBytesFailTheCalculation();
 }
@@ -343,6 +437,7 @@ TEST_F(PacedSerialSequencesTest, strayBytesBehindFramesFailTheCalculationOverRs2
     expectStrayBytesFailTheCalculation();
 }
 
+// An open port with no sensor behind it: the writes go out without a word, the read-back times out.
 TEST_F(SerialSequencesTest, finishWithoutAnsweringSensorReportsOnlyTheReads) {
     server.setFaults(FaultPlan{.noAnswer = true});
     press(PANEL_BUTTONFINISHCALIB);
@@ -350,7 +445,10 @@ TEST_F(SerialSequencesTest, finishWithoutAnsweringSensorReportsOnlyTheReads) {
     EXPECT_EQ(sensor.eeprom()[0], 250); // the writes reached the sensor
     ASSERT_EQ(popups.popups().size(), 2u);
     EXPECT_EQ(popups.popups()[0].text, calib::kFinishHelpText);
-    EXPECT_EQ(popups.popups()[1].text, calib::InfoTimeoutVer); // GetCF
+    // The read-back of the factors times out: the one report says that nothing is confirmed.
+    EXPECT_NE(popups.popups()[1].text.find("THE CALIBRATION WAS NOT CONFIRMED AS STORED."), std::string::npos)
+        << popups.popups()[1].text;
+    EXPECT_NE(popups.popups()[1].text.find("did not answer"), std::string::npos);
     EXPECT_EQ(text(PANEL_STATUS), "TIMEOUT");
     std::string interfaceStatus;
     GetCtrlVal(calib::calibPanels.interfacepanel, INTERFACEP_STATUS, interfaceStatus);
@@ -365,6 +463,22 @@ TEST_F(SequencesTest, finishCutOffAtTheTenthWriteOverTcpStoresNothing) {
 
 TEST_F(SerialSequencesTest, finishCutOffAtTheTenthWriteOverRs232StoresNothing) {
     expectFinishCutOffAtTheTenthWrite();
+}
+
+TEST_F(SequencesTest, finishCutBySensorAtTheTenthRowOverTcpIsReportedNotStored) {
+    expectFinishCutBySensor(ORDER_ROW, 10, true);
+}
+
+TEST_F(SequencesTest, finishCutBySensorAtTheFactorsOverTcpIsReportedNotStored) {
+    expectFinishCutBySensor(ORDER_SET_CF, 1, true);
+}
+
+TEST_F(SerialSequencesTest, finishCutBySensorAtTheTenthRowOverRs232IsReportedNotStored) {
+    expectFinishCutBySensor(ORDER_ROW, 10, false);
+}
+
+TEST_F(SerialSequencesTest, finishCutBySensorAtTheFactorsOverRs232IsReportedNotStored) {
+    expectFinishCutBySensor(ORDER_SET_CF, 1, false);
 }
 
 } // namespace

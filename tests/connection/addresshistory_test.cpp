@@ -1,4 +1,5 @@
 #include "common/addresshistory.h"
+#include "rte/core/fileutil.h"
 
 #include <gtest/gtest.h>
 
@@ -62,16 +63,27 @@ TEST_F(AddressHistoryTest, emptyEntryIsWrittenButSkippedAtTheNextStart) {
     EXPECT_EQ(addresshistory::Load(path), Entries{"a"});
 }
 
-TEST_F(AddressHistoryTest, moreThanTenEntriesAreReadWholeAndTrimmedByTheNextUpdate) {
-    std::string bytes;
-    for (int i = 0; i < 13; ++i)
-        bytes += Field("h" + std::to_string(i));
-    Write(bytes);
-    Entries entries = addresshistory::Load(path);
-    EXPECT_EQ(entries.size(), 13u);
-    addresshistory::Update(entries, "new");
-    EXPECT_EQ(entries.size(), 10u);
-    EXPECT_EQ(entries.front(), "new");
+// The list holds ten: a longer file (written by other means) gives its ten newest, whatever its
+// length, and reading stops there.
+TEST_F(AddressHistoryTest, longerFilesGiveTheirFirstTenEntriesReadingNoFurther) {
+    for (const int lines : {13, 200000}) {
+        std::string bytes;
+        for (int i = 0; i < lines; ++i)
+            bytes += Field("h" + std::to_string(i));
+        Write(bytes);
+        const double start = Timer();
+        Entries entries = addresshistory::Load(path);
+        EXPECT_LT(Timer() - start, 0.05) << lines;
+        ASSERT_EQ(entries.size(), 10u) << lines;
+        EXPECT_EQ(entries.front(), "h0");
+        EXPECT_EQ(entries.back(), "h9");
+        addresshistory::Update(entries, "new");
+        EXPECT_EQ(entries.size(), 10u);
+        EXPECT_EQ(entries.front(), "new");
+    }
+    // One endless line: no more than the ten lines' worth is read.
+    Write(std::string(50 << 20, 'z'));
+    EXPECT_EQ(addresshistory::Load(path), Entries{std::string(100, 'z')});
 }
 
 TEST_F(AddressHistoryTest, longAddressStaysInTheListButNotInTheFile) {

@@ -3,6 +3,7 @@
 #include "scope/teach/colorarrayfile.h"
 #include "scope/teach/rowcolors.h"
 #include "tests/support/filebytes.h"
+#include "tests/support/filesizelimit.h"
 #include "voruvfixture.h"
 
 #include <QDir>
@@ -76,13 +77,16 @@ TEST_F(ColorArrayTest, rejectedFileIsReportedWithItsLineAndChangesNothing) {
 TEST_F(ColorArrayTest, failedSaveIsReportedAndKeepsTheOldFile) {
     const std::string path = file("old.car");
     WriteAll(path, "old");
-    ASSERT_TRUE(QDir(dir.path()).mkdir("old.car.tmp"));
     popups.queueFile(VAL_EXISTING_FILE_SELECTED, path);
-    press(PANEL_BUTTONSAVEARRAY);
+    {
+        hue3::test::FileSizeLimit full(100); // the disk fills up part-way through the new file
+        press(PANEL_BUTTONSAVEARRAY);
+    }
     ASSERT_EQ(popups.count(PopupRecord::Message), 1u);
     EXPECT_EQ(popups.last()->title, "ATTENTION!");
     EXPECT_NE(popups.last()->text.find(path), std::string::npos);
     EXPECT_EQ(ReadAll(path), "old");
+    EXPECT_EQ(QDir(dir.path()).entryList({"old.car*"}, QDir::Files | QDir::Hidden), QStringList{"old.car"});
 }
 
 TEST_F(ColorArrayTest, cancelledDialogsWriteNothing) {

@@ -1,11 +1,16 @@
 #include "scope/teach/colorarrayfile.h"
 
+#include "rte/core/fileutil.h"
 #include "tests/support/filebytes.h"
+#include "tests/support/filesizelimit.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -74,6 +79,7 @@ TEST_F(ColorArrayFileTest, badFilesAreRejectedNamingTheLineAndChangeNothing) {
         {"beyond 24 bits", Lines(44) + "16777216\r\n", "Line 45 "},
         {"a parameter file", Lines(202), "Line 46 holds a colour beyond the 45"},
         {"number and text", "12 apples\r\n" + Lines(44), "Line 1 "},
+        {"oversized", Lines(45) + std::string(20000, '\n'), "at most 16384 bytes"},
     };
     for (const auto& c : cases) {
         WriteAll(path("bad.car"), c.content);
@@ -88,9 +94,12 @@ TEST_F(ColorArrayFileTest, badFilesAreRejectedNamingTheLineAndChangeNothing) {
 
 TEST_F(ColorArrayFileTest, failedSaveKeepsThePreviousFileAndLeavesNothingBeside) {
     WriteAll(path("keep.car"), "previous");
-    ASSERT_TRUE(QDir(dir.path()).mkdir("keep.car.tmp")); // in the way of the file written beside it
-    EXPECT_FALSE(colorarrayfile::Save(path("keep.car"), colours).ok);
+    {
+        hue3::test::FileSizeLimit full(100); // the disk fills up part-way through the new file
+        EXPECT_FALSE(colorarrayfile::Save(path("keep.car"), colours).ok);
+    }
     EXPECT_EQ(ReadAll(path("keep.car")), "previous");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"keep.car"});
     EXPECT_FALSE(colorarrayfile::Save(path("no/such/dir.car"), colours).ok);
 }
 
@@ -125,6 +134,45 @@ TEST_F(ColorArrayFileTest, badStartupPathFilesNameNoFile) {
         std::string named = "unchanged";
         EXPECT_FALSE(colorarrayfile::LoadStartupPath(path("StartupPath.sup"), named).ok) << c.name;
         EXPECT_EQ(named, "unchanged") << c.name;
+    }
+}
+
+// Files read at every start are looked at by size first: whatever lies there under the name, however
+// large, costs no time and no memory, and a pipe does not hold the start up.
+TEST_F(ColorArrayFileTest, oversizedOrOddStartFilesAreRefusedWithoutBeingRead) {
+    const struct {
+        const char* name;
+        long long size; // 0: a named pipe
+        const char* says;
+    } kinds[] = {
+        {"ten megabytes", 10LL << 20, "10485760 bytes"},
+        {"eight gigabytes, sparse", 8LL << 30, "8589934592 bytes"},
+        {"a pipe", 0, "cannot be opened"},
+    };
+    for (const auto& k : kinds) {
+        for (const bool startupPath : {true, false}) {
+            const std::string file = path(startupPath ? "StartupPath.sup" : "big.car");
+            QFile::remove(QString::fromStdString(file));
+            if (k.size > 0) {
+                QFile f(QString::fromStdString(file));
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                if (k.size <= (10LL << 20))
+                    f.write(QByteArray(static_cast<int>(k.size), 'p')); // written out
+                else
+                    ASSERT_TRUE(f.resize(k.size)); // a hole: reading it whole would take minutes
+            } else {
+                ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+            }
+            const double start = Timer();
+            std::string named = "unchanged";
+            const auto result = startupPath ? colorarrayfile::LoadStartupPath(file, named)
+                                            : colorarrayfile::Load(file, colours);
+            EXPECT_LT(Timer() - start, 0.1) << k.name;
+            EXPECT_FALSE(result.ok) << k.name;
+            EXPECT_NE(result.error.find(k.says), std::string::npos) << k.name << ": " << result.error;
+            EXPECT_EQ(named, "unchanged") << k.name;
+            EXPECT_EQ(colours[0], 0xFF0000) << k.name << ": the array is untouched";
+        }
     }
 }
 

@@ -4,11 +4,14 @@
 #include "tests/scope/voruvfixture.h"
 
 #include "common/addresshistory.h"
+#include "common/transport.h"
 #include "rte/core/fileutil.h"
+#include "rte/panels/panelaccess.h"
 
 #include <pty.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace {
@@ -84,6 +87,45 @@ TEST_F(FindSensorTest, cancelDuringTheCheckOfTheSilentPortEndsTheSearchAtOnce) {
     // The link, closed for the search, connects again with the settings as they stand.
     press(INTERFACEP_BUTTONTRYTOCONNECT, ip());
     EXPECT_EQ(text(INTERFACEP_STATUS, ip()), sensor.versionText().substr(0, 48));
+}
+
+// A search ended without a find (CANCEL, the panel closed) leaves the connection the program had: GO
+// polls at once, with no popup about a closed connection. When that connection cannot be made
+// again, the search says so plainly.
+TEST_F(FindSensorTest, cancelWhileConnectedKeepsTheConnectionOrSaysThereIsNone) {
+    const struct {
+        const char* name;
+        bool byClosingThePanel;
+        bool sensorGoneMeanwhile;
+    } cases[] = {{"cancel", false, false}, {"panel closed", true, false}, {"sensor gone", false, true}};
+    for (const auto& c : cases) {
+        popups.clear();
+        press(PANEL_BUTTONCONNECT);
+        after(300, [&] {
+            if (c.sensorGoneMeanwhile) server.stop();
+            if (c.byClosingThePanel)
+                PanelWindow(ip())->close();
+            else
+                press(INTERFACEP_BUTTONCANCELSEARCH, ip());
+        });
+        press(INTERFACEP_BUTTONFINDSENSOR, ip());
+        if (c.sensorGoneMeanwhile) {
+            EXPECT_EQ(text(INTERFACEP_SEARCHPROGRESS, ip()), "SEARCH CANCELLED - NOT CONNECTED") << c.name;
+            EXPECT_TRUE(LinkClosed()) << c.name;
+            EXPECT_TRUE(popups.popups().empty()) << c.name;
+            continue;
+        }
+        EXPECT_EQ(text(INTERFACEP_SEARCHPROGRESS, ip()), "SEARCH CANCELLED") << c.name;
+        EXPECT_FALSE(LinkClosed()) << c.name;
+
+        sensor.clearReceived();
+        after(400, [&] { press(PANEL_BUTTONSTOP); });
+        press(PANEL_BUTTONGO);
+        const auto orders = receivedOrders();
+        EXPECT_GE(std::count(orders.begin(), orders.end(), ORDER_DATA), 2) << c.name;
+        EXPECT_EQ(text(PANEL_STATUS), sensor.versionText().substr(0, 48)) << c.name;
+        EXPECT_TRUE(popups.popups().empty()) << c.name << ": " << (popups.last() ? popups.last()->text : "");
+    }
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "scope/params/parameterfile.h"
 #include "tests/support/filebytes.h"
+#include "tests/support/filesizelimit.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <fstream>
@@ -86,7 +88,14 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"negative", Lines(3) + "-1\r\n" + Lines(198), "Line 4"},
                       BadFile{"notANumber", Lines(10) + "12abc\r\n" + Lines(191), "Line 11"},
                       BadFile{"binaryGarbage", std::string("\x01\xff\x00\x7f", 4) + "\n" + Lines(201),
-                              "Line 1"}),
+                              "Line 1"},
+                      // More than a set: whatever follows the 202nd number (past blank lines) is named.
+                      BadFile{"extraNumber", Lines(202) + "\r\n" + Lines(1, "7"), "Line 204 follows the 202"},
+                      BadFile{"extraText", Lines(202) + "end of set\r\n", "Line 203 follows the 202"},
+                      BadFile{"extraBinary", Lines(202) + std::string("\x00\x01\xfe", 3), "Line 203 follows"},
+                      BadFile{"secondSet", Lines(404), "Line 203 follows"},
+                      // Larger than any parameter file, refused by its size before it is read.
+                      BadFile{"oversized", Lines(202) + std::string(70000, ' '), "at most 65536 bytes"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ParameterFileTest, loadOfMissingFileFails) {
@@ -95,9 +104,12 @@ TEST_F(ParameterFileTest, loadOfMissingFileFails) {
 
 TEST_F(ParameterFileTest, failedSaveKeepsThePreviousFile) {
     WriteAll(path, "previous");
-    // A directory in the way of the temporary file makes the write fail.
-    ASSERT_TRUE(QDir(dir.path()).mkdir("init.dat.tmp"));
-    EXPECT_FALSE(parameterfile::Save(path, image).ok);
+    {
+        // The disk fills up part-way through the new file.
+        hue3::test::FileSizeLimit full(100);
+        EXPECT_FALSE(parameterfile::Save(path, image).ok);
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"init.dat"});
     EXPECT_EQ(ReadAll(path), "previous");
 }
 

@@ -2,6 +2,7 @@
 // refused when it is not a whole parameter set, and a failed save that keeps the previous file.
 #include "tests/scope/voruvfixture.h"
 #include "tests/support/filebytes.h"
+#include "tests/support/filesizelimit.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <tuple>
 #include <vector>
@@ -243,6 +245,7 @@ struct BadSave {
     const char* target;    // the file chosen, inside the temporary directory
     const char* directory; // made there first
     bool previous;         // a file from an earlier save is there
+    bool diskFills;        // the disk fills up part-way through the new file
 };
 
 class FailedSaveTest : public TransferTest, public ::testing::WithParamInterface<BadSave> {};
@@ -256,8 +259,14 @@ TEST_P(FailedSaveTest, isReportedAndKeepsWhatWasThere) {
     if (bad.previous) WriteAll(file, "previous set\r\n");
 
     press(PANEL_FILE);
+    const QStringList before =
+        QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     popups.queueFile(VAL_NEW_FILE_SELECTED, file);
-    press(PANEL_BUTTONSEND);
+    {
+        std::optional<hue3::test::FileSizeLimit> full;
+        if (bad.diskFills) full.emplace(1000);
+        press(PANEL_BUTTONSEND);
+    }
 
     ASSERT_EQ(popups.count(PopupRecord::Message), 1u);
     EXPECT_EQ(popups.last()->title, "ATTENTION!");
@@ -265,14 +274,15 @@ TEST_P(FailedSaveTest, isReportedAndKeepsWhatWasThere) {
     if (bad.previous) {
         EXPECT_EQ(ReadAll(file), "previous set\r\n");
     }
-    EXPECT_FALSE(QFileInfo(QString::fromStdString(file + ".tmp")).isFile()) << "nothing is left beside it";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before)
+        << "nothing is left beside it";
     EXPECT_EQ(attribute(PANEL_BUTTONSEND, ATTR_DIMMED), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, FailedSaveTest,
-                         ::testing::Values(BadSave{"tempFileBlocked", "init.dat", "init.dat.tmp", true},
-                                           BadSave{"targetIsADirectory", "set.dat", "set.dat", false},
-                                           BadSave{"noSuchDirectory", "gone/init.dat", "", false}),
+                         ::testing::Values(BadSave{"diskFull", "init.dat", "", true, true},
+                                           BadSave{"targetIsADirectory", "set.dat", "set.dat", false, false},
+                                           BadSave{"noSuchDirectory", "gone/init.dat", "", false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
@@ -288,10 +298,7 @@ TEST_P(UnshownWordsTest, areNamedInOneAttentionPopupWithWhatThePanelShows) {
     image[2] = 65535; // AVERAGE
     if (GetParam()) {
         const std::string file = path("edited.dat");
-        std::string text = FileText(image);
-        for (int i = 16; i < static_cast<int>(kImageWords); ++i)
-            text += "         1\r\n";
-        WriteAll(file, text);
+        WriteAll(file, FileText(image));
         press(PANEL_FILE);
         popups.queueFile(VAL_EXISTING_FILE_SELECTED, file);
     } else {

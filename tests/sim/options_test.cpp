@@ -47,6 +47,8 @@ TEST(SimOptionsTest, parsesTransportsModelAndFaults) {
                                      "--close-after",
                                      "5",
                                      "--hang-up",
+                                     "--close-at",
+                                     "2:10",
                                      "--trickle",
                                      "40",
                                      "--junk-before",
@@ -82,6 +84,8 @@ TEST(SimOptionsTest, parsesTransportsModelAndFaults) {
     EXPECT_EQ(f.delayMs, 100);
     EXPECT_EQ(f.closeAfter, 5);
     EXPECT_TRUE(f.hangUp);
+    EXPECT_EQ(f.closeAtOrder, 2);
+    EXPECT_EQ(f.closeAtCount, 10);
     EXPECT_EQ(f.trickleMs, 40);
     EXPECT_EQ(f.junkBefore, 7);
     EXPECT_EQ(f.lateTailBytes, 2);
@@ -112,6 +116,8 @@ TEST(SimOptionsTest, rejectsBadCommandLines) {
                                                                                {"--baud", "0"},
                                                                                {"--short", "-1"},
                                                                                {"--split", "0"},
+                                                                               {"--close-at", "0"},
+                                                                               {"--close-at", "2:0"},
                                                                                {"--scene", "1,2"},
                                                                                {"--scene", "0.5,0.5,1.5"},
                                                                                {"--delay"},
