@@ -44,7 +44,9 @@ std::string ExportCsv(const std::string& recordPath, const std::string& csvPath,
 
     // A temporary file of its own beside the CSV file, renamed over it only when complete.
     QSaveFile out(QString::fromStdString(csvPath));
-    if (!out.open(QIODevice::WriteOnly)) return CannotWrite(csvPath, out);
+    // Unbuffered, every write reports what reached the file: a buffered one can lose a short write
+    // to a full disk and still commit the file cut off.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return CannotWrite(csvPath, out);
     std::string csv = CsvHeaderRow();
     csv.reserve(kWriteBytes + 256);
     auto writeOut = [&] {

@@ -7,6 +7,10 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include "tests/support/filesizelimit.h"
+
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -214,6 +218,23 @@ TEST_F(RecordExportTest, cutOffLastLineIsExportedWithoutItAndNamedInTheWarning) 
     ASSERT_EQ(recordfile::ExportCsv(path("torn.dat"), path("out.csv"), warning), "");
     EXPECT_EQ(hue3::test::ReadAll(path("out.csv")), kCsvHeader + "2026-12-15T20:34:43,1,2,3,4,5,6,7\r\n");
     EXPECT_NE(warning.find(path("torn.dat") + ", line 3 is cut off"), std::string::npos) << warning;
+}
+
+TEST_F(RecordExportTest, aDiskFullPartWayFailsTheExportAndLeavesTheOldCsv) {
+    // Enough lines for several pieces of the export; the disk fills in the first of them.
+    std::string record = kHeader;
+    for (int i = 0; i < 40000; ++i)
+        record += "12-31-2026\t23:59:59\t1000\t2000\t3000\t4000\t5000\t6000\t7\r\n";
+    hue3::test::WriteAll(path("big.dat"), record);
+    hue3::test::WriteAll(path("out.csv"), "old\r\n");
+    std::string error;
+    {
+        hue3::test::FileSizeLimit full(64 * 1024);
+        error = recordfile::ExportCsv(path("big.dat"), path("out.csv"));
+    }
+    EXPECT_NE(error.find(path("out.csv")), std::string::npos) << error;
+    EXPECT_EQ(hue3::test::ReadAll(path("out.csv")), "old\r\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "nothing left beside it";
 }
 
 // The CSV is written through a temporary file of its own: no name next to it is taken for one, and
