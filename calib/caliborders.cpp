@@ -165,9 +165,13 @@ void GetData() {
     hue3::DisplayPacer pacer;
     double lastRequest = -1.0;
     while (transactionState.poll == 1) {
-        if (pacedByScreen && lastRequest >= 0.0) {
-            const double wait = lastRequest + hue3::DisplayPacer::kScreenRefresh - Timer();
-            if (wait > 0.0) DelayWithEvents(wait);
+        if (lastRequest >= 0.0) {
+            // A STOP pressed on the frame just shown ends the loop here, not after one more exchange.
+            const double wait = pacedByScreen ? lastRequest + hue3::DisplayPacer::kScreenRefresh - Timer() : 0.0;
+            if (wait > 0.0)
+                DelayWithEvents(wait);
+            else
+                ProcessSystemEvents();
             if (transactionState.poll != 1) break;
         }
         lastRequest = Timer();

@@ -400,7 +400,9 @@ TEST(BridgeModbusTest, noiseAndTooManyClientsAreDroppedWhileTheOthersGoOn) {
     Client good(port);
     ASSERT_TRUE(good.connect());
     Block b{};
-    ASSERT_EQ(good.read(1, b), 0);
+    // The sensor is online once its version and parameter set are read (each waits for the line
+    // to settle after its answer).
+    ASSERT_TRUE(WaitUntil([&] { return good.read(1, b) == 0 && b[kState] == 1; }, 10));
 
     std::mt19937 random(1234);
     for (int round = 0; round < 5; ++round) {

@@ -101,7 +101,10 @@ TEST_P(CalibFaultTest, endsInItsLimitWithOneReportAndWorksAgainOnceHealed) {
         EXPECT_EQ(delivered, hue3::test::Delivers(fault));
     else if (!hue3::test::EitherInStream(fault))
         EXPECT_EQ(delivered, hue3::test::TakenInStream(fault));
-    EXPECT_LT(elapsed, calib::kAnswerWaitSeconds + lineSeconds() + kMargin);
+    // GO's STOP comes from a watch on the panel: it may land while the next exchange is on its way,
+    // which a slow but complete answer then lets finish too.
+    const int exchanges = !getsCf() && hue3::test::Delivers(fault) ? 2 : 1;
+    EXPECT_LT(elapsed, exchanges * (calib::kAnswerWaitSeconds + lineSeconds()) + kMargin);
     EXPECT_EQ(transactionState.poll, 0);
     if (!delivered) {
         EXPECT_TRUE(panelKept()) << "nothing false is loaded";

@@ -1,5 +1,6 @@
 #include "scope/teach/separation.h"
 #include "scope/teach/signalquality.h"
+#include "tests/scope/teachrowsfill.h"
 
 #include <gtest/gtest.h>
 
@@ -13,21 +14,8 @@ using separation::Pair;
 using separation::TeachRows;
 using separation::Verdict;
 
-struct Row {
-    uint16_t x, y, cto, intensity, ito;
-};
-
-// Rows 0.. from the list; every other row at the reset value 1.
-void Fill(TeachRows& ctt, std::initializer_list<Row> rows) {
-    for (auto& r : ctt)
-        for (auto& w : r)
-            w = 1;
-    int i = 0;
-    for (const Row& r : rows) {
-        const uint16_t words[] = {r.x, r.y, r.cto, r.intensity, r.ito};
-        std::copy(std::begin(words), std::end(words), ctt[i++]);
-    }
-}
+using hue3::test::Fill;
+using hue3::test::Row;
 
 TEST(Separation, twoRowsGetTheirDistanceMarginBandsAndVerdict) {
     const struct {

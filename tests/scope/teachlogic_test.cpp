@@ -1,4 +1,5 @@
 #include "scope/teach/teachlogic.h"
+#include "tests/scope/teachrowsfill.h"
 
 #include <gtest/gtest.h>
 
@@ -8,21 +9,8 @@ namespace {
 
 using teachlogic::TeachRows;
 
-struct Row {
-    uint16_t x, y, cto, intensity, ito;
-};
-
-// Rows 0.. from the list, every other row at the reset value 1.
-void Fill(TeachRows& ctt, std::initializer_list<Row> rows) {
-    for (auto& r : ctt)
-        for (auto& w : r)
-            w = 1;
-    int i = 0;
-    for (const Row& r : rows) {
-        const uint16_t words[] = {r.x, r.y, r.cto, r.intensity, r.ito};
-        std::copy(std::begin(words), std::end(words), ctt[i++]);
-    }
-}
+using hue3::test::Fill;
+using hue3::test::Row;
 
 TEST(TeachLogic, defaultColoursCycleFifteenOverTheWholeArray) {
     EXPECT_EQ(teachlogic::DefaultRowColour(0), 0xFF0000);
