@@ -1,12 +1,12 @@
 // Table cells, row and column labels and the active cell. Rows and columns count from 1. A program
 // write blocks the table's signals, so only a cell the user edits commits.
+#include "rte/controls/plaintextcells.h"
 #include "rte/controls/tablerows.h"
 #include "rte/panels/controlvalue.h"
 #include "rte/panels/panelregistry.h"
 #include "rte/panels/userint.h"
 
 #include <QSignalBlocker>
-#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -57,9 +57,9 @@ int GetCell(int panel, int control, int column, int row, double& value) {
 }
 
 // Shown like any cell, but offers no editor.
-class ReadOnlyDelegate final : public QStyledItemDelegate {
+class ReadOnlyDelegate final : public PlainTextCells {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using PlainTextCells::PlainTextCells;
     QWidget* createEditor(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const override {
         return nullptr;
     }

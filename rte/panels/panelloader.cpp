@@ -4,6 +4,7 @@
 #include "rte/controls/colorpatch.h"
 #include "rte/controls/graphcontrol.h"
 #include "rte/controls/ledcontrol.h"
+#include "rte/controls/plaintextcells.h"
 #include "rte/controls/readoutlabel.h"
 #include "rte/controls/rowlabelheader.h"
 #include "rte/controls/stripchartcontrol.h"
@@ -191,7 +192,10 @@ int LoadPanel(int parentPanel, const char* resourceFile, int panelId) {
     for (std::size_t i = 0; i < record->controls.size(); ++i) {
         ControlRecord& ctrl = record->controls[i];
         if (!ctrl.widget) continue;
-        if (auto* table = qobject_cast<QTableWidget*>(ctrl.widget.data())) RowLabelHeader::install(table);
+        if (auto* table = qobject_cast<QTableWidget*>(ctrl.widget.data())) {
+            RowLabelHeader::install(table);
+            table->setItemDelegate(new PlainTextCells(table));
+        }
         record->events->attach(static_cast<int>(i) + kFirstControlId, ctrl.widget);
         if (ctrl.widget->property("indicator").toBool()) SetIndicatorMode(ctrl, true);
     }
