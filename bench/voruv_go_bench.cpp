@@ -292,6 +292,7 @@ bool MeasureGoSerial(const QTemporaryDir& dir, int frames) {
     ProgramOptions options;
     options.serialPort = kSerialComPort;
     if (!StartProgram(options)) return false;
+    ChooseSource(1); // the view of the TCP run, so that the CPU a frame compares the lines alone
     GoRun run;
     run.warmup = 5;
     run.frames = frames;

@@ -164,6 +164,7 @@ void GetData() {
     const bool pacedByScreen = ProgramSession().address().kind == SensorAddress::Tcp;
     hue3::DisplayPacer pacer;
     double lastRequest = -1.0;
+    bool takenAny = false;
     while (transactionState.poll == 1) {
         if (lastRequest >= 0.0) {
             // A STOP pressed on the frame just shown ends the loop here, not after one more exchange.
@@ -178,13 +179,17 @@ void GetData() {
         linkData.order = ORDER_DATA;
         FillTxBuf(ORDER_DATA, 0);
         GetDataFrame();
-        if (linkExchange.bytesToRead == 0) {
+        // Stray bytes after a frame: it may have been taken out of place, and so may the rest.
+        const bool suspect = takenAny && linkExchange.strayBytes > 0;
+        if (linkExchange.bytesToRead == 0 && !suspect) {
+            takenAny = true;
             GetRxBufData();
             CopyDatatoVars();
             ComputeSpreads();
             if (pacedByScreen || pacer.frameArrived()) ShowPanelData();
         } else {
-            if (pacer.takeHeldFrame()) ShowPanelData();
+            // A frame held back for the screen is drawn, unless it is the suspect one.
+            if (pacer.takeHeldFrame() && !suspect) ShowPanelData();
             ReportTimeout();
             transactionState.poll = 0;
         }

@@ -207,9 +207,8 @@ void SensorSession::exchange(const ExchangeRequest& request, Done done) {
     done_ = std::move(done);
     frameLeft_ = false;
     written_ = static_cast<int>(n);
-    // A byte right behind the answer makes it too long, also in a stream.
-    settleMs_ = std::max(request.settleMs, transport_->trailingByteMs());
-    if (request.answerBytes > 0) transport_->expectBytes(request.answerBytes);
+    settleMs_ = request.settleMs;
+    if (request.answerBytes > 0) transport_->awaitAnswer(written_, request.answerBytes);
     limit_.start(request.answerBytes > 0 ? static_cast<int>(std::ceil(request.limitSeconds * 1000.0))
                                          : request.writeLimitMs);
 }
@@ -254,6 +253,13 @@ void SensorSession::onReadyRead() {
         // Any byte now is one too many: wake for the first.
         transport_->expectBytes(1);
         settle_.start(settleMs_);
+    } else if (transport_->byteRightBehind()) {
+        // A byte right behind the answer makes it too long, also in a stream; the rest of what came
+        // with it is found before the next request.
+        const qint64 behind = transport_->discardPending();
+        result_.received += static_cast<int>(std::min<qint64>(behind, 1 << 20));
+        droppedBytes_ += static_cast<quint64>(behind);
+        finish(ExchangeStatus::TooLong);
     } else {
         finish(ExchangeStatus::Complete);
     }

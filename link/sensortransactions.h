@@ -30,8 +30,8 @@ inline constexpr ExchangeLimits kSendLimits{0.0, 0.0, 2000};   // frames without
 // bytes back (16 ms) and than a delayed acknowledgement holds back the rest of an answer sent in two
 // TCP segments (40 ms), catches a tail up to 100 ms late, and leaves 50 ms for a loaded machine to
 // be late in reading it. Frames of a stream (GO, the zoom view, the mean-value panel, CALCULATE) wait
-// no longer than a byte right behind them takes (three character times on a serial line): their
-// next request finds later stray bytes instead.
+// no longer than a byte right behind them takes (a character time and a half on a serial line):
+// their next request finds later stray bytes instead.
 inline constexpr int kKeptAnswerSettleMs = 150;
 // The settle time of the answer to order: kKeptAnswerSettleMs for kept answers, else 0.
 int AnswerSettleMs(uint16_t order);

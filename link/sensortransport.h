@@ -1,6 +1,7 @@
 // The two lines a sensor is reached over, behind one small interface that the session's exchange
 // engine drives: bytes in and out, and the news that the line opened or went away. The transports
-// know nothing of frames or answers; they never block and never touch a panel.
+// know nothing of frames or answers; they never block (but for the watch of byteRightBehind) and
+// never touch a panel.
 #pragma once
 
 #include <QObject>
@@ -29,11 +30,21 @@ public:
     // The next count worth waking for: the line may hold bytes back until that many are in, instead
     // of reporting each one (a serial line waits by the line's own timing). 1 between exchanges.
     virtual void expectBytes(int count) { (void)count; }
+    // The request just written (requestBytes) is answered by answerBytes: a line that knows how long
+    // bytes take on the wire need not watch for the answer before it can be nearly complete, instead
+    // of being woken for each byte. Either way the count that is due is expected, as by expectBytes.
+    virtual void awaitAnswer(int requestBytes, int answerBytes) {
+        (void)requestBytes;
+        expectBytes(answerBytes);
+    }
     // Takes in at once whatever the line holds back (readyRead follows from inside this call).
     virtual void readHeldBytes() {}
-    // How long a byte sent right behind a complete answer may take to follow it: 0 where bytes sent
-    // together are read together (TCP), three character times on a serial line.
-    virtual int trailingByteMs() const { return 0; }
+    // Whether a byte follows right behind a complete answer (junk before the answer pushed it there).
+    // On a serial line it comes a character time after the last one counted: the line is watched
+    // for a character time and a half, the only wait here that blocks, far shorter than a turn of
+    // the event loop for a timer would take. Where bytes sent together are read together (TCP) they
+    // are already in: no. What came is left for discardPending.
+    virtual bool byteRightBehind() { return false; }
     // Code for a write refused or not finished in time.
     virtual int writeFailedCode() const = 0;
     // Code for "nothing open to write to".

@@ -4,18 +4,24 @@
 //
 // While an answer is awaited the driver holds the bytes back until the count that is due is in
 // (termios VMIN with VTIME 0 makes the device readable only then), so a frame costs a few wakeups
-// instead of several system calls per byte; a hang-up still wakes at once.
+// instead of several system calls per byte. Before that, while the request and the answer cannot
+// yet have crossed the wire, the line is not watched at all: a process watching a device is woken
+// by the kernel for every byte that arrives, even when it then finds too few to be readable. The
+// watch starts again a little before the answer can be complete; a hang-up meanwhile is noticed
+// then, within the time of the exchange.
 #include "link/linkerrors.h"
 #include "link/sensortransport.h"
 
 #include <QFileInfo>
 #include <QSerialPort>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
 
 #ifndef _WIN32
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #endif
@@ -26,6 +32,12 @@ namespace {
 constexpr qint64 kInputQueueBytes = 1024;
 // The most bytes a driver can be asked to hold back (VMIN is one byte).
 constexpr int kMostHeldBytes = 255;
+// How long before the answer can be complete the line is watched again. No answer is complete
+// sooner than its request and itself take on the wire; the quiet time is rounded down to whole
+// milliseconds, and a character time more allows for a driver that hands bytes on a little apart.
+constexpr double kWatchLeadCharacters = 1.0;
+// Below this the line is simply watched.
+constexpr int kShortestQuietMs = 2;
 
 int OpenErrorCode(QSerialPort::SerialPortError error) {
     switch (error) {
@@ -54,6 +66,9 @@ public:
         });
         connect(&port_, &QSerialPort::readyRead, this, &SensorTransport::readyRead);
         connect(&port_, &QSerialPort::bytesWritten, this, &SensorTransport::bytesWritten);
+        quiet_.setSingleShot(true);
+        quiet_.setTimerType(Qt::PreciseTimer);
+        connect(&quiet_, &QTimer::timeout, this, [this] { watchLine(true); });
     }
     ~SerialTransport() override { close(); }
 
@@ -63,6 +78,7 @@ public:
         QTimer::singleShot(0, this, [this, code] { emit opened(code); });
     }
     void close() override {
+        quiet_.stop();
         open_ = false;
         if (port_.isOpen()) port_.close();
     }
@@ -77,7 +93,20 @@ public:
         port_.setReadBufferSize(kInputQueueBytes);
         return n;
     }
+    void awaitAnswer(int requestBytes, int answerBytes) override {
+        expectBytes(answerBytes);
+        const double wire = (requestBytes + answerBytes) * charSeconds();
+        const double quiet = wire - kWatchLeadCharacters * charSeconds();
+        const int quietMs = static_cast<int>(std::floor(quiet * 1000.0));
+        if (quietMs < kShortestQuietMs || !watchLine(false)) return;
+        quiet_.start(quietMs);
+    }
     void expectBytes(int count) override {
+        // Between exchanges every byte is taken as it comes.
+        if (count <= 1 && quiet_.isActive()) {
+            quiet_.stop();
+            watchLine(true);
+        }
 #ifndef _WIN32
         const int wake = std::clamp(count, 1, kMostHeldBytes);
         if (!port_.isOpen() || wake == heldFor_) return;
@@ -90,13 +119,27 @@ public:
         (void)count;
 #endif
     }
-    int trailingByteMs() const override {
-        // Three character times of 10 bits (2 ms at 19200 baud): room for a driver or an adapter
-        // that hands the bytes on a moment apart.
-        return baud_ > 0 ? std::max(1, static_cast<int>(std::ceil(3.0 * 10000.0 / baud_))) : 2;
+    bool byteRightBehind() override {
+        if (!open_) return false;
+#ifndef _WIN32
+        expectBytes(1); // readable from the first byte on
+        if (driverQueued() > 0) return true;
+        const long watchNs = static_cast<long>(1.5 * charSeconds() * 1e9);
+        pollfd line{static_cast<int>(port_.handle()), POLLIN, 0};
+        const timespec watch{watchNs / 1000000000L, watchNs % 1000000000L};
+        if (ppoll(&line, 1, &watch, nullptr) <= 0) return false;
+        // A hang-up also wakes the watch; it is reported by the port, not taken for a byte.
+        return driverQueued() > 0;
+#else
+        return false;
+#endif
     }
     void readHeldBytes() override {
         if (!open_) return;
+        if (quiet_.isActive()) {
+            quiet_.stop();
+            watchLine(true);
+        }
         expectBytes(1);
         if (driverQueued() > 0) port_.waitForReadyRead(0);
     }
@@ -104,6 +147,19 @@ public:
     int notOpenCode() const override { return RS_PORT_NOT_OPEN; }
 
 private:
+    double charSeconds() const { return baud_ > 0 ? 10.0 / baud_ : 10.0 / 19200; }
+
+    // The port's own watch of the device (its read notifier); false where the port has none that
+    // can be found, and the line is then watched throughout.
+    bool watchLine(bool on) {
+        for (QSocketNotifier* n : port_.findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly)) {
+            if (n->type() != QSocketNotifier::Read) continue;
+            n->setEnabled(on);
+            return true;
+        }
+        return false;
+    }
+
     // Bytes the driver holds that the port has not read yet.
     qint64 driverQueued() {
 #ifndef _WIN32
@@ -143,6 +199,7 @@ private:
     }
 
     QSerialPort port_;
+    QTimer quiet_; // while the answer cannot be complete yet
     QString device_;
     int baud_;
     bool open_ = false;

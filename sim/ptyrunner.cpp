@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <termios.h>
+#include <ctime>
 #include <unistd.h>
 
 namespace {
@@ -46,6 +47,15 @@ bool LinkDevice(const std::string& linkPath, const std::string& device, std::str
         return false;
     }
     return true;
+}
+
+// The longest wait for a due byte done by sleeping rather than by the loop's timer.
+constexpr double kLongestInlineWait = 0.0011;
+
+void SleepSeconds(double seconds) {
+    const long ns = static_cast<long>(seconds * 1e9);
+    const timespec t{ns / 1000000000L, ns % 1000000000L};
+    nanosleep(&t, nullptr);
 }
 
 void CloseFd(int& fd) {
@@ -117,6 +127,11 @@ private:
 
     void service() {
         if (master_ < 0) return; // hung up
+        // The loop's timers count whole milliseconds: the timer wakes the line up to a millisecond
+        // early, and the rest is slept here, so that a byte leaves when the wire delivers it and
+        // not up to a millisecond late (a real line's bytes follow each other exactly).
+        const double wait = session_.nextDue() - SimNow();
+        if (wait > 0.0 && wait < kLongestInlineWait) SleepSeconds(wait);
         const std::vector<uint8_t> due = session_.takeDue(SimNow());
         if (!silent_) backlog_.insert(backlog_.end(), due.begin(), due.end());
         if (session_.closeDue() && !silent_) {
@@ -139,7 +154,7 @@ private:
         writable_->setEnabled(!backlog_.empty());
         const double next = session_.nextDue();
         if (std::isfinite(next))
-            timer_.start(static_cast<int>(std::max(0.0, std::ceil((next - SimNow()) * 1000.0))));
+            timer_.start(static_cast<int>(std::max(0.0, std::floor((next - SimNow()) * 1000.0))));
         else
             timer_.stop();
     }

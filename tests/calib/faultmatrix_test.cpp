@@ -97,10 +97,11 @@ TEST_P(CalibFaultTest, endsInItsLimitWithOneReportAndWorksAgainOnceHealed) {
     const bool delivered = run();
     const double elapsed = Timer() - t0;
 
-    if (getsCf())
+    if (getsCf()) {
         EXPECT_EQ(delivered, hue3::test::Delivers(fault));
-    else if (!hue3::test::EitherInStream(fault))
+    } else if (!hue3::test::EitherInStream(fault)) {
         EXPECT_EQ(delivered, hue3::test::TakenInStream(fault));
+    }
     // GO's STOP comes from a watch on the panel: it may land while the next exchange is on its way,
     // which a slow but complete answer then lets finish too.
     const int exchanges = !getsCf() && hue3::test::Delivers(fault) ? 2 : 1;
@@ -144,6 +145,40 @@ INSTANTIATE_TEST_SUITE_P(Matrix, CalibFaultTest, ::testing::ValuesIn(AllCases())
                              return std::string(info.param.overTcp ? "Tcp" : "Pty") +
                                     (info.param.exchange == CalibExchange::GetCf ? "_GetCf_" : "_Go_") +
                                     hue3::test::FaultName(info.param.fault);
+                         });
+
+// GO's frames are taken at their count: stray bytes behind a frame, found before the next request,
+// make it suspect and end GO with its report, whether they come unasked right after each frame or
+// are the rest of a frame taken one word out of place, coming late.
+class CalibStrayBytesTest : public CalibFaultTest {};
+
+TEST_P(CalibStrayBytesTest, strayBytesBehindAFrameEndGoWithItsReport) {
+    server.setFaults(GetParam().fault == Fault::JunkTailLate
+                         ? FaultPlan{.junkBefore = 2, .lateTailBytes = 2, .lateTailMs = 100, .onlyOrder = ORDER_DATA}
+                         : FaultPlan{.unaskedBytes = 2, .unaskedDelayMs = 10});
+    // A loop that does not notice runs on: stopped here after a while, which fails the test.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { transactionState.poll = 0; });
+    guard.start(5000);
+    const double t0 = Timer();
+    press(PANEL_BUTTONGO);
+    EXPECT_LT(Timer() - t0, 1.0) << "GO ended at the suspect frame";
+    EXPECT_EQ(transactionState.poll, 0);
+    EXPECT_EQ(text(PANEL_STATUS), "TIMEOUT");
+    DelayWithEvents(0.2);
+    EXPECT_EQ(popups.count(PopupRecord::Message), 1u) << "one report";
+}
+
+// The fault names the case: stray bytes sent unasked (Long), or a late tail (JunkTailLate).
+INSTANTIATE_TEST_SUITE_P(Stray, CalibStrayBytesTest,
+                         ::testing::Values(CalibCase{true, CalibExchange::Go, Fault::Long},
+                                           CalibCase{true, CalibExchange::Go, Fault::JunkTailLate},
+                                           CalibCase{false, CalibExchange::Go, Fault::Long},
+                                           CalibCase{false, CalibExchange::Go, Fault::JunkTailLate}),
+                         [](const ::testing::TestParamInfo<CalibCase>& info) {
+                             return std::string(info.param.overTcp ? "Tcp" : "Pty") +
+                                    (info.param.fault == Fault::JunkTailLate ? "_LateTail" : "_Unasked");
                          });
 
 } // namespace

@@ -96,7 +96,9 @@ protected:
         // (its check and the read of the factors the sensor holds).
         WaitFor([&] { return sensor.received().size() >= 11; }, 0.5);
         for (const auto& f : sensor.received()) {
-            if (f.order == ORDER_ROW) EXPECT_LE(PayloadWord(f, 0), 7) << "nothing after row 7 reached the sensor";
+            if (f.order == ORDER_ROW) {
+                EXPECT_LE(PayloadWord(f, 0), 7) << "nothing after row 7 reached the sensor";
+            }
             EXPECT_NE(f.order, ORDER_STORE);
             EXPECT_NE(f.order, ORDER_SET_CF);
         }
