@@ -197,7 +197,24 @@ void InitTCP_IP() {
     linkTransport.lossReported = false;
 }
 
+// A wait that begins while another wait's exchange still runs (GO pressed while the start-up reads
+// the parameters, its wait serving the window) takes its turn after that exchange instead of failing
+// as busy. Meanwhile no further input is taken, so that no third wait begins inside this one.
+void AwaitIdleSession() {
+    SensorSession& s = Session();
+    if (!s.busy()) return;
+    QEventLoop loop;
+    const auto c = QObject::connect(&s, &SensorSession::exchangeEnded, &loop, &QEventLoop::quit);
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+    guard.start(kWaitGuardMs);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    QObject::disconnect(c);
+}
+
 ExchangeResult AwaitExchange(const std::function<void(SensorSession::Done)>& start, bool userInput) {
+    AwaitIdleSession();
     CallbackWait wait(userInput);
     ExchangeResult result;
     linkExchange.tstart = Timer();

@@ -336,5 +336,6 @@ void SensorSession::finish(ExchangeStatus status) {
     result_ = ExchangeResult{};
     r.status = status;
     r.seconds = static_cast<double>(clock_.nsecsElapsed()) / 1e9;
+    emit exchangeEnded();
     if (done) done(r);
 }

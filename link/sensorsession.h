@@ -114,6 +114,8 @@ signals:
     void opened(int code);
     void lost();
     void stateChanged(SensorSession::State state);
+    // An exchange ended (just before its callback runs): the session takes the next one.
+    void exchangeEnded();
 
 private:
     void setState(State s);

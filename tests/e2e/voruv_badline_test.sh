@@ -85,7 +85,6 @@ e2e_stop_sim
 e2e_start_sim_serial 19200 --close-after 20 --hang-up
 e2e_start_voruv
 e2e_expect_startup
-sleep 1 # the start-up read ends once the line has settled behind its answer
 go_until_report "the pulled device" 5000
 [ "$(e2e_count_order 5)" -eq 18 ] || e2e_fail "$(e2e_count_order 5) data requests before the device went"
 dismiss_report "the pulled device"

@@ -489,4 +489,55 @@ INSTANTIATE_TEST_SUITE_P(Matrix, SendClosedTest, ::testing::Values(PANEL_RAM, PA
                              return std::string(info.param == PANEL_EEPROM ? "Eeprom" : "Ram");
                          });
 
+// ---------------------------------------------------------------------------------------------
+// GO pressed while the connection attempt at start still waits for the sensor (its waits serve the
+// window's timers, and over TCP its input): GO takes its turn once the running exchange is over,
+// instead of failing as busy with a false TIMEOUT, and the start-up still reads the parameters.
+
+class PressDuringWaitTest : public FaultFixture, public ::testing::WithParamInterface<Transport> {
+protected:
+    Transport transport() const override { return GetParam(); }
+    void SetUp() override {
+        FaultFixture::SetUp();
+        original = transactionHooks.showDataFrame;
+        framesShown = 0;
+        transactionHooks.showDataFrame = [] {
+            original();
+            if (++framesShown == 1) CBF_ButtonStop(panels.panel, PANEL_BUTTONSTOP, EVENT_COMMIT);
+        };
+    }
+    void TearDown() override {
+        transactionHooks.showDataFrame = original;
+        FaultFixture::TearDown();
+    }
+    static inline void (*original)() = nullptr;
+    static inline int framesShown = 0;
+};
+
+TEST_P(PressDuringWaitTest, goPressedWhileTheStartUpWaitsRunsAfterItWithoutAReport) {
+    // The version and the parameters take 44 and 230 ms on the paced line and settle 150 ms each;
+    // over TCP every answer is held back.
+    if (GetParam() == Transport::Tcp) server.setFaults(FaultPlan{.delayMs = 300});
+    const int power = sensor.ram()[0] == 100 ? 101 : 100;
+    enter(PANEL_POWER, power);
+    bool pressedDuringAnExchange = false;
+    QTimer::singleShot(100, [&] {
+        pressedDuringAnExchange = ProgramSession().busy();
+        press(PANEL_BUTTONGO);
+    });
+    TryToConnect();
+    server.setFaults(FaultPlan{});
+    EXPECT_TRUE(pressedDuringAnExchange) << "GO came while the start-up waited";
+    EXPECT_EQ(framesShown, 1) << "GO showed its frame";
+    EXPECT_EQ(value(PANEL_POWER), sensor.ram()[0]) << "the start-up read the parameters";
+    DelayWithEvents(0.2);
+    EXPECT_NE(text(PANEL_STATUS), "TIMEOUT");
+    EXPECT_EQ(popups.count(PopupRecord::Message), 0u) << "no report";
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, PressDuringWaitTest, ::testing::Values(Transport::Tcp, Transport::Pty),
+                         [](const ::testing::TestParamInfo<Transport>& info) {
+                             return std::string(info.param == Transport::Tcp ? "Tcp" : "Pty");
+                         });
+
 } // namespace
