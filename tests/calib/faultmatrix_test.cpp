@@ -7,6 +7,7 @@
 #include "rte/core/comports.h"
 #include "tests/calib/calibfixture.h"
 #include "tests/support/faultcases.h"
+#include "tests/support/pollingguard.h"
 
 namespace {
 
@@ -153,14 +154,9 @@ INSTANTIATE_TEST_SUITE_P(Matrix, CalibFaultTest, ::testing::ValuesIn(AllCases())
 class CalibStrayBytesTest : public CalibFaultTest {};
 
 TEST_P(CalibStrayBytesTest, strayBytesBehindAFrameEndGoWithItsReport) {
-    server.setFaults(GetParam().fault == Fault::JunkTailLate
-                         ? FaultPlan{.junkBefore = 2, .lateTailBytes = 2, .lateTailMs = 100, .onlyOrder = ORDER_DATA}
-                         : FaultPlan{.unaskedBytes = 2, .unaskedDelayMs = 10});
+    server.setFaults(hue3::test::StrayBytesPlan(GetParam().fault == Fault::JunkTailLate));
     // A loop that does not notice runs on: stopped here after a while, which fails the test.
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] { transactionState.poll = 0; });
-    guard.start(5000);
+    const hue3::test::PollingGuard guard(5000);
     const double t0 = Timer();
     press(PANEL_BUTTONGO);
     EXPECT_LT(Timer() - t0, 1.0) << "GO ended at the suspect frame";

@@ -2,6 +2,7 @@
 // row colours, a selected row, the current cell with its focus frame, the panels' style sheet, a
 // dimmed table and a text too wide for its cell (elided by the style).
 #include "rte/controls/plaintextcells.h"
+#include "tests/support/imagediff.h"
 #include "tests/support/qtapp.h"
 
 #include <QImage>
@@ -14,6 +15,8 @@
 #include <string>
 
 namespace {
+
+using hue3::test::DifferingPixels;
 
 class PlainTextCellsTest : public ::testing::Test {
 protected:
@@ -48,16 +51,7 @@ QImage Picture(const std::function<void(QTableWidget&)>& dress, bool plain) {
     Fill(table);
     dress(table);
     if (plain) table.setItemDelegate(new PlainTextCells(&table));
-    return table.grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-int DifferingPixels(const QImage& one, const QImage& two) {
-    if (one.size() != two.size()) return -1;
-    int differing = 0;
-    for (int y = 0; y < one.height(); ++y)
-        for (int x = 0; x < one.width(); ++x)
-            differing += one.pixel(x, y) != two.pixel(x, y);
-    return differing;
+    return table.grab().toImage();
 }
 
 TEST_F(PlainTextCellsTest, aTableLooksAsTheStylePaintsIt) {
@@ -110,7 +104,7 @@ TEST_F(PlainTextCellsTest, aNewFontIsPaintedInThatFont) {
     table.setItemDelegate(new PlainTextCells(&table));
     table.grab();
     grow(table);
-    const QImage after = table.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage after = table.grab().toImage();
     EXPECT_EQ(DifferingPixels(Picture(grow, false), after), 0);
 }
 

@@ -2,6 +2,7 @@
 // alignment, with and without frame, margin and indent; a text that is not a short number is the
 // label's own.
 #include "rte/controls/readoutlabel.h"
+#include "tests/support/imagediff.h"
 #include "tests/support/qtapp.h"
 
 #include <QImage>
@@ -39,16 +40,8 @@ void Dress(QLabel& label, const Look& look, const QString& text) {
     label.resize(162, 30);
 }
 
-// How many pixels differ between the two labels' pictures.
 int DifferingPixels(QLabel& a, QLabel& b) {
-    const QImage one = a.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage two = b.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    if (one.size() != two.size()) return -1;
-    int differing = 0;
-    for (int y = 0; y < one.height(); ++y)
-        for (int x = 0; x < one.width(); ++x)
-            differing += one.pixel(x, y) != two.pixel(x, y);
-    return differing;
+    return hue3::test::DifferingPixels(a.grab().toImage(), b.grab().toImage());
 }
 
 TEST_F(ReadoutLabelTest, aNumberLooksAsTheLabelDrawsIt) {

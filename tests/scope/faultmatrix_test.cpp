@@ -12,6 +12,7 @@
 #include "tests/link/linktestsupport.h"
 #include "tests/support/faultcases.h"
 #include "tests/support/filebytes.h"
+#include "tests/support/pollingguard.h"
 #include "voruvfixture.h"
 
 #include <QEventLoop>
@@ -179,23 +180,37 @@ protected:
     }
 };
 
+// One frame is enough: GO is stopped at its first frame as the user would; the frames shown are
+// counted.
+class FirstFrameStop {
+public:
+    static void install() {
+        original = transactionHooks.showDataFrame;
+        framesShown = 0;
+        transactionHooks.showDataFrame = [] {
+            original();
+            if (++framesShown == 1) CBF_ButtonStop(panels.panel, PANEL_BUTTONSTOP, EVENT_COMMIT);
+        };
+    }
+    static void remove() { transactionHooks.showDataFrame = original; }
+
+    static inline int framesShown = 0;
+
+private:
+    static inline void (*original)() = nullptr;
+};
+
 class FaultMatrixTest : public FaultFixture, public ::testing::WithParamInterface<MatrixCase> {
 protected:
     Transport transport() const override { return GetParam().transport; }
 
     void SetUp() override {
         FaultFixture::SetUp();
-        original = transactionHooks.showDataFrame;
-        framesShown = 0;
-        transactionHooks.showDataFrame = [] {
-            original();
-            // One frame is enough: GO is stopped as the user would.
-            if (++framesShown == 1) CBF_ButtonStop(panels.panel, PANEL_BUTTONSTOP, EVENT_COMMIT);
-        };
+        FirstFrameStop::install();
         if (GetParam().exchange == Exchange::Record) press(PANEL_BUTTONOPENRECORDER);
     }
     void TearDown() override {
-        transactionHooks.showDataFrame = original;
+        FirstFrameStop::remove();
         FaultFixture::TearDown();
     }
 
@@ -260,9 +275,7 @@ protected:
     }
 
     int recordings = 0;
-
-    static inline void (*original)() = nullptr;
-    static inline int framesShown = 0;
+    int& framesShown = FirstFrameStop::framesShown;
 };
 
 TEST_P(FaultMatrixTest, endsInItsLimitWithOneReportAndWorksAgainOnceHealed) {
@@ -366,14 +379,9 @@ protected:
 
 TEST_P(StrayBytesTest, strayBytesBehindAFrameEndThePollingWithItsReport) {
     const StreamCase& c = GetParam();
-    server.setFaults(c.lateTail ? FaultPlan{.junkBefore = 2, .lateTailBytes = 2, .lateTailMs = 100,
-                                            .onlyOrder = ORDER_DATA}
-                                : FaultPlan{.unaskedBytes = 2, .unaskedDelayMs = 10});
+    server.setFaults(hue3::test::StrayBytesPlan(c.lateTail));
     // A loop that does not notice runs on: stopped here after a while, which fails the test.
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] { transactionState.poll = 0; });
-    guard.start(5000);
+    const hue3::test::PollingGuard guard(5000);
     const double t0 = Timer();
     press(c.exchange == Exchange::Go     ? PANEL_BUTTONGO
           : c.exchange == Exchange::Zoom ? PANEL_BUTTONZOOM
@@ -499,19 +507,13 @@ protected:
     Transport transport() const override { return GetParam(); }
     void SetUp() override {
         FaultFixture::SetUp();
-        original = transactionHooks.showDataFrame;
-        framesShown = 0;
-        transactionHooks.showDataFrame = [] {
-            original();
-            if (++framesShown == 1) CBF_ButtonStop(panels.panel, PANEL_BUTTONSTOP, EVENT_COMMIT);
-        };
+        FirstFrameStop::install();
     }
     void TearDown() override {
-        transactionHooks.showDataFrame = original;
+        FirstFrameStop::remove();
         FaultFixture::TearDown();
     }
-    static inline void (*original)() = nullptr;
-    static inline int framesShown = 0;
+    int& framesShown = FirstFrameStop::framesShown;
 };
 
 TEST_P(PressDuringWaitTest, goPressedWhileTheStartUpWaitsRunsAfterItWithoutAReport) {

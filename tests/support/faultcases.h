@@ -2,6 +2,7 @@
 // sensor's fault plan for each, sized to the exchange's answer and wait limit.
 #pragma once
 
+#include "link/codec.h"
 #include "sim/faults.h"
 
 #include <cmath>
@@ -72,6 +73,15 @@ inline double StillSendingSeconds(Fault f, double limit) {
     if (f == Fault::DelayPast) return 0.5;
     if (LateTail(f)) return 0.2;
     return 0.0;
+}
+
+// Stray bytes behind every data frame: two sent unasked 10 ms after it, or (lateTail) the frame's
+// last two bytes held back 100 ms behind two junk bytes before it, so that it is taken one word out
+// of place and its rest comes late.
+inline FaultPlan StrayBytesPlan(bool lateTail) {
+    if (lateTail)
+        return FaultPlan{.junkBefore = 2, .lateTailBytes = 2, .lateTailMs = 100, .onlyOrder = ORDER_DATA};
+    return FaultPlan{.unaskedBytes = 2, .unaskedDelayMs = 10};
 }
 
 // The exchange the plan is for: its order, answer length, wait limit, and the time its request and
