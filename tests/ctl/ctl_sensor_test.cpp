@@ -462,15 +462,13 @@ TEST(CtlSensorList, aNameThatWouldLeaveTheFolderIsRefusedBeforeAnythingIsWritten
     QTemporaryDir dir;
     SimulatedSensor sensor;
     SimServer server{sensor};
-    SimServerOptions o;
-    o.tcp = true;
-    o.tcpPort = 0;
+    QStringList address; // --tcp 127.0.0.1:PORT
     std::string error;
-    ASSERT_TRUE(server.start(o, error)) << error;
+    ASSERT_TRUE(StartTcpSim(server, address, error)) << error;
     ASSERT_TRUE(QDir(dir.path()).mkpath("line/out"));
     const std::string list = dir.filePath("line/list.txt").toStdString();
-    const std::string port = std::to_string(server.tcpPort());
-    WriteAll(list, "good tcp 127.0.0.1:" + port + "\n../escaped tcp 127.0.0.1:" + port + "\n");
+    const std::string at = address[1].toStdString();
+    WriteAll(list, "good tcp " + at + "\n../escaped tcp " + at + "\n");
 
     const CtlResult r = RunCtl({"--sensors", QString::fromStdString(list), "get", dir.filePath("line/out")});
     EXPECT_EQ(r.exitCode, 2);

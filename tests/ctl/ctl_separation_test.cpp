@@ -131,13 +131,9 @@ TEST_F(CtlSeparation, aFileTheProgramWouldRefuseIsAFileError) {
 TEST_F(CtlSeparation, theSensorsSetGivesTheSameListAsItsFile) {
     SimulatedSensor sensor;
     SimServer server{sensor};
-    SimServerOptions o;
-    o.tcp = true;
-    o.tcpPort = 0;
+    QStringList address;
     std::string error;
-    ASSERT_TRUE(server.start(o, error)) << error;
-    const QStringList address{"--tcp",
-                              QString::fromStdString("127.0.0.1:" + std::to_string(server.tcpPort()))};
+    ASSERT_TRUE(StartTcpSim(server, address, error)) << error;
 
     const QString set = file("set.dat", TaughtSet(0));
     ASSERT_EQ(RunCtl(address + QStringList{"send", set}).exitCode, 0);

@@ -3,6 +3,7 @@
 
 #include "link/codec.h"
 #include "scope/params/parameterfile.h"
+#include "sim/simserver.h"
 #include "tests/support/filebytes.h"
 
 #include <QCoreApplication>
@@ -34,6 +35,16 @@ struct CtlResult {
         return lines;
     }
 };
+
+// Starts the simulated sensor on a free loopback port; address is then what tells hue3ctl to reach it.
+inline bool StartTcpSim(SimServer& server, QStringList& address, std::string& error) {
+    SimServerOptions o;
+    o.tcp = true;
+    o.tcpPort = 0;
+    if (!server.start(o, error)) return false;
+    address = {"--tcp", QString::fromStdString("127.0.0.1:" + std::to_string(server.tcpPort()))};
+    return true;
+}
 
 inline QString CtlPath() {
     return QCoreApplication::applicationDirPath() + "/hue3ctl";
