@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 
 #include <fstream>
+#include <iostream>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -69,6 +72,28 @@ TEST_F(LinkSerialTest, everyOrderIsAnsweredAtLineRateAndStoresAreKept) {
     EXPECT_TRUE(r.ok());
     EXPECT_GT(r.seconds, 0.0354 * 0.99);
     EXPECT_LT(r.seconds, 0.0354 * 1.3 + 0.002);
+}
+
+// The thread's voluntary context switches so far: each time it slept and was woken.
+long ThreadSleeps() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
+
+// A process that watches the line is woken by the kernel for every byte that arrives, also while
+// the driver holds the bytes back until the count is in. The answer is awaited by its time on the
+// wire instead: a 32-byte frame costs a few wake-ups, not one a byte.
+TEST_F(LinkSerialTest, anAnswerIsAwaitedByItsWireTimeNotByteByByte) {
+    StartSim(19200);
+    ASSERT_TRUE(RunExchange(session, ORDER_DATA).ok());
+    constexpr int kExchanges = 5;
+    const long before = ThreadSleeps();
+    for (int i = 0; i < kExchanges; ++i)
+        ASSERT_TRUE(RunExchange(session, ORDER_DATA).ok());
+    const double perExchange = static_cast<double>(ThreadSleeps() - before) / kExchanges;
+    std::cout << "[ wakes    ] " << perExchange << " a data exchange\n";
+    EXPECT_LT(perExchange, 12.0) << "woken for the bytes one by one";
 }
 
 struct AnswerFault {
