@@ -26,9 +26,8 @@ std::string CodeText(int code, const SensorAddress& address) {
 }
 
 std::string Padded(const std::string& s, int width, bool right) {
-    const int pad = std::max(0, width - static_cast<int>(s.size()));
-    return right ? std::string(static_cast<std::size_t>(pad), ' ') + s
-                 : s + std::string(static_cast<std::size_t>(pad), ' ');
+    const auto columns = static_cast<std::size_t>(std::max(0, width));
+    return right ? RightAligned(s, columns) : LeftAligned(s, columns);
 }
 
 // Columns of the text form: time, then nine numbers.
@@ -151,6 +150,14 @@ std::string DifferencesText(const std::vector<WordDifference>& differences, cons
         text += Padded(d.name, nameWidth, false) + "  " + Padded(std::to_string(d.a), aWidth, true) + "  " +
                 Padded(std::to_string(d.b), bWidth, true) + "\n";
     return text;
+}
+
+std::string LeftAligned(const std::string& s, std::size_t width) {
+    return s.size() >= width ? s : s + std::string(width - s.size(), ' ');
+}
+
+std::string RightAligned(const std::string& s, std::size_t width) {
+    return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
 }
 
 } // namespace ctl

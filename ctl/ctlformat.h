@@ -18,6 +18,11 @@ std::string ExchangeFailure(const ExchangeResult& r, const SensorAddress& addres
 // Why a line could not be opened, from the open code of link/linkerrors.h.
 std::string OpenFailure(int code, const SensorAddress& address, int connectTimeoutMs);
 
+// s in a column of width characters, filled with spaces after it (left-aligned) or before it
+// (right-aligned); a longer s is left whole.
+std::string LeftAligned(const std::string& s, std::size_t width);
+std::string RightAligned(const std::string& s, std::size_t width);
+
 // ISO 8601 with milliseconds and the offset from UTC: 2026-12-15T11:47:42.123+01:00.
 std::string IsoTime(const QDateTime& t);
 

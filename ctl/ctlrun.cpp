@@ -67,10 +67,6 @@ std::string Frames(quint64 n) {
     return std::to_string(n) + (n == 1 ? " frame" : " frames");
 }
 
-std::string Padded(const std::string& s, std::size_t width) {
-    return s.size() >= width ? s : s + std::string(width - s.size(), ' ');
-}
-
 class Runner;
 
 class SensorJob : public QObject {
@@ -431,8 +427,8 @@ std::string Runner::summaryOf(const SensorJob& job) const {
         status = "differs";
     else if (o.code != kExitOk)
         status = "failed " + std::to_string(o.code);
-    return Padded(job.entry().name, nameWidth_) + "  " + Padded(job.entry().label, labelWidth_) + "  " +
-           Padded(status, 8) + "  " + (o.code > kExitDifferent ? o.error : o.detail) + "\n";
+    return LeftAligned(job.entry().name, nameWidth_) + "  " + LeftAligned(job.entry().label, labelWidth_) + "  " +
+           LeftAligned(status, 8) + "  " + (o.code > kExitDifferent ? o.error : o.detail) + "\n";
 }
 
 void Runner::printSingle(const SensorJob& job) {

@@ -1,18 +1,12 @@
 #include "ctl/separationreport.h"
 
+#include "ctl/ctlformat.h"
+
 namespace ctl {
 
 namespace {
 
 constexpr std::size_t kCalcmodeWord = 10;
-
-std::string Right(const std::string& s, std::size_t width) {
-    return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
-}
-
-std::string Left(const std::string& s, std::size_t width) {
-    return s.size() >= width ? s : s + std::string(width - s.size(), ' ');
-}
 
 } // namespace
 
@@ -40,9 +34,9 @@ std::string SeparationText(const SeparationReport& report, const std::string& so
     int counts[3] = {};
     for (const separation::Pair& p : report.pairs) {
         ++counts[static_cast<int>(p.verdict)];
-        text += Left(separation::RowsText(p), 6) + Right(separation::OneDecimalText(p.distance), 10) +
-                Right(separation::OneDecimalText(p.margin), 10) + "  " +
-                Left(p.bandsOverlap ? "overlap" : "apart", 9) + "  " + separation::VerdictLabel(p.verdict) +
+        text += LeftAligned(separation::RowsText(p), 6) + RightAligned(separation::OneDecimalText(p.distance), 10) +
+                RightAligned(separation::OneDecimalText(p.margin), 10) + "  " +
+                LeftAligned(p.bandsOverlap ? "overlap" : "apart", 9) + "  " + separation::VerdictLabel(p.verdict) +
                 "\n";
     }
     return text + std::to_string(counts[0]) + " at risk, " + std::to_string(counts[1]) + " close, " +
