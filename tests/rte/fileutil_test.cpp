@@ -67,8 +67,12 @@ TEST_P(ReplaceFileRefusalTest, namesTheFileKeepsWhatWasThereAndLeavesNothing) {
     const std::string name = r.name;
     const std::string target = path(r.target);
     std::optional<hue3::test::FileSizeLimit> full;
-    if (name == "pipe") ASSERT_EQ(mkfifo(target.c_str(), 0600), 0);
-    if (name == "folder") ASSERT_TRUE(QDir(dir.path()).mkdir(r.target));
+    if (name == "pipe") {
+        ASSERT_EQ(mkfifo(target.c_str(), 0600), 0);
+    }
+    if (name == "folder") {
+        ASSERT_TRUE(QDir(dir.path()).mkdir(r.target));
+    }
     if (name == "diskFull" || name == "linkToPipe") WriteAll(target, "previous");
     if (name == "linkToPipe") {
         ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
@@ -86,7 +90,9 @@ TEST_P(ReplaceFileRefusalTest, namesTheFileKeepsWhatWasThereAndLeavesNothing) {
     EXPECT_EQ(error.find(".tmp"), std::string::npos)
         << "the temporary file is not the user's business: " << error;
     EXPECT_EQ(entries(), before) << "nothing is left behind and nothing replaced";
-    if (name == "diskFull") EXPECT_EQ(ReadAll(target), "previous");
+    if (name == "diskFull") {
+        EXPECT_EQ(ReadAll(target), "previous");
+    }
     if (name == "pipe") {
         struct stat st {};
         ASSERT_EQ(stat(target.c_str(), &st), 0);
@@ -117,7 +123,9 @@ TEST_F(ReplaceFileTest, smallFilesAreReadWholeAndLargerOnesNotAtAll) {
         long long size = -1;
         EXPECT_EQ(ReadSmallFile(path(c.name), 260, text, size), c.result) << c.name;
         EXPECT_EQ(size, c.size) << c.name;
-        if (c.result == 0) EXPECT_EQ(text, std::string(260, 'a'));
+        if (c.result == 0) {
+            EXPECT_EQ(text, std::string(260, 'a'));
+        }
     }
 }
 
