@@ -1,6 +1,6 @@
 // Measures the calibration tool's two polling paths over a pseudo-terminal paced at 19200 baud, each
 // against the wire time of one exchange (36 bytes out, 32 back):
-//   - CALCULATE CALIBRATION FACTORS: its 100 frames, against 100 x the wire time (goal: within 5 %);
+//   - CALCULATE CALIBRATION FACTORS: its 100 frames, against 100 x the wire time (goal: within 3 %);
 //   - GO: the frame rate, against the line's limit of one frame per wire time (goal: at least 0.97);
 // and the processor time the tool takes meanwhile. The tool runs in this process with its panels
 // offscreen, the simulated sensor on threads of its own.
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
     std::printf("CALCULATE: %d frames in %.3f s, %.1f %% of one core\n", calib::kCalcFrames, calcSeconds,
                 100.0 * calcCpu / calcSeconds);
     Report("CALCULATE time / (100 x wire time)", calcSeconds / (calib::kCalcFrames * kExchangeWireSeconds),
-           1.05, false);
+           1.03, false);
 
     // GO until goFrames frames are counted by the sensor.
     sensor.clearReceived();

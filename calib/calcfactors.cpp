@@ -2,6 +2,7 @@
 
 #include "calib/caliborders.h"
 #include "calib/calibstate.h"
+#include "calib/heldframe.h"
 #include "calib/panelvalues.h"
 #include "calib_uir.h"
 #include "link/codec.h"
@@ -78,18 +79,6 @@ void ReportCalculationFailed() {
     MessagePopup("ATTENTION!", "CALIBRATION FAILED!");
 }
 
-// The last frame has no next request to find stray bytes behind it: the line must stay quiet for a
-// while after it. Over TCP as long as after a kept answer. On a serial line the frames come back to
-// back, so a frame taken out of place shifts every later one and its rest trails the last frame by a
-// few byte times plus an adapter's latency (16 ms): a short look finds it without lengthening the
-// calculation by more than a few frames' wire time.
-bool LastFrameSettled() {
-    constexpr double kSerialQuietSeconds = 0.020;
-    const bool serial = ProgramSession().address().kind == SensorAddress::Serial;
-    DelayWithEvents(serial ? kSerialQuietSeconds : kKeptAnswerSettleMs / 1000.0);
-    return ProgramSession().strayBytes() == 0 && !LinkClosed();
-}
-
 } // namespace
 
 void CalcCF() {
@@ -104,6 +93,9 @@ void CalcCF() {
     int blink = 0;
     // The 100 frames come without a pause: the panel shows at most one per screen refresh.
     hue3::DisplayPacer pacer;
+    HeldFrame frame([&pacer] {
+        if (pacer.frameArrived()) ShowPanelData();
+    });
     for (int k = 0; k < kCalcFrames; ++k) {
         if (k % 5 == 0) {
             SetCtrlAttribute(calibPanels.panel, PANEL_BUTTONCALCCF, ATTR_TEXT_BGCOLOR,
@@ -115,19 +107,20 @@ void CalcCF() {
         GetDataFrame();
         // Stray bytes after a frame: it may have been taken out of place.
         if (linkExchange.bytesToRead != 0 || (k > 0 && linkExchange.strayBytes > 0)) {
+            frame.drop();
             if (pacer.takeHeldFrame()) ShowPanelData();
             ReportCalculationFailed();
             return;
         }
         GetRxBufData();
-        CopyDatatoVars();
-        ComputeSpreads();
-        if (pacer.frameArrived()) ShowPanelData();
-        sums.add(calibFrame.dataRawR, calibFrame.dataRawG, calibFrame.dataRawB, calibFrame.deltaraw);
+        const CalibFrame f = frame.take();
+        sums.add(f.dataRawR, f.dataRawG, f.dataRawB, f.deltaraw);
         ProcessSystemEvents();
     }
+    const bool settled = LastFrameSettled();
+    frame.release(settled);
     if (pacer.takeHeldFrame()) ShowPanelData();
-    if (!LastFrameSettled()) {
+    if (!settled) {
         ReportCalculationFailed();
         return;
     }

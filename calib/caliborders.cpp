@@ -1,12 +1,14 @@
 #include "calib/caliborders.h"
 
 #include "calib/calibstate.h"
+#include "calib/heldframe.h"
 #include "calib/panelvalues.h"
 #include "calib_uir.h"
 #include "link/codec.h"
 #include "common/linkstate.h"
 #include "common/transactions.h"
 #include "common/transport.h"
+#include "link/sensortransactions.h"
 #include "rte/core/displaypacer.h"
 #include "rte/core/fileutil.h"
 #include "rte/eventloop.h"
@@ -102,12 +104,11 @@ void GetCF() {
 }
 
 void GetDataFrame() {
-    AwaitAnswer(kDataBytes);
+    SendAndAwaitHeldFrame(static_cast<int>(kDataBytes), kAnswerWaitSeconds, kTcpWriteTimeoutMs);
 }
 
-void CopyDatatoVars() {
-    const uint16_t* d = linkData.databuf;
-    CalibFrame& f = calibFrame;
+CalibFrame FrameOfData(const uint16_t* d) {
+    CalibFrame f;
     f.dataR = d[0];
     f.dataG = d[1];
     f.dataB = d[2];
@@ -118,6 +119,13 @@ void CopyDatatoVars() {
     f.dataRawR = d[7];
     f.dataRawG = d[8];
     f.dataRawB = d[9];
+    f.deltaraw = Spread(f.dataRawR, f.dataRawG, f.dataRawB);
+    f.deltacalib = Spread(f.dataR, f.dataG, f.dataB);
+    return f;
+}
+
+void CopyDatatoVars() {
+    calibFrame = FrameOfData(linkData.databuf);
 }
 
 void ComputeSpreads() {
@@ -159,10 +167,9 @@ void GetData() {
     if (calibShell.closing) return;
     transactionState.poll = 1;
     // Over TCP the sensor answers far faster than a screen shows frames: one request per screen
-    // refresh, each shown as it arrives. A serial line is slower than the screen and paces itself;
-    // what arrives faster than the screen is held back to the next refresh.
+    // refresh. A serial line is slower than the screen and paces itself.
     const bool pacedByScreen = ProgramSession().address().kind == SensorAddress::Tcp;
-    hue3::DisplayPacer pacer;
+    HeldFrame frame(ShowPanelData);
     double lastRequest = -1.0;
     bool takenAny = false;
     while (transactionState.poll == 1) {
@@ -184,18 +191,23 @@ void GetData() {
         if (linkExchange.bytesToRead == 0 && !suspect) {
             takenAny = true;
             GetRxBufData();
-            CopyDatatoVars();
-            ComputeSpreads();
-            if (pacedByScreen || pacer.frameArrived()) ShowPanelData();
+            frame.take();
         } else {
-            // A frame held back for the screen is drawn, unless it is the suspect one.
-            if (pacer.takeHeldFrame() && !suspect) ShowPanelData();
+            if (suspect) frame.drop();
             ReportTimeout();
             transactionState.poll = 0;
         }
-        ProcessSystemEvents();
     }
-    if (pacer.takeHeldFrame()) ShowPanelData();
+    if (frame.holding()) frame.release(LastFrameSettled());
+}
+
+bool LastFrameSettled() {
+    // Over TCP as long as after a kept answer. On a serial line a frame taken out of place leaves its
+    // rest a few byte times behind it, plus an adapter's latency (16 ms): a short look finds it.
+    constexpr double kSerialQuietSeconds = 0.020;
+    const bool serial = ProgramSession().address().kind == SensorAddress::Serial;
+    DelayWithEvents(serial ? kSerialQuietSeconds : kKeptAnswerSettleMs / 1000.0);
+    return ProgramSession().strayBytes() == 0 && !LinkClosed();
 }
 
 } // namespace calib

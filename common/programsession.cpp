@@ -236,8 +236,10 @@ ExchangeResult AwaitExchange(const std::function<void(SensorSession::Done)>& sta
     return result;
 }
 
-void SendAndAwait(int responseLength, double waitLimitSeconds, unsigned tcpWriteTimeoutMs,
-                  bool serialWaitServicesEvents) {
+namespace {
+
+void SendFrameAndAwait(int responseLength, double waitLimitSeconds, unsigned tcpWriteTimeoutMs,
+                       bool serialWaitServicesEvents, bool heldForNextLook) {
     if (responseLength < 0 || responseLength > static_cast<int>(kLinkBufSize)) {
         // No answer of that size fits the receive buffer: fail without sending.
         linkExchange.bytesToRead = responseLength;
@@ -249,9 +251,21 @@ void SendAndAwait(int responseLength, double waitLimitSeconds, unsigned tcpWrite
     request.answerBytes = responseLength;
     request.limitSeconds = waitLimitSeconds;
     request.writeLimitMs = static_cast<int>(tcpWriteTimeoutMs);
+    request.heldForNextLook = heldForNextLook;
     if (responseLength > 0) request.settleMs = AnswerSettleMs(DecodeWord(linkBuffers.szWriteBuf, 1));
     AwaitExchange([&](SensorSession::Done done) { Session().exchange(request, std::move(done)); },
                   serialWaitServicesEvents || !OverRs232());
+}
+
+} // namespace
+
+void SendAndAwait(int responseLength, double waitLimitSeconds, unsigned tcpWriteTimeoutMs,
+                  bool serialWaitServicesEvents) {
+    SendFrameAndAwait(responseLength, waitLimitSeconds, tcpWriteTimeoutMs, serialWaitServicesEvents, false);
+}
+
+void SendAndAwaitHeldFrame(int responseLength, double waitLimitSeconds, unsigned tcpWriteTimeoutMs) {
+    SendFrameAndAwait(responseLength, waitLimitSeconds, tcpWriteTimeoutMs, true, true);
 }
 
 bool LinkClosed() {

@@ -21,6 +21,10 @@ void InitTCP_IP();
 // user input (the window is not operated meanwhile).
 void SendAndAwait(int responseLength, double waitLimitSeconds, unsigned tcpWriteTimeoutMs,
                   bool serialWaitServicesEvents);
+// The same for a frame of a back-to-back stream, its wait serving the window: the frame may be taken
+// at its count (SensorSession::lookBehindOwed), and the caller then holds it until the next
+// request's early look finds the line clean behind it (SensorSession::lookedBeforeAnswer).
+void SendAndAwaitHeldFrame(int responseLength, double waitLimitSeconds, unsigned tcpWriteTimeoutMs);
 
 // Waits in the event loop until a transaction started by start() on the program's session calls
 // back, and returns its result; linkExchange and szReadBuf take its outcome and answer.

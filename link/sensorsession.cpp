@@ -131,6 +131,7 @@ void SensorSession::open(const SensorAddress& address, int connectTimeoutMs) {
         emit lost();
     });
     connect(t, &SensorTransport::readyRead, this, &SensorSession::onReadyRead);
+    connect(t, &SensorTransport::lookedEarly, this, &SensorSession::onLookedEarly);
     connect(t, &SensorTransport::bytesWritten, this, &SensorSession::onBytesWritten);
     setState(State::Connecting);
     t->open();
@@ -138,6 +139,7 @@ void SensorSession::open(const SensorAddress& address, int connectTimeoutMs) {
 
 void SensorSession::close() {
     if (done_) finish(ExchangeStatus::Cancelled);
+    lookBehindOwed_ = false;
     if (transport_) {
         transport_->close();
         transport_->disconnect(this);
@@ -208,7 +210,9 @@ void SensorSession::exchange(const ExchangeRequest& request, Done done) {
     frameLeft_ = false;
     written_ = static_cast<int>(n);
     settleMs_ = request.settleMs;
-    if (request.answerBytes > 0) transport_->awaitAnswer(written_, request.answerBytes);
+    heldForNextLook_ = request.heldForNextLook;
+    if (request.answerBytes > 0) transport_->awaitAnswer(written_, request.answerBytes, lookBehindOwed_);
+    lookBehindOwed_ = false;
     limit_.start(request.answerBytes > 0 ? static_cast<int>(std::ceil(request.limitSeconds * 1000.0))
                                          : request.writeLimitMs);
 }
@@ -253,6 +257,10 @@ void SensorSession::onReadyRead() {
         // Any byte now is one too many: wake for the first.
         transport_->expectBytes(1);
         settle_.start(settleMs_);
+    } else if (heldForNextLook_ && transport_->answerPaced()) {
+        // The next exchange looks for what may follow.
+        lookBehindOwed_ = true;
+        finish(ExchangeStatus::Complete);
     } else if (transport_->byteRightBehind()) {
         // A byte right behind the answer makes it too long, also in a stream; the rest of what came
         // with it is found before the next request.
@@ -263,6 +271,20 @@ void SensorSession::onReadyRead() {
     } else {
         finish(ExchangeStatus::Complete);
     }
+}
+
+void SensorSession::onLookedEarly(qint64 stray) {
+    const SignalScope scope(inTransportSignal_);
+    if (!done_ || result_.expected == 0) return;
+    if (stray > 0) {
+        const qint64 before = static_cast<qint64>(result_.strayBefore) + stray;
+        result_.strayBefore = static_cast<int>(std::min<qint64>(before, 1 << 30));
+        qCInfo(lcLink).noquote() << QString::fromStdString(address_.label()) << ":" << stray
+                                 << "stray bytes dropped before an answer";
+        dropUnasked(stray);
+        if (flooded_) return;
+    }
+    emit lookedBeforeAnswer(result_.strayBefore);
 }
 
 void SensorSession::takeSurplus(qint64 surplus) {

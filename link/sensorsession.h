@@ -59,6 +59,11 @@ struct ExchangeRequest {
     // the answer is too long. 0: taken as soon as no byte follows right behind the count (frames of
     // a stream, whose next request finds any later stray bytes).
     int settleMs = 0;
+    // A frame of a back-to-back stream that its caller may hold until the next exchange has looked
+    // at the line (lookedBeforeAnswer): where its answer came at the line's pace (a serial line), it
+    // is taken at its count without the look right behind it, which would keep the line idle between
+    // frames, and lookBehindOwed() says so.
+    bool heldForNextLook = false;
 };
 
 struct ExchangeResult {
@@ -101,6 +106,10 @@ public:
     bool busy() const { return static_cast<bool>(done_); }
     // Ends the running exchange as Cancelled.
     void cancel();
+    // The last exchange's answer was taken at its count without the look right behind it: the next
+    // exchange looks at the line early instead, before its answer can begin, and sends
+    // lookedBeforeAnswer. Until then that answer is not known to be sound.
+    bool lookBehindOwed() const { return lookBehindOwed_; }
 
     // Bytes dropped so far: stale bytes found before a request and unasked bytes between exchanges.
     quint64 droppedBytes() const { return droppedBytes_; }
@@ -116,6 +125,10 @@ signals:
     void stateChanged(SensorSession::State state);
     // An exchange ended (just before its callback runs): the session takes the next one.
     void exchangeEnded();
+    // Early in the running exchange, before its answer could begin, the line was looked at:
+    // strayBefore counts the stray bytes found before the request and in that look. A frame of a
+    // stream taken just before is sound when there were none. Not sent when the look came too late.
+    void lookedBeforeAnswer(int strayBefore);
 
 private:
     void setState(State s);
@@ -124,6 +137,7 @@ private:
     void finish(ExchangeStatus status);
     void deliverLater(ExchangeResult result, Done done);
     void settle();
+    void onLookedEarly(qint64 stray);
     void takeSurplus(qint64 surplus);
     void dropUnasked(qint64 count);
     void cutOffFlood();
@@ -150,4 +164,6 @@ private:
     bool frameLeft_ = false;
     int written_ = 0;
     int settleMs_ = 0;
+    bool heldForNextLook_ = false;
+    bool lookBehindOwed_ = false;
 };

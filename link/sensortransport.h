@@ -33,10 +33,19 @@ public:
     // The request just written (requestBytes) is answered by answerBytes: a line that knows how long
     // bytes take on the wire need not watch for the answer before it can be nearly complete, instead
     // of being woken for each byte. Either way the count that is due is expected, as by expectBytes.
-    virtual void awaitAnswer(int requestBytes, int answerBytes) {
+    // With lookEarly the line is looked at once for stray bytes while the request is still on the
+    // wire, where no answer can have begun (lookedEarly follows): the answer before it was taken at
+    // its count without a watch right behind it.
+    virtual void awaitAnswer(int requestBytes, int answerBytes, bool lookEarly) {
         (void)requestBytes;
+        (void)lookEarly;
         expectBytes(answerBytes);
     }
+    // Whether the answer just counted came at the line's own pace: it was still arriving when the
+    // wire time said it could first be complete. Only then does a request's wire time bound when its
+    // answer can begin, and the next request can be looked at early (awaitAnswer). Where an answer
+    // can come at once (TCP, a line faster than its baud rate) no.
+    virtual bool answerPaced() const { return false; }
     // Takes in at once whatever the line holds back (readyRead follows from inside this call).
     virtual void readHeldBytes() {}
     // Whether a byte follows right behind a complete answer (junk before the answer pushed it there).
@@ -57,6 +66,9 @@ signals:
     void lost();
     void readyRead();
     void bytesWritten();
+    // The early look of awaitAnswer found strayBytes in the line, or none (they are dropped). Not
+    // sent when the look came too late to tell stray bytes from the answer.
+    void lookedEarly(qint64 strayBytes);
 };
 
 // A TCP connection to HOST:PORT; the connect is bounded by connectTimeoutMs.

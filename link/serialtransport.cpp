@@ -9,9 +9,17 @@
 // by the kernel for every byte that arrives, even when it then finds too few to be readable. The
 // watch starts again a little before the answer can be complete; a hang-up meanwhile is noticed
 // then, within the time of the exchange.
+//
+// When asked, the line is looked at once halfway through the request's own wire time: no answer can
+// have begun then, so any byte found is stray, most often the rest of the answer before, pushed out
+// of place by junk in front of it. That look replaces a watch right behind each frame of a stream,
+// which would keep the line idle between the frames. It is only asked for behind an answer that
+// came at the line's pace: a device that answers faster than its baud rate (a pseudo-terminal
+// without pacing) could have answered by then.
 #include "link/linkerrors.h"
 #include "link/sensortransport.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSerialPort>
 #include <QSocketNotifier>
@@ -38,6 +46,10 @@ constexpr int kMostHeldBytes = 255;
 constexpr double kWatchLeadCharacters = 1.0;
 // Below this the line is simply watched.
 constexpr int kShortestQuietMs = 2;
+// The early look comes at this share of the request's wire time and counts only while the request
+// is still on the wire by this many characters: any later, the answer could be coming in already.
+constexpr double kEarlyLookShare = 0.5;
+constexpr double kEarlyLookMarginCharacters = 2.0;
 
 int OpenErrorCode(QSerialPort::SerialPortError error) {
     switch (error) {
@@ -68,7 +80,15 @@ public:
         connect(&port_, &QSerialPort::bytesWritten, this, &SensorTransport::bytesWritten);
         quiet_.setSingleShot(true);
         quiet_.setTimerType(Qt::PreciseTimer);
-        connect(&quiet_, &QTimer::timeout, this, [this] { watchLine(true); });
+        connect(&quiet_, &QTimer::timeout, this, [this] {
+            // A count already in when the wire time says it could not be: the line is faster than
+            // its rate.
+            answerPaced_ = driverQueued() < heldFor_;
+            watchLine(true);
+        });
+        earlyLook_.setSingleShot(true);
+        earlyLook_.setTimerType(Qt::PreciseTimer);
+        connect(&earlyLook_, &QTimer::timeout, this, &SerialTransport::lookEarly);
     }
     ~SerialTransport() override { close(); }
 
@@ -79,6 +99,7 @@ public:
     }
     void close() override {
         quiet_.stop();
+        earlyLook_.stop();
         open_ = false;
         if (port_.isOpen()) port_.close();
     }
@@ -93,18 +114,24 @@ public:
         port_.setReadBufferSize(kInputQueueBytes);
         return n;
     }
-    void awaitAnswer(int requestBytes, int answerBytes) override {
+    void awaitAnswer(int requestBytes, int answerBytes, bool lookEarly) override {
         expectBytes(answerBytes);
+        answerPaced_ = false;
+        requestClock_.start();
+        requestSeconds_ = requestBytes * charSeconds();
         const double wire = (requestBytes + answerBytes) * charSeconds();
         const double quiet = wire - kWatchLeadCharacters * charSeconds();
         const int quietMs = static_cast<int>(std::floor(quiet * 1000.0));
         if (quietMs < kShortestQuietMs || !watchLine(false)) return;
         quiet_.start(quietMs);
+        if (lookEarly) earlyLook_.start(static_cast<int>(std::floor(kEarlyLookShare * requestSeconds_ * 1000.0)));
     }
+    bool answerPaced() const override { return open_ && answerPaced_; }
     void expectBytes(int count) override {
         // Between exchanges every byte is taken as it comes.
         if (count <= 1 && quiet_.isActive()) {
             quiet_.stop();
+            earlyLook_.stop();
             watchLine(true);
         }
 #ifndef _WIN32
@@ -138,6 +165,7 @@ public:
         if (!open_) return;
         if (quiet_.isActive()) {
             quiet_.stop();
+            earlyLook_.stop();
             watchLine(true);
         }
         expectBytes(1);
@@ -148,6 +176,14 @@ public:
 
 private:
     double charSeconds() const { return baud_ > 0 ? 10.0 / baud_ : 10.0 / 19200; }
+
+    void lookEarly() {
+        if (!open_) return;
+        const double latest = requestSeconds_ - kEarlyLookMarginCharacters * charSeconds();
+        if (static_cast<double>(requestClock_.nsecsElapsed()) / 1e9 > latest) return; // too late to tell
+        const qint64 stray = discardPending();
+        emit lookedEarly(stray);
+    }
 
     // The port's own watch of the device (its read notifier); false where the port has none that
     // can be found, and the line is then watched throughout.
@@ -200,6 +236,10 @@ private:
 
     QSerialPort port_;
     QTimer quiet_; // while the answer cannot be complete yet
+    QTimer earlyLook_;
+    QElapsedTimer requestClock_; // since the request was handed to the port
+    double requestSeconds_ = 0;  // its wire time
+    bool answerPaced_ = false;   // the count was not in yet when the quiet time ended
     QString device_;
     int baud_;
     bool open_ = false;

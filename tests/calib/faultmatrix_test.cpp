@@ -178,3 +178,29 @@ INSTANTIATE_TEST_SUITE_P(Stray, CalibStrayBytesTest,
                          });
 
 } // namespace
+
+namespace {
+
+// On a serial line at its pace, a frame is taken at its count and held until the next request has
+// looked at the line: a junk byte before every frame shifts the first by a byte, the look finds the
+// byte left over behind it, and GO ends with its report without ever showing that frame.
+class CalibHeldFrameTest : public CalibFaultTest {};
+
+TEST_P(CalibHeldFrameTest, aFrameTakenOutOfPlaceIsNeverShown) {
+    server.setFaults(FaultPlan{.junkBefore = 1, .onlyOrder = ORDER_DATA});
+    calib::calibFrame = calib::CalibFrame{};
+    SetCtrlVal(panel(), PANEL_RAWDISPGREEN, 0);
+    const hue3::test::PollingGuard guard(5000);
+    press(PANEL_BUTTONGO);
+    EXPECT_EQ(transactionState.poll, 0);
+    EXPECT_EQ(text(PANEL_STATUS), "TIMEOUT");
+    EXPECT_TRUE(panelKept()) << "the shifted frame was loaded or shown";
+    DelayWithEvents(0.2);
+    EXPECT_EQ(popups.count(PopupRecord::Message), 1u) << "one report";
+}
+
+INSTANTIATE_TEST_SUITE_P(Held, CalibHeldFrameTest,
+                         ::testing::Values(CalibCase{false, CalibExchange::Go, Fault::JunkBefore}),
+                         [](const ::testing::TestParamInfo<CalibCase>&) { return std::string("Pty_OneJunkByte"); });
+
+} // namespace

@@ -96,6 +96,62 @@ TEST_F(LinkSerialTest, anAnswerIsAwaitedByItsWireTimeNotByteByByte) {
     EXPECT_LT(perExchange, 12.0) << "woken for the bytes one by one";
 }
 
+// A frame of a stream that its caller holds for the next look: where it came at the line's pace it is
+// taken at its count, and the next request looks at the line early, before its answer can begin. A
+// junk byte before the frame shifts it; that look finds the byte left over behind it. Where the line
+// is faster than its rate, an answer could already be in by then: the watch right behind the frame
+// stays, and finds the byte there.
+TEST_F(LinkSerialTest, aFrameHeldForTheNextLookIsCheckedByTheNextRequest) {
+    struct Case {
+        const char* name;
+        int baud;
+        int junk;
+        ExchangeStatus first;
+        bool owed;
+        std::vector<int> looked; // what the next request's early look reported
+    };
+    const Case cases[] = {
+        {"at the line's pace, clean", 19200, 0, ExchangeStatus::Complete, true, {0}},
+        {"at the line's pace, one junk byte", 19200, 1, ExchangeStatus::Complete, true, {1}},
+        {"faster than its rate, one junk byte", 0, 1, ExchangeStatus::TooLong, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartSim(c.baud);
+        std::vector<int> looked;
+        const auto watch = QObject::connect(&session, &SensorSession::lookedBeforeAnswer, &session,
+                                            [&](int strayBefore) { looked.push_back(strayBefore); });
+        const auto heldFrame = [&] {
+            ExchangeRequest r = MakeRequest(session, Frame(ORDER_DATA).data(), 32, {3.0, 3.0, 2000});
+            r.heldForNextLook = true;
+            Awaiter w;
+            ExchangeResult result;
+            session.exchange(r, [&](const ExchangeResult& x) {
+                result = x;
+                w.finish();
+            });
+            w.wait(10.0);
+            return result;
+        };
+        ASSERT_TRUE(heldFrame().ok()) << "a clean frame first: the line's pace is known";
+        server.setFaults(FaultPlan{.junkBefore = c.junk});
+        EXPECT_EQ(heldFrame().status, c.first);
+        EXPECT_EQ(session.lookBehindOwed(), c.owed);
+        server.setFaults(FaultPlan{});
+        looked.clear();
+        const ExchangeResult next = RunExchange(session, ORDER_DATA);
+        EXPECT_TRUE(next.ok()) << "the answer after the look is whole";
+        EXPECT_EQ(looked, c.looked);
+        if (c.owed) {
+            EXPECT_EQ(next.strayBefore, c.junk);
+        }
+        EXPECT_FALSE(session.lookBehindOwed());
+        QObject::disconnect(watch);
+        session.close();
+        server.stop();
+    }
+}
+
 struct AnswerFault {
     const char* name;
     FaultPlan plan;
