@@ -16,6 +16,7 @@
 #include "rte/popups/popups.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace calib {
 
@@ -176,8 +177,10 @@ void GetData() {
         if (lastRequest >= 0.0) {
             // A STOP pressed on the frame just shown ends the loop here, not after one more exchange.
             const double wait = pacedByScreen ? lastRequest + hue3::DisplayPacer::kScreenRefresh - Timer() : 0.0;
+            // Whole milliseconds, as the loop's timers count: the rest of one is not slept off
+            // apart, a wake-up more each frame.
             if (wait > 0.0)
-                DelayWithEvents(wait);
+                DelayWithEvents(std::ceil(wait * 1000.0) / 1000.0);
             else
                 ProcessSystemEvents();
             if (transactionState.poll != 1) break;

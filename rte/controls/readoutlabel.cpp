@@ -2,9 +2,12 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleOption>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -53,7 +56,70 @@ bool ReadoutLabel::prepareGlyphs() {
 void ReadoutLabel::changeEvent(QEvent* event) {
     // The font of the prepared glyphs (a style sheet sets it when the label is polished).
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) prepared_ = false;
+    switch (event->type()) {
+    case QEvent::StyleChange:
+    case QEvent::PaletteChange:
+    case QEvent::EnabledChange:
+    case QEvent::ActivationChange:
+    case QEvent::FontChange:
+    case QEvent::ContentsRectChange:
+        forgetFace();
+        break;
+    default:
+        break;
+    }
     QLabel::changeEvent(event);
+}
+
+void ReadoutLabel::resizeEvent(QResizeEvent* event) {
+    forgetFace();
+    QLabel::resizeEvent(event);
+}
+
+ReadoutLabel::FaceShape ReadoutLabel::faceShape() const {
+    return {size(), frameStyle(), lineWidth(), midLineWidth(), autoFillBackground()};
+}
+
+void ReadoutLabel::forgetFace() {
+    face_ = Face::Unknown;
+    facePixmap_ = QPixmap();
+    // Until the face is known again the label is drawn as any label, on what lies behind it.
+    if (testAttribute(Qt::WA_OpaquePaintEvent)) setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+void ReadoutLabel::drawFace(QPainter& painter) {
+    // What the widget's background painting does, then the frame.
+    if (testAttribute(Qt::WA_StyledBackground)) {
+        QStyleOption option;
+        option.initFrom(this);
+        style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    } else if (autoFillBackground()) {
+        painter.fillRect(rect(), palette().brush(backgroundRole()));
+    }
+    drawFrame(&painter);
+}
+
+void ReadoutLabel::prepareFace() {
+    if (face_ != Face::Unknown || size().isEmpty()) return;
+    face_ = Face::SeeThrough;
+    faceShape_ = faceShape();
+    const qreal ratio = devicePixelRatioF();
+    QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        drawFace(painter);
+    }
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) != 255) return;
+    }
+    facePixmap_ = QPixmap::fromImage(image);
+    face_ = Face::Opaque;
+    // From the next paint on, nothing behind the label is drawn for it.
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
 }
 
 // Where the label lays out a line of plain text: its contents less margin and indent.
@@ -71,17 +137,7 @@ QRect ReadoutLabel::textRect() const {
     return rect;
 }
 
-void ReadoutLabel::paintEvent(QPaintEvent* event) {
-    const QString shown = text();
-    const bool selectable = textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    if (!IsShortNumber(shown) || textFormat() == Qt::RichText || wordWrap() || selectable || !pixmap().isNull() ||
-        !prepareGlyphs()) {
-        QLabel::paintEvent(event);
-        return;
-    }
-    QPainter painter(this);
-    drawFrame(&painter);
-
+void ReadoutLabel::drawNumber(QPainter& painter, const QString& shown) {
     indexes_.resize(shown.size());
     positions_.resize(shown.size());
     qreal width = 0.0;
@@ -112,4 +168,35 @@ void ReadoutLabel::paintEvent(QPaintEvent* event) {
     run_.setGlyphIndexes(indexes_);
     run_.setPositions(positions_);
     painter.drawGlyphRun(QPointF(x, y), run_);
+}
+
+void ReadoutLabel::paintEvent(QPaintEvent* event) {
+    if (face_ != Face::Unknown && !(faceShape_ == faceShape())) {
+        // The background was switched on or off, or the frame changed (no event says so): drawn
+        // again on what lies behind, with the face found anew.
+        forgetFace();
+        update();
+    }
+    // Painted on what lies behind it (its background included) until the face is known.
+    const bool faceCopied = testAttribute(Qt::WA_OpaquePaintEvent) && face_ == Face::Opaque;
+    const QString shown = text();
+    const bool selectable = textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    if (!IsShortNumber(shown) || textFormat() == Qt::RichText || wordWrap() || selectable || !pixmap().isNull() ||
+        !prepareGlyphs()) {
+        if (faceCopied) {
+            QPainter painter(this);
+            painter.drawPixmap(0, 0, facePixmap_);
+        }
+        QLabel::paintEvent(event);
+        prepareFace();
+        return;
+    }
+    QPainter painter(this);
+    if (faceCopied)
+        painter.drawPixmap(0, 0, facePixmap_);
+    else
+        drawFrame(&painter);
+    drawNumber(painter, shown);
+    painter.end();
+    prepareFace();
 }

@@ -2,11 +2,18 @@
 // every frame; a plain label lays out and shapes its text anew each time. A short number (digits,
 // sign, point, spaces) is drawn here as one run of glyphs looked up once per font, placed exactly
 // where the label would place it; any other text is left to the label.
+//
+// The label's face (its background and frame, as the style and a style sheet draw them) does not
+// change from one number to the next either: it is drawn once into a pixmap and copied. A face
+// without a transparent pixel also covers everything behind it, so the label is then marked opaque
+// and nothing behind it is painted again for a new number. A face that lets the panel show through
+// is drawn as before.
 #pragma once
 
 #include <QChar>
 #include <QFont>
 #include <QLabel>
+#include <QPixmap>
 #include <QGlyphRun>
 #include <QRawFont>
 
@@ -24,6 +31,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     struct Glyph {
@@ -32,7 +40,23 @@ private:
     };
     bool prepareGlyphs(); // for the current font; false when it lacks one of the characters
     QRect textRect() const;
+    void drawNumber(QPainter& painter, const QString& shown);
+    void forgetFace();
+    void drawFace(QPainter& painter); // background and frame as the style draws them
+    void prepareFace();
 
+    // What the face depends on that no event announces.
+    struct FaceShape {
+        QSize size;
+        int frameStyle = 0, lineWidth = 0, midLineWidth = 0;
+        bool autoFill = false;
+        bool operator==(const FaceShape&) const = default;
+    };
+    FaceShape faceShape() const;
+    enum class Face { Unknown, Opaque, SeeThrough };
+    Face face_ = Face::Unknown;
+    FaceShape faceShape_; // when the face was found
+    QPixmap facePixmap_;
     bool prepared_ = false;
     bool usable_ = false;
     QRawFont rawFont_;

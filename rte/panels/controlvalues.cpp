@@ -2,6 +2,7 @@
 // A program write blocks the widget's signals, so no callback hears about it.
 #include "rte/controls/colorpatch.h"
 #include "rte/controls/ledcontrol.h"
+#include "rte/controls/levelbar.h"
 #include "rte/panels/controlvalue.h"
 #include "rte/panels/panelregistry.h"
 #include "rte/panels/userint.h"
@@ -83,6 +84,7 @@ int WriteText(QWidget* w, const QString& text) {
 
 // The length in pixels of a bar's groove, as the style lays the bar out.
 int GrooveLength(const QProgressBar* bar) {
+    if (const auto* level = qobject_cast<const LevelBar*>(bar)) return level->chunkRoom();
     QStyleOptionProgressBar option;
     option.initFrom(bar);
     option.minimum = bar->minimum();

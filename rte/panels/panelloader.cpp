@@ -4,6 +4,7 @@
 #include "rte/controls/colorpatch.h"
 #include "rte/controls/graphcontrol.h"
 #include "rte/controls/ledcontrol.h"
+#include "rte/controls/levelbar.h"
 #include "rte/controls/plaintextcells.h"
 #include "rte/controls/readoutlabel.h"
 #include "rte/controls/rowlabelheader.h"
@@ -49,6 +50,8 @@ public:
             widget = new ColorPatch(parent);
         else if (className == QLatin1String("QLabel"))
             widget = new ReadoutLabel(parent);
+        else if (className == QLatin1String("QProgressBar"))
+            widget = new LevelBar(parent);
         if (!widget) return QUiLoader::createWidget(className, parent, name);
         widget->setObjectName(name);
         return widget;

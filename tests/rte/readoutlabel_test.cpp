@@ -5,8 +5,13 @@
 #include "tests/support/imagediff.h"
 #include "tests/support/qtapp.h"
 
+#include <QApplication>
+#include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QVBoxLayout>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +80,129 @@ TEST_F(ReadoutLabelTest, onlyAShortNumberIsDrawnFromGlyphs) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ReadoutLabel::IsShortNumber(c.text), c.number);
+    }
+}
+
+// The look of the panels: a framed group on the panel's colour, and readouts that the style sheet
+// dresses (a display) or that the program colours through their palette (a live readout).
+const char* const kPanelSheet =
+    "QWidget[role=\"panel\"] { background-color: #eef1f4; }"
+    "QGroupBox { background-color: #ffffff; border: 1px solid #d3d9df; border-radius: 6px; "
+    "padding: 30px 10px 10px 10px; }"
+    "QLabel[role=\"display\"] { background-color: #f7f9fa; border: 1px solid #c3cad2; padding: 2px 6px; "
+    "color: #1f2933; }"
+    "QLabel[role=\"display\"]:disabled { color: #9aa5b1; }";
+
+// A panel with one label in a group, the label dressed as a look says.
+struct Panel {
+    QWidget panel;
+    QGroupBox group{&panel};
+    QLabel* label;
+    int groupPaints = 0;
+
+    Panel(QLabel* l, const std::function<void(QLabel&)>& dress) : label(l) {
+        panel.setProperty("role", "panel");
+        panel.setStyleSheet(kPanelSheet);
+        panel.resize(220, 120);
+        group.setGeometry(10, 10, 200, 100);
+        label->setParent(&group);
+        label->setGeometry(30, 40, 119, 30);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        QFont font = label->font();
+        font.setPointSize(13);
+        font.setBold(true);
+        label->setFont(font);
+        dress(*label);
+    }
+};
+
+class CountPaints : public QObject {
+public:
+    explicit CountPaints(int& count) : count_(count) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++count_;
+        return false;
+    }
+
+private:
+    int& count_;
+};
+
+// The face (background and frame) is drawn once and copied: the panel looks as with a plain label
+// after each new number and after every change of the face; an opaque face keeps the group behind
+// it from being painted again for a new number.
+TEST_F(ReadoutLabelTest, aCopiedFaceLooksAsTheLabelAndSparesWhatIsBehind) {
+    const struct {
+        const char* name;
+        std::function<void(QLabel&)> dress;
+        bool opaque;
+    } looks[] = {
+        {"display", [](QLabel& l) { l.setProperty("role", "display"); }, true},
+        {"live readout",
+         [](QLabel& l) {
+             l.setFrameShape(QFrame::StyledPanel);
+             QPalette p = l.palette();
+             p.setColor(QPalette::Window, QColor(0xff, 0xf0, 0x80));
+             l.setPalette(p);
+             l.setAutoFillBackground(true);
+         },
+         true},
+        {"on the group", [](QLabel&) {}, false},
+    };
+    const struct {
+        const char* name;
+        std::function<void(QLabel&)> change;
+    } changes[] = {
+        {"new number", [](QLabel& l) { l.setText("-12.5"); }},
+        {"dimmed", [](QLabel& l) { l.setEnabled(false); }},
+        {"new background", [](QLabel& l) {
+             QPalette p = l.palette();
+             p.setColor(QPalette::Window, QColor(0x80, 0xc0, 0xff));
+             l.setPalette(p);
+             l.setAutoFillBackground(true);
+         }},
+        {"background off", [](QLabel& l) { l.setAutoFillBackground(false); }},
+        {"resized", [](QLabel& l) { l.resize(100, 34); }},
+        {"a word", [](QLabel& l) { l.setText("TIMEOUT"); }},
+        {"a number again", [](QLabel& l) { l.setText("65535"); }},
+        {"another", [](QLabel& l) { l.setText("17"); }},
+        {"the one before", [](QLabel& l) { l.setText("65535"); }},
+        {"left aligned", [](QLabel& l) { l.setAlignment(Qt::AlignLeft | Qt::AlignVCenter); }},
+        {"indented", [](QLabel& l) { l.setIndent(12); }},
+    };
+    for (const auto& look : looks) {
+        SCOPED_TRACE(look.name);
+        Panel plain(new QLabel, look.dress);
+        Panel readout(new ReadoutLabel, look.dress);
+        for (Panel* p : {&plain, &readout}) {
+            p->label->setText("408");
+            p->panel.show();
+        }
+        const auto same = [&] {
+            QApplication::processEvents();
+            QApplication::processEvents(); // a face found in one paint is used from the next
+            EXPECT_EQ(hue3::test::DifferingPixels(plain.panel.grab().toImage(), readout.panel.grab().toImage()), 0);
+        };
+        same();
+
+        CountPaints counter(readout.groupPaints);
+        readout.group.installEventFilter(&counter);
+        readout.label->setText("4095");
+        QApplication::processEvents();
+        readout.group.removeEventFilter(&counter);
+        EXPECT_EQ(readout.groupPaints == 0, look.opaque) << "the group behind painted again: " << readout.groupPaints;
+        plain.label->setText("4095");
+        same();
+        for (QLabel* l : {plain.label, readout.label})
+            l->setText("408");
+        same();
+
+        for (const auto& change : changes) {
+            SCOPED_TRACE(change.name);
+            change.change(*plain.label);
+            change.change(*readout.label);
+            same();
+        }
     }
 }
 

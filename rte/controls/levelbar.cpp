@@ -1,0 +1,94 @@
+#include "rte/controls/levelbar.h"
+
+#include <QEvent>
+#include <QImage>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionProgressBar>
+
+LevelBar::Shape LevelBar::shape() const {
+    return {size(), orientation(), invertedAppearance(), textDirection()};
+}
+
+void LevelBar::forget() {
+    laidOut_ = false;
+    face_ = Face::Unknown;
+    facePixmap_ = QPixmap();
+}
+
+void LevelBar::changeEvent(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::StyleChange:
+    case QEvent::PaletteChange:
+    case QEvent::EnabledChange:
+    case QEvent::ActivationChange:
+    case QEvent::FontChange:
+    case QEvent::LayoutDirectionChange:
+        forget();
+        break;
+    default:
+        break;
+    }
+    QProgressBar::changeEvent(event);
+}
+
+void LevelBar::resizeEvent(QResizeEvent* event) {
+    forget();
+    QProgressBar::resizeEvent(event);
+}
+
+void LevelBar::layOut() const {
+    if (laidOut_ && laidOutFor_ == shape()) return;
+    QStyleOptionProgressBar option;
+    initStyleOption(&option);
+    contents_ = style()->subElementRect(QStyle::SE_ProgressBarContents, &option, this);
+    laidOutFor_ = shape();
+    laidOut_ = true;
+}
+
+int LevelBar::chunkRoom() const {
+    layOut();
+    return orientation() == Qt::Horizontal ? contents_.width() : contents_.height();
+}
+
+bool LevelBar::prepareFace(const QStyleOptionProgressBar& option) {
+    if (option.textVisible || size().isEmpty()) return false;
+    if (face_ != Face::Unknown && faceFor_ == shape()) return face_ == Face::Opaque;
+    faceFor_ = shape();
+    face_ = Face::SeeThrough;
+    facePixmap_ = QPixmap();
+    const qreal ratio = devicePixelRatioF();
+    QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    {
+        // The whole bar as the style draws it, with an empty chunk.
+        QStyleOptionProgressBar empty = option;
+        empty.progress = empty.minimum;
+        QPainter painter(&image);
+        style()->drawControl(QStyle::CE_ProgressBar, &empty, &painter, this);
+    }
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) != 255) return false;
+    }
+    facePixmap_ = QPixmap::fromImage(image);
+    face_ = Face::Opaque;
+    return true;
+}
+
+void LevelBar::paintEvent(QPaintEvent* event) {
+    QStyleOptionProgressBar option;
+    initStyleOption(&option);
+    if (!prepareFace(option)) {
+        QProgressBar::paintEvent(event);
+        return;
+    }
+    layOut();
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, facePixmap_);
+    // The chunk, as the style draws it over the empty bar.
+    option.rect = contents_;
+    style()->drawControl(QStyle::CE_ProgressBarContents, &option, &painter, this);
+}
