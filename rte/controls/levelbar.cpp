@@ -51,6 +51,38 @@ int LevelBar::chunkRoom() const {
     return orientation() == Qt::Horizontal ? contents_.width() : contents_.height();
 }
 
+int LevelBar::chunkPixels(int value) const {
+    const qint64 span = qint64(maximum()) - minimum();
+    return span > 0 ? static_cast<int>((qint64(value) - minimum()) * chunkRoom() / span) : 0;
+}
+
+int LevelBar::level() const {
+    return hasLevel_ && levelShownAs_ == value() ? level_ : value();
+}
+
+void LevelBar::takeValue(int value) {
+    // Repainted with the rest of the window, not at once on its own as setValue would.
+    const bool wasDisabled = testAttribute(Qt::WA_UpdatesDisabled);
+    setAttribute(Qt::WA_UpdatesDisabled, true);
+    setValue(value);
+    setAttribute(Qt::WA_UpdatesDisabled, wasDisabled);
+    update();
+}
+
+void LevelBar::setLevel(int value) {
+    if (value == level()) return;
+    if (isTextVisible() || chunkPixels(value) != chunkPixels(this->value())) takeValue(value);
+    level_ = value;
+    levelShownAs_ = this->value();
+    hasLevel_ = true;
+}
+
+void LevelBar::syncLevel() {
+    if (!hasLevel_) return;
+    hasLevel_ = false;
+    if (level_ >= minimum() && level_ <= maximum() && level_ != value()) takeValue(level_);
+}
+
 bool LevelBar::prepareFace(const QStyleOptionProgressBar& option) {
     if (option.textVisible || size().isEmpty()) return false;
     if (face_ != Face::Unknown && faceFor_ == shape()) return face_ == Face::Opaque;

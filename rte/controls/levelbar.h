@@ -4,6 +4,9 @@
 // as the style draws it) is drawn once into a pixmap and copied, and only the chunk is drawn over it
 // by the style. A bar whose empty face lets the panel show through, or that shows a text, is drawn
 // as any bar.
+//
+// A new value that does not move the chunk by a pixel is only kept (level()): the bar's own setValue
+// asks the style for the bar's layout at every value, which costs more than most frames' drawing.
 #pragma once
 
 #include <QPixmap>
@@ -20,6 +23,16 @@ public:
 
     // The length in pixels that the chunk grows along, as the style lays the bar out.
     int chunkRoom() const;
+    // The pixels of the chunk at a value.
+    int chunkPixels(int value) const;
+
+    // The value last set with setLevel (within the range); value() may lag it by less than a pixel.
+    int level() const;
+    // Takes a value within the range: the bar's own value follows, and the bar is repainted with
+    // the rest of its window, when the chunk moves a pixel (or the bar shows its value as text).
+    void setLevel(int value);
+    // The bar's own value catches up with the level, within the range (after the range changed).
+    void syncLevel();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -40,6 +53,11 @@ private:
     void layOut() const;                                     // the contents rectangle, once per shape
     bool prepareFace(const QStyleOptionProgressBar& option); // false: drawn as any bar
 
+    void takeValue(int value);
+
+    int level_ = 0;
+    int levelShownAs_ = 0; // value() when level_ was set
+    bool hasLevel_ = false;
     mutable Shape laidOutFor_;
     mutable bool laidOut_ = false;
     mutable QRect contents_;

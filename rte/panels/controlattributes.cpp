@@ -2,6 +2,7 @@
 #include "rte/controls/chartbase.h"
 #include "rte/controls/colorpatch.h"
 #include "rte/controls/graphcontrol.h"
+#include "rte/controls/levelbar.h"
 #include "rte/controls/stripchartcontrol.h"
 #include "rte/panels/controlmode.h"
 #include "rte/panels/controlvalue.h"
@@ -151,9 +152,10 @@ int SetRange(QWidget* w, CtrlAttribute attr, int value) {
         min ? dspin->setMinimum(value) : dspin->setMaximum(value);
     else if (auto* slider = qobject_cast<QAbstractSlider*>(w))
         min ? slider->setMinimum(value) : slider->setMaximum(value);
-    else if (auto* bar = qobject_cast<QProgressBar*>(w))
+    else if (auto* bar = qobject_cast<QProgressBar*>(w)) {
         min ? bar->setMinimum(value) : bar->setMaximum(value);
-    else
+        if (auto* level = qobject_cast<LevelBar*>(bar)) level->syncLevel();
+    } else
         return UIE_BAD_ATTRIBUTE;
     return 0;
 }

@@ -19,8 +19,6 @@
 
 #include <QSignalBlocker>
 #include <QSpinBox>
-#include <QStyle>
-#include <QStyleOption>
 #include <QTextEdit>
 #include <algorithm>
 
@@ -82,26 +80,6 @@ int WriteText(QWidget* w, const QString& text) {
     return UIE_BAD_ATTRIBUTE;
 }
 
-// The length in pixels of a bar's groove, as the style lays the bar out.
-int GrooveLength(const QProgressBar* bar) {
-    if (const auto* level = qobject_cast<const LevelBar*>(bar)) return level->chunkRoom();
-    QStyleOptionProgressBar option;
-    option.initFrom(bar);
-    option.minimum = bar->minimum();
-    option.maximum = bar->maximum();
-    option.progress = bar->value();
-    const bool horizontal = bar->orientation() == Qt::Horizontal;
-    if (horizontal) option.state |= QStyle::State_Horizontal;
-    const QRect groove = bar->style()->subElementRect(QStyle::SE_ProgressBarContents, &option, bar);
-    return horizontal ? groove.width() : groove.height();
-}
-
-// The pixels of a groove of that length that the bar's chunk fills at a value.
-int ChunkPixels(const QProgressBar* bar, int grooveLength, int value) {
-    const qint64 span = qint64(bar->maximum()) - bar->minimum();
-    return span > 0 ? static_cast<int>((qint64(value) - bar->minimum()) * grooveLength / span) : 0;
-}
-
 int Write(QWidget* w, const Value& v) {
     const QSignalBlocker block(w);
     if (qobject_cast<QLineEdit*>(w) || qobject_cast<QLabel*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
@@ -137,16 +115,11 @@ int Write(QWidget* w, const Value& v) {
     if (auto* bar = qobject_cast<QProgressBar*>(w)) {
         // A bar ignores a value outside its range; a reading beyond full scale shows as full.
         const int value = std::clamp(RoundToInt(number), bar->minimum(), bar->maximum());
-        if (value == bar->value()) return 0;
-        // A bar repaints itself at once on a new value, a trip to the window system of its own: it
-        // is repainted with the rest of the panel instead, and only when its chunk moves a pixel.
-        const int groove = bar->isTextVisible() ? 0 : GrooveLength(bar);
-        const bool seen = bar->isTextVisible() || ChunkPixels(bar, groove, value) != ChunkPixels(bar, groove, bar->value());
-        const bool wasDisabled = bar->testAttribute(Qt::WA_UpdatesDisabled);
-        bar->setAttribute(Qt::WA_UpdatesDisabled, true);
+        if (auto* level = qobject_cast<LevelBar*>(bar)) {
+            level->setLevel(value);
+            return 0;
+        }
         bar->setValue(value);
-        bar->setAttribute(Qt::WA_UpdatesDisabled, wasDisabled);
-        if (seen) bar->update();
         return 0;
     }
     if (auto* ring = qobject_cast<QComboBox*>(w)) {
@@ -187,6 +160,7 @@ int Read(QWidget* w, Value& v) {
     if (auto* spin = qobject_cast<QSpinBox*>(w)) return number(spin->value());
     if (auto* spin = qobject_cast<QDoubleSpinBox*>(w)) return number(spin->value(), false);
     if (auto* slider = qobject_cast<QAbstractSlider*>(w)) return number(slider->value());
+    if (auto* level = qobject_cast<LevelBar*>(w)) return number(level->level());
     if (auto* bar = qobject_cast<QProgressBar*>(w)) return number(bar->value());
     if (auto* ring = qobject_cast<QComboBox*>(w)) {
         v.text = ring->currentText();

@@ -12,6 +12,7 @@
 #include "tests/support/qtapp.h"
 
 #include <QImage>
+#include <QProgressBar>
 #include <QScreen>
 #include <QTest>
 
@@ -97,6 +98,12 @@ TEST_F(RepaintTest, aBarRepaintsWhenItsChunkMovesAPixelAndTakesEveryValue) {
         SetCtrlVal(panel, TESTP_BAR, v);
     settle();
     EXPECT_GE(watch.paints, 1);
+    // A new range keeps the value written last, and the bar draws it.
+    SetCtrlVal(panel, TESTP_BAR, 2101);
+    ASSERT_EQ(SetCtrlAttribute(panel, TESTP_BAR, ATTR_MAX_VALUE, 2200), 0);
+    GetCtrlVal(panel, TESTP_BAR, value);
+    EXPECT_EQ(value, 2101);
+    EXPECT_EQ(static_cast<QProgressBar*>(bar)->value(), 2101);
 }
 
 TEST_F(RepaintTest, aCursorLeftInPlaceRepaintsNothingAndAMovedOneOnlyItsLines) {
