@@ -1,7 +1,8 @@
 #include "rte/controls/levelbar.h"
 
+#include "rte/controls/widgetface.h"
+
 #include <QEvent>
-#include <QImage>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionProgressBar>
@@ -17,18 +18,7 @@ void LevelBar::forget() {
 }
 
 void LevelBar::changeEvent(QEvent* event) {
-    switch (event->type()) {
-    case QEvent::StyleChange:
-    case QEvent::PaletteChange:
-    case QEvent::EnabledChange:
-    case QEvent::ActivationChange:
-    case QEvent::FontChange:
-    case QEvent::LayoutDirectionChange:
-        forget();
-        break;
-    default:
-        break;
-    }
+    if (ChangesFace(event->type())) forget();
     QProgressBar::changeEvent(event);
 }
 
@@ -89,23 +79,13 @@ bool LevelBar::prepareFace(const QStyleOptionProgressBar& option) {
     faceFor_ = shape();
     face_ = Face::SeeThrough;
     facePixmap_ = QPixmap();
-    const qreal ratio = devicePixelRatioF();
-    QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    {
-        // The whole bar as the style draws it, with an empty chunk.
-        QStyleOptionProgressBar empty = option;
-        empty.progress = empty.minimum;
-        QPainter painter(&image);
+    // The whole bar as the style draws it, with an empty chunk.
+    QStyleOptionProgressBar empty = option;
+    empty.progress = empty.minimum;
+    facePixmap_ = OpaqueFace(*this, [&](QPainter& painter) {
         style()->drawControl(QStyle::CE_ProgressBar, &empty, &painter, this);
-    }
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(line[x]) != 255) return false;
-    }
-    facePixmap_ = QPixmap::fromImage(image);
+    });
+    if (facePixmap_.isNull()) return false;
     face_ = Face::Opaque;
     return true;
 }

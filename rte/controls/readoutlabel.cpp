@@ -1,8 +1,9 @@
 #include "rte/controls/readoutlabel.h"
 
+#include "rte/controls/widgetface.h"
+
 #include <QEvent>
 #include <QFontMetricsF>
-#include <QImage>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
@@ -56,18 +57,7 @@ bool ReadoutLabel::prepareGlyphs() {
 void ReadoutLabel::changeEvent(QEvent* event) {
     // The font of the prepared glyphs (a style sheet sets it when the label is polished).
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) prepared_ = false;
-    switch (event->type()) {
-    case QEvent::StyleChange:
-    case QEvent::PaletteChange:
-    case QEvent::EnabledChange:
-    case QEvent::ActivationChange:
-    case QEvent::FontChange:
-    case QEvent::ContentsRectChange:
-        forgetFace();
-        break;
-    default:
-        break;
-    }
+    if (ChangesFace(event->type())) forgetFace();
     QLabel::changeEvent(event);
 }
 
@@ -103,20 +93,8 @@ void ReadoutLabel::prepareFace() {
     if (face_ != Face::Unknown || size().isEmpty()) return;
     face_ = Face::SeeThrough;
     faceShape_ = faceShape();
-    const qreal ratio = devicePixelRatioF();
-    QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        drawFace(painter);
-    }
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(line[x]) != 255) return;
-    }
-    facePixmap_ = QPixmap::fromImage(image);
+    facePixmap_ = OpaqueFace(*this, [this](QPainter& painter) { drawFace(painter); });
+    if (facePixmap_.isNull()) return;
     face_ = Face::Opaque;
     // From the next paint on, nothing behind the label is drawn for it.
     setAttribute(Qt::WA_OpaquePaintEvent, true);
