@@ -45,6 +45,15 @@ uint16_t Spread(uint16_t a, uint16_t b, uint16_t c) {
     return static_cast<uint16_t>(std::max({a, b, c}) - std::min({a, b, c}));
 }
 
+namespace {
+
+void SetSpreads(CalibFrame& f) {
+    f.deltaraw = Spread(f.dataRawR, f.dataRawG, f.dataRawB);
+    f.deltacalib = Spread(f.dataR, f.dataG, f.dataB);
+}
+
+} // namespace
+
 void SendCalibPara() {
     paramVars.power = PanelWord(PANEL_POWER);
     std::copy(std::begin(kCalibParameterSet), std::end(kCalibParameterSet), linkData.pp);
@@ -120,8 +129,7 @@ CalibFrame FrameOfData(const uint16_t* d) {
     f.dataRawR = d[7];
     f.dataRawG = d[8];
     f.dataRawB = d[9];
-    f.deltaraw = Spread(f.dataRawR, f.dataRawG, f.dataRawB);
-    f.deltacalib = Spread(f.dataR, f.dataG, f.dataB);
+    SetSpreads(f);
     return f;
 }
 
@@ -130,9 +138,7 @@ void CopyDatatoVars() {
 }
 
 void ComputeSpreads() {
-    CalibFrame& f = calibFrame;
-    f.deltaraw = Spread(f.dataRawR, f.dataRawG, f.dataRawB);
-    f.deltacalib = Spread(f.dataR, f.dataG, f.dataB);
+    SetSpreads(calibFrame);
 }
 
 void ShowPanelData() {

@@ -78,7 +78,6 @@ bool LevelBar::prepareFace(const QStyleOptionProgressBar& option) {
     if (face_ != Face::Unknown && faceFor_ == shape()) return face_ == Face::Opaque;
     faceFor_ = shape();
     face_ = Face::SeeThrough;
-    facePixmap_ = QPixmap();
     // The whole bar as the style draws it, with an empty chunk.
     QStyleOptionProgressBar empty = option;
     empty.progress = empty.minimum;
