@@ -16,11 +16,15 @@ bool g_quitRequested = false;
 } // namespace
 
 int RunUserInterface() {
-    QEventLoop loop;
-    g_mainLoop = &loop;
+    // A quit asked for before the loop runs (by a callback that an event pass during start-up ran,
+    // such as a window closed while GO already polled) ends it at once instead of being lost.
+    if (!g_quitRequested) {
+        QEventLoop loop;
+        g_mainLoop = &loop;
+        loop.exec();
+        g_mainLoop = nullptr;
+    }
     g_quitRequested = false;
-    loop.exec();
-    g_mainLoop = nullptr;
     return g_quitCode;
 }
 

@@ -40,4 +40,25 @@ TEST_F(WaitForTest, endsWhenTheConditionHolds) {
     EXPECT_LT(Timer() - start, 1.0);
 }
 
+class UserInterfaceLoopTest : public hue3::test::QtAppTest {};
+
+// A quit asked for before the loop runs (a close handled while the program still starts) ends the
+// next loop at once with its code; the loop after that runs until its own quit.
+TEST_F(UserInterfaceLoopTest, aQuitBeforeTheLoopRunsIsNotLost) {
+    QTimer lost; // ends a loop that missed the quit, so that the test fails instead of hanging
+    lost.setSingleShot(true);
+    QObject::connect(&lost, &QTimer::timeout, [] { QuitUserInterface(-1); });
+    lost.start(2000);
+    QuitUserInterface(3);
+    double start = Timer();
+    EXPECT_EQ(RunUserInterface(), 3);
+    EXPECT_LT(Timer() - start, 0.1);
+    lost.stop();
+
+    QTimer::singleShot(200, [] { QuitUserInterface(5); });
+    start = Timer();
+    EXPECT_EQ(RunUserInterface(), 5);
+    EXPECT_GE(Timer() - start, 0.15);
+}
+
 } // namespace
