@@ -290,16 +290,35 @@ TEST(BridgeModbusTest, withoutABrokerASensorThatStopsAnsweringShowsState2) {
     mute.waitForFinished(5000);
 }
 
-// The frame rate of a sensor from its counter register over a few seconds.
+// The frame rate of a sensor from its counter register over a few seconds, timed from one new
+// frame to another: a window counted in whole frames alone would be off by up to a frame at each
+// end, two per cent of a five-second window at 20 frames a second.
 double FrameRate(Client& c, int unit, double seconds) {
-    Block b{};
-    if (c.read(unit, b) != 0) return 0;
-    const quint32 start = Counter(b);
     QElapsedTimer clock;
     clock.start();
+    // The counter and the time of the next new frame after the counter read now.
+    auto nextFrame = [&](quint32& counter, qint64& atNs) {
+        Block b{};
+        if (c.read(unit, b) != 0) return false;
+        const quint32 before = Counter(b);
+        const qint64 giveUpNs = clock.nsecsElapsed() + 2'000'000'000;
+        while (clock.nsecsElapsed() < giveUpNs) {
+            if (c.read(unit, b) != 0) return false;
+            if (Counter(b) != before) {
+                counter = Counter(b);
+                atNs = clock.nsecsElapsed();
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    };
+    quint32 first = 0, last = 0;
+    qint64 firstNs = 0, lastNs = 0;
+    if (!nextFrame(first, firstNs)) return 0;
     Sleep(seconds);
-    if (c.read(unit, b) != 0) return 0;
-    return (Counter(b) - start) / (clock.elapsed() / 1000.0);
+    if (!nextFrame(last, lastNs)) return 0;
+    return (last - first) / ((lastNs - firstNs) / 1e9);
 }
 
 // 20 clients reading 10 times a second each cost the sensors (almost) none of their frames.
