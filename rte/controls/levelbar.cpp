@@ -27,6 +27,16 @@ void LevelBar::resizeEvent(QResizeEvent* event) {
     QProgressBar::resizeEvent(event);
 }
 
+QString LevelBar::text() const {
+    return optionWithoutText_ ? QString() : QProgressBar::text();
+}
+
+void LevelBar::initStyleOption(QStyleOptionProgressBar* option) const {
+    optionWithoutText_ = !isTextVisible();
+    QProgressBar::initStyleOption(option);
+    optionWithoutText_ = false;
+}
+
 void LevelBar::layOut() const {
     if (laidOut_ && laidOutFor_ == shape()) return;
     QStyleOptionProgressBar option;

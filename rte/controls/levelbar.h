@@ -34,7 +34,13 @@ public:
     // The bar's own value catches up with the level, within the range (after the range changed).
     void syncLevel();
 
+    // The bar's text, formatted anew at each call; style options (the bar's own setValue makes one
+    // at every value) go without it while it is not shown.
+    QString text() const override;
+
 protected:
+    void initStyleOption(QStyleOptionProgressBar* option) const override;
+
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -55,6 +61,7 @@ private:
 
     void takeValue(int value);
 
+    mutable bool optionWithoutText_ = false;
     int level_ = 0;
     int levelShownAs_ = 0; // value() when level_ was set
     bool hasLevel_ = false;

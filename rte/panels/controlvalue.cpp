@@ -40,8 +40,12 @@ bool LeadingNumber(const QString& text, double& value) {
 }
 
 QString NumberText(const QWidget* widget, double value, bool integral) {
-    const QVariant precision = widget->property("precision");
-    if (precision.isValid()) return QString::number(value, 'f', precision.toInt());
+    // A form's property is a dynamic one: looked for among those first, since a lookup by name
+    // searches every property of the widget's classes before it (a live loop writes numbers at
+    // every frame).
+    static const QByteArray kPrecision("precision");
+    if (widget->dynamicPropertyNames().contains(kPrecision))
+        return QString::number(value, 'f', widget->property(kPrecision.constData()).toInt());
     if (integral) return QString::number(static_cast<long long>(value));
     return QString::number(value, 'g', 10);
 }
