@@ -4,22 +4,50 @@
 
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
 constexpr int kLongestShortNumber = 24;
-constexpr char16_t kNumberCharacters[] = u"0123456789-+.,: ";
+// Numbers with their signs and separators, and the shares and pairs that readouts show beside them
+// ("4.2/3.1 (85 %)").
+constexpr char16_t kNumberCharacters[] = u"0123456789-+.,: /()%";
+constexpr int kNumberCharacterCount = static_cast<int>(std::size(kNumberCharacters)) - 1;
 
 int GlyphIndex(QChar c) {
     for (int i = 0; kNumberCharacters[i]; ++i)
         if (kNumberCharacters[i] == c.unicode()) return i;
     return -1;
+}
+
+// Whether the font lays out every pair of the characters as their two advances, with no kerning
+// between them: only then is a run of looked-up glyphs what the label's own layout gives. Found once
+// per font.
+bool LaysOutWithoutKerning(const QFont& font) {
+    static QHash<QString, bool> known;
+    const QString key = font.key();
+    const auto it = known.constFind(key);
+    if (it != known.constEnd()) return it.value();
+    const QFontMetricsF metrics(font);
+    qreal advance[kNumberCharacterCount];
+    for (int i = 0; i < kNumberCharacterCount; ++i)
+        advance[i] = metrics.horizontalAdvance(QChar(kNumberCharacters[i]));
+    bool plain = true;
+    for (int i = 0; i < kNumberCharacterCount && plain; ++i)
+        for (int j = 0; j < kNumberCharacterCount && plain; ++j) {
+            const QChar chars[] = {QChar(kNumberCharacters[i]), QChar(kNumberCharacters[j])};
+            const QString pair(chars, 2);
+            plain = std::abs(metrics.horizontalAdvance(pair) - advance[i] - advance[j]) < 1e-6;
+        }
+    known.insert(key, plain);
+    return plain;
 }
 
 } // namespace
@@ -39,7 +67,7 @@ bool ReadoutLabel::prepareGlyphs() {
     prepared_ = true;
     usable_ = false;
     rawFont_ = QRawFont::fromFont(font());
-    if (!rawFont_.isValid()) return false;
+    if (!rawFont_.isValid() || !LaysOutWithoutKerning(font())) return false;
     const QFontMetricsF metrics(font());
     ascent_ = metrics.ascent();
     descent_ = metrics.descent();
@@ -115,7 +143,14 @@ QRect ReadoutLabel::textRect() const {
     return rect;
 }
 
-void ReadoutLabel::drawNumber(QPainter& painter, const QString& shown) {
+qreal ReadoutLabel::numberWidth(const QString& shown) const {
+    qreal width = 0.0;
+    for (QChar c : shown)
+        width += glyphs_[static_cast<std::size_t>(GlyphIndex(c))].advance;
+    return width;
+}
+
+void ReadoutLabel::drawNumber(QPainter& painter, const QString& shown, const QRect& rect) {
     indexes_.resize(shown.size());
     positions_.resize(shown.size());
     qreal width = 0.0;
@@ -126,7 +161,6 @@ void ReadoutLabel::drawNumber(QPainter& painter, const QString& shown) {
         width += g.advance;
     }
     // As the label places a line: its height is ascent and descent, its width the advances'.
-    const QRect rect = textRect();
     const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
     const qreal height = ascent_ + descent_;
     qreal x = rect.left();
@@ -159,8 +193,11 @@ void ReadoutLabel::paintEvent(QPaintEvent* event) {
     const bool faceCopied = testAttribute(Qt::WA_OpaquePaintEvent) && face_ == Face::Opaque;
     const QString shown = text();
     const bool selectable = textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    if (!IsShortNumber(shown) || textFormat() == Qt::RichText || wordWrap() || selectable || !pixmap().isNull() ||
-        !prepareGlyphs()) {
+    // A number wider than the room is clipped and placed as the label sees fit: left to it.
+    const bool drawnFromGlyphs = IsShortNumber(shown) && textFormat() != Qt::RichText && !wordWrap() &&
+                                 !selectable && pixmap().isNull() && prepareGlyphs();
+    const QRect rect = drawnFromGlyphs ? textRect() : QRect();
+    if (!drawnFromGlyphs || numberWidth(shown) > rect.width()) {
         if (faceCopied) {
             QPainter painter(this);
             painter.drawPixmap(0, 0, facePixmap_);
@@ -174,7 +211,7 @@ void ReadoutLabel::paintEvent(QPaintEvent* event) {
         painter.drawPixmap(0, 0, facePixmap_);
     else
         drawFrame(&painter);
-    drawNumber(painter, shown);
+    drawNumber(painter, shown, rect);
     painter.end();
     prepareFace();
 }

@@ -1,7 +1,8 @@
 // ReadoutLabel: the label of every form. A live loop writes a new number into a few readouts at
 // every frame; a plain label lays out and shapes its text anew each time. A short number (digits,
-// sign, point, spaces) is drawn here as one run of glyphs looked up once per font, placed exactly
-// where the label would place it; any other text is left to the label.
+// sign, point, spaces, and the slash, brackets and percent sign of a pair or a share) is drawn here
+// as one run of glyphs looked up once per font, placed exactly where the label would place it, when
+// the font kerns none of these characters; any other text is left to the label.
 //
 // The label's face (its background and frame, as the style and a style sheet draw them) does not
 // change from one number to the next either: it is drawn once into a pixmap and copied. A face
@@ -40,7 +41,8 @@ private:
     };
     bool prepareGlyphs(); // for the current font; false when it lacks one of the characters
     QRect textRect() const;
-    void drawNumber(QPainter& painter, const QString& shown);
+    qreal numberWidth(const QString& shown) const;
+    void drawNumber(QPainter& painter, const QString& shown, const QRect& textRect);
     void forgetFace();
     void drawFace(QPainter& painter); // background and frame as the style draws them
     void prepareFace();
@@ -61,7 +63,7 @@ private:
     bool usable_ = false;
     QRawFont rawFont_;
     qreal ascent_ = 0.0, descent_ = 0.0;
-    std::array<Glyph, 16> glyphs_;
+    std::array<Glyph, 20> glyphs_;
     QGlyphRun run_;
     QList<quint32> indexes_;
     QList<QPointF> positions_;

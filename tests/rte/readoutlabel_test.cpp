@@ -60,7 +60,7 @@ TEST_F(ReadoutLabelTest, aNumberLooksAsTheLabelDrawsIt) {
         {"dimmed", Qt::AlignRight | Qt::AlignVCenter, QFrame::StyledPanel, 1, 8, 15, true, false},
     };
     for (const Look& look : looks)
-        for (const char* text : {"408", "-12.5", "0", "65535", " 7", "1,234"}) {
+        for (const char* text : {"408", "-12.5", "0", "65535", " 7", "1,234", "4.2/13.1 (922 %)", "(7)"}) {
             SCOPED_TRACE(std::string(look.name) + " \"" + text + "\"");
             QLabel plain;
             ReadoutLabel readout;
@@ -76,6 +76,7 @@ TEST_F(ReadoutLabelTest, onlyAShortNumberIsDrawnFromGlyphs) {
         bool number;
     } cases[] = {{"408", true},          {"-12.5", true},  {"", false},     {"-", false},
                  {"TIMEOUT", false},     {"12 s", false},  {"1e5", false},  {"<b>1</b>", false},
+                 {"4.2/3.1 (85 %)", true}, {"7.1 (row 3)", false}, {"( %)", false},
                  {"123456789012345678901234", true}, {"1234567890123456789012345", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
