@@ -137,11 +137,12 @@ public:
 #ifndef _WIN32
         const int wake = std::clamp(count, 1, kMostHeldBytes);
         if (!port_.isOpen() || wake == heldFor_) return;
-        termios t{};
-        if (tcgetattr(static_cast<int>(port_.handle()), &t) != 0) return;
-        t.c_cc[VMIN] = static_cast<cc_t>(wake);
-        t.c_cc[VTIME] = 0;
-        if (tcsetattr(static_cast<int>(port_.handle()), TCSANOW, &t) == 0) heldFor_ = wake;
+        // The line's settings are read once after the port set them at open: the wake count
+        // changes twice an exchange.
+        if (heldFor_ == 0 && tcgetattr(static_cast<int>(port_.handle()), &line_) != 0) return;
+        line_.c_cc[VMIN] = static_cast<cc_t>(wake);
+        line_.c_cc[VTIME] = 0;
+        if (tcsetattr(static_cast<int>(port_.handle()), TCSANOW, &line_) == 0) heldFor_ = wake;
 #else
         (void)count;
 #endif
@@ -243,7 +244,10 @@ private:
     QString device_;
     int baud_;
     bool open_ = false;
-    int heldFor_ = 0; // the driver's wake count as last set
+    int heldFor_ = 0; // the driver's wake count as last set; 0 until set after the port opened
+#ifndef _WIN32
+    termios line_{}; // the line's settings, as last set
+#endif
 };
 
 } // namespace
