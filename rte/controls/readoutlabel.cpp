@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <tuple>
 
 namespace {
 
@@ -71,6 +72,7 @@ bool ReadoutLabel::prepareGlyphs() {
     const QFontMetricsF metrics(font());
     ascent_ = metrics.ascent();
     descent_ = metrics.descent();
+    static_assert(std::tuple_size_v<decltype(glyphs_)> == kNumberCharacterCount, "one glyph per character");
     for (int i = 0; kNumberCharacters[i]; ++i) {
         const QChar c(kNumberCharacters[i]);
         const QList<quint32> index = rawFont_.glyphIndexesForString(QString(c));
