@@ -211,7 +211,15 @@ void SensorSession::exchange(const ExchangeRequest& request, Done done) {
     written_ = static_cast<int>(n);
     settleMs_ = request.settleMs;
     heldForNextLook_ = request.heldForNextLook;
-    if (request.answerBytes > 0) transport_->awaitAnswer(written_, request.answerBytes, lookBehindOwed_);
+    if (request.answerBytes > 0) {
+        SensorTransport::AnswerWait wait;
+        wait.requestBytes = written_;
+        wait.answerBytes = request.answerBytes;
+        wait.lookEarly = lookBehindOwed_;
+        // A settled answer is watched by the settle time, a held one by the next request's look.
+        wait.lookBehind = settleMs_ == 0 && !heldForNextLook_;
+        transport_->awaitAnswer(wait);
+    }
     lookBehindOwed_ = false;
     limit_.start(request.answerBytes > 0 ? static_cast<int>(std::ceil(request.limitSeconds * 1000.0))
                                          : request.writeLimitMs);

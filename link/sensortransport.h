@@ -1,7 +1,7 @@
 // The two lines a sensor is reached over, behind one small interface that the session's exchange
 // engine drives: bytes in and out, and the news that the line opened or went away. The transports
-// know nothing of frames or answers; they never block (but for the watch of byteRightBehind) and
-// never touch a panel.
+// know nothing of frames or answers; they never block (but for the serial line's short waits for
+// the last bytes of an answer and right behind it, a few character times) and never touch a panel.
 #pragma once
 
 #include <QObject>
@@ -30,17 +30,22 @@ public:
     // The next count worth waking for: the line may hold bytes back until that many are in, instead
     // of reporting each one (a serial line waits by the line's own timing). 1 between exchanges.
     virtual void expectBytes(int count) { (void)count; }
-    // The request just written (requestBytes) is answered by answerBytes: a line that knows how long
-    // bytes take on the wire need not watch for the answer before it can be nearly complete, instead
-    // of being woken for each byte. Either way the count that is due is expected, as by expectBytes.
-    // With lookEarly the line is looked at once for stray bytes while the request is still on the
-    // wire, where no answer can have begun (lookedEarly follows): the answer before it was taken at
-    // its count without a watch right behind it.
-    virtual void awaitAnswer(int requestBytes, int answerBytes, bool lookEarly) {
-        (void)requestBytes;
-        (void)lookEarly;
-        expectBytes(answerBytes);
-    }
+    // How the answer to the request just written is awaited.
+    struct AnswerWait {
+        int requestBytes = 0;
+        int answerBytes = 0;
+        // Look at the line once for stray bytes while the request is still on the wire, where no
+        // answer can have begun (lookedEarly follows): the answer before it was taken at its count
+        // without a look right behind it.
+        bool lookEarly = false;
+        // The answer is only taken when no byte follows right behind it (byteRightBehind): a line
+        // that times the answer's end itself may make that look while it waits for the last bytes.
+        bool lookBehind = false;
+    };
+    // A line that knows how long bytes take on the wire need not watch for the answer before it can
+    // be nearly complete, instead of being woken for each byte. Either way the count that is due is
+    // expected, as by expectBytes.
+    virtual void awaitAnswer(const AnswerWait& wait) { expectBytes(wait.answerBytes); }
     // Whether the answer just counted came at the line's own pace: it was still arriving when the
     // wire time said it could first be complete. Only then does a request's wire time bound when its
     // answer can begin, and the next request can be looked at early (awaitAnswer). Where an answer
@@ -49,7 +54,8 @@ public:
     // Takes in at once whatever the line holds back (readyRead follows from inside this call).
     virtual void readHeldBytes() {}
     // Whether a byte follows right behind a complete answer (junk before the answer pushed it there).
-    // On a serial line it comes a character time after the last one counted: the line is watched
+    // On a serial line it comes a character time after the last one counted: unless the line was
+    // already looked at that long after the answer's end (awaitAnswer with lookBehind), it is watched
     // for a character time and a half, the only wait here that blocks, far shorter than a turn of
     // the event loop for a timer would take. Where bytes sent together are read together (TCP) they
     // are already in: no. What came is left for discardPending.

@@ -2,13 +2,16 @@
 // removed keeps reporting itself readable; it is closed at once (from the event loop, never inside
 // one of the port's own signals) and reported once as lost.
 //
-// While an answer is awaited the driver holds the bytes back until the count that is due is in
-// (termios VMIN with VTIME 0 makes the device readable only then), so a frame costs a few wakeups
-// instead of several system calls per byte. Before that, while the request and the answer cannot
-// yet have crossed the wire, the line is not watched at all: a process watching a device is woken
-// by the kernel for every byte that arrives, even when it then finds too few to be readable. The
-// watch starts again a little before the answer can be complete; a hang-up meanwhile is noticed
-// then, within the time of the exchange.
+// An answer is awaited by its time on the wire. While the request and the answer cannot yet have
+// crossed it, the line is not watched at all: a process watching a device is woken by the kernel for
+// every byte that arrives, even when it then finds too few to be readable. A little before the
+// answer can be complete the line is looked at once: the bytes still missing come a character time
+// each at the line's pace, so when they are only a few the rest is slept off right there, together
+// with the look right behind the answer that a stream frame needs, and the answer is taken in one
+// read: one wake-up for the quiet time and one short sleep a frame. An answer that comes later than
+// that is waited for by the driver instead (termios VMIN with VTIME 0 makes the device readable only
+// when the count that is due is in), and a hang-up meanwhile is noticed within the time of the
+// exchange.
 //
 // When asked, the line is looked at once halfway through the request's own wire time: no answer can
 // have begun then, so any byte found is stray, most often the rest of the answer before, pushed out
@@ -26,7 +29,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <ctime>
 
 #ifndef _WIN32
 #include <poll.h>
@@ -40,12 +45,20 @@ namespace {
 constexpr qint64 kInputQueueBytes = 1024;
 // The most bytes a driver can be asked to hold back (VMIN is one byte).
 constexpr int kMostHeldBytes = 255;
-// How long before the answer can be complete the line is watched again. No answer is complete
-// sooner than its request and itself take on the wire; the quiet time is rounded down to whole
-// milliseconds, and a character time more allows for a driver that hands bytes on a little apart.
-constexpr double kWatchLeadCharacters = 1.0;
+// How long before the answer can be complete the line is looked at: the quiet time is rounded down
+// to whole milliseconds, and half a character time more keeps a timer that comes a little late
+// before the answer's end, where the bytes still missing tell that it comes at the line's pace.
+constexpr double kWatchLeadCharacters = 0.5;
 // Below this the line is simply watched.
 constexpr int kShortestQuietMs = 2;
+// The bytes still missing at the end of the quiet time are slept off in place when that takes no
+// longer than this; otherwise the driver's count wakes the line.
+constexpr double kLongestInlineWaitSeconds = 0.003;
+// Slept beyond the last missing byte: a byte that junk in front of the answer pushed behind it comes
+// a character time after it (the look right behind); without that look, a margin for the byte in
+// flight.
+constexpr double kLookBehindCharacters = 1.5;
+constexpr double kArrivalMarginCharacters = 0.2;
 // The early look comes at this share of the request's wire time and counts only while the request
 // is still on the wire by this many characters: any later, the answer could be coming in already.
 constexpr double kEarlyLookShare = 0.5;
@@ -80,12 +93,7 @@ public:
         connect(&port_, &QSerialPort::bytesWritten, this, &SensorTransport::bytesWritten);
         quiet_.setSingleShot(true);
         quiet_.setTimerType(Qt::PreciseTimer);
-        connect(&quiet_, &QTimer::timeout, this, [this] {
-            // A count already in when the wire time says it could not be: the line is faster than
-            // its rate.
-            answerPaced_ = driverQueued() < heldFor_;
-            watchLine(true);
-        });
+        connect(&quiet_, &QTimer::timeout, this, &SerialTransport::quietEnded);
         earlyLook_.setSingleShot(true);
         earlyLook_.setTimerType(Qt::PreciseTimer);
         connect(&earlyLook_, &QTimer::timeout, this, &SerialTransport::lookEarly);
@@ -114,17 +122,25 @@ public:
         port_.setReadBufferSize(kInputQueueBytes);
         return n;
     }
-    void awaitAnswer(int requestBytes, int answerBytes, bool lookEarly) override {
-        expectBytes(answerBytes);
+    void awaitAnswer(const AnswerWait& wait) override {
         answerPaced_ = false;
+        lookedBehind_ = false;
+        lookBehind_ = wait.lookBehind;
+        expected_ = wait.answerBytes;
+        // The request leaves now rather than at the loop's next turn: its wire time counts from here.
+        port_.flush();
         requestClock_.start();
-        requestSeconds_ = requestBytes * charSeconds();
-        const double wire = (requestBytes + answerBytes) * charSeconds();
+        requestSeconds_ = wait.requestBytes * charSeconds();
+        const double wire = (wait.requestBytes + wait.answerBytes) * charSeconds();
         const double quiet = wire - kWatchLeadCharacters * charSeconds();
         const int quietMs = static_cast<int>(std::floor(quiet * 1000.0));
-        if (quietMs < kShortestQuietMs || !watchLine(false)) return;
+        if (quietMs < kShortestQuietMs || !watchLine(false)) {
+            expectBytes(wait.answerBytes);
+            return;
+        }
         quiet_.start(quietMs);
-        if (lookEarly) earlyLook_.start(static_cast<int>(std::floor(kEarlyLookShare * requestSeconds_ * 1000.0)));
+        if (wait.lookEarly)
+            earlyLook_.start(static_cast<int>(std::floor(kEarlyLookShare * requestSeconds_ * 1000.0)));
     }
     bool answerPaced() const override { return open_ && answerPaced_; }
     void expectBytes(int count) override {
@@ -152,7 +168,8 @@ public:
 #ifndef _WIN32
         expectBytes(1); // readable from the first byte on
         if (driverQueued() > 0) return true;
-        const long watchNs = static_cast<long>(1.5 * charSeconds() * 1e9);
+        if (lookedBehind_) return false; // slept off behind the answer's last byte already
+        const long watchNs = static_cast<long>(kLookBehindCharacters * charSeconds() * 1e9);
         pollfd line{static_cast<int>(port_.handle()), POLLIN, 0};
         const timespec watch{watchNs / 1000000000L, watchNs % 1000000000L};
         if (ppoll(&line, 1, &watch, nullptr) <= 0) return false;
@@ -184,6 +201,41 @@ private:
         if (static_cast<double>(requestClock_.nsecsElapsed()) / 1e9 > latest) return; // too late to tell
         const qint64 stray = discardPending();
         emit lookedEarly(stray);
+    }
+
+    // The answer can be nearly complete now.
+    void quietEnded() {
+        const qint64 in = driverQueued();
+        // A count already in when the wire time says it could not be: the line is faster than its
+        // rate.
+        answerPaced_ = in < expected_;
+        if (answerPaced_ && takeAtPace(expected_ - in)) return;
+        expectBytes(static_cast<int>(std::max<qint64>(1, expected_ - driverQueued())));
+        watchLine(true);
+    }
+
+    // The missing bytes of an answer that comes at the line's pace, slept off in place when they are
+    // few, with the look right behind it when that is wanted; then the answer is read at once.
+    // False when they would take too long or did not all come: the driver's count wakes the line.
+    bool takeAtPace(qint64 missing) {
+#ifndef _WIN32
+        const double behind = lookBehind_ ? kLookBehindCharacters : kArrivalMarginCharacters;
+        const double seconds = (static_cast<double>(missing) + behind) * charSeconds();
+        if (seconds > kLongestInlineWaitSeconds) return false;
+        const long ns = static_cast<long>(seconds * 1e9);
+        timespec rest{ns / 1000000000L, ns % 1000000000L};
+        while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {
+        }
+        if (driverQueued() < expected_) return false;
+        lookedBehind_ = lookBehind_;
+        watchLine(true);
+        // readyRead follows from inside this call; more than the count makes the answer too long.
+        port_.waitForReadyRead(0);
+        return true;
+#else
+        (void)missing;
+        return false;
+#endif
     }
 
     // The port's own watch of the device (its read notifier); false where the port has none that
@@ -241,6 +293,9 @@ private:
     QElapsedTimer requestClock_; // since the request was handed to the port
     double requestSeconds_ = 0;  // its wire time
     bool answerPaced_ = false;   // the count was not in yet when the quiet time ended
+    bool lookBehind_ = false;    // the answer awaited wants the look right behind it
+    bool lookedBehind_ = false;  // and it was made while the last bytes were slept off
+    qint64 expected_ = 0;        // bytes of the answer awaited
     QString device_;
     int baud_;
     bool open_ = false;

@@ -83,7 +83,8 @@ long ThreadSleeps() {
 
 // A process that watches the line is woken by the kernel for every byte that arrives, also while
 // the driver holds the bytes back until the count is in. The answer is awaited by its time on the
-// wire instead: a 32-byte frame costs a few wake-ups, not one a byte.
+// wire instead: a 32-byte frame costs the quiet time's wake-up and a short sleep for its last bytes
+// (two more where those come late), not one a byte.
 TEST_F(LinkSerialTest, anAnswerIsAwaitedByItsWireTimeNotByteByByte) {
     StartSim(19200);
     ASSERT_TRUE(RunExchange(session, ORDER_DATA).ok());
@@ -93,13 +94,14 @@ TEST_F(LinkSerialTest, anAnswerIsAwaitedByItsWireTimeNotByteByByte) {
         ASSERT_TRUE(RunExchange(session, ORDER_DATA).ok());
     const double perExchange = static_cast<double>(ThreadSleeps() - before) / kExchanges;
     std::cout << "[ wakes    ] " << perExchange << " a data exchange\n";
-    EXPECT_LT(perExchange, 12.0) << "woken for the bytes one by one";
+    EXPECT_LE(perExchange, 4.0) << "woken for the bytes one by one";
 }
 
 // A frame of a stream that its caller holds for the next look: where it came at the line's pace it is
 // taken at its count, and the next request looks at the line early, before its answer can begin. A
-// junk byte before the frame shifts it; that look finds the byte left over behind it. Where the line
-// is faster than its rate, an answer could already be in by then: the watch right behind the frame
+// junk byte before the frame shifts it; that look finds the byte left over behind it, unless it was
+// in already when the frame was read, which makes the frame too long at once. Where the line is
+// faster than its rate, an answer could already be in by then: the watch right behind the frame
 // stays, and finds the byte there.
 TEST_F(LinkSerialTest, aFrameHeldForTheNextLookIsCheckedByTheNextRequest) {
     struct Case {
@@ -109,11 +111,12 @@ TEST_F(LinkSerialTest, aFrameHeldForTheNextLookIsCheckedByTheNextRequest) {
         ExchangeStatus first;
         bool owed;
         std::vector<int> looked; // what the next request's early look reported
+        bool orTooLongAtOnce;    // the byte behind may also have been in when the frame was read
     };
     const Case cases[] = {
-        {"at the line's pace, clean", 19200, 0, ExchangeStatus::Complete, true, {0}},
-        {"at the line's pace, one junk byte", 19200, 1, ExchangeStatus::Complete, true, {1}},
-        {"faster than its rate, one junk byte", 0, 1, ExchangeStatus::TooLong, false, {}},
+        {"at the line's pace, clean", 19200, 0, ExchangeStatus::Complete, true, {0}, false},
+        {"at the line's pace, one junk byte", 19200, 1, ExchangeStatus::Complete, true, {1}, true},
+        {"faster than its rate, one junk byte", 0, 1, ExchangeStatus::TooLong, false, {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,15 +138,22 @@ TEST_F(LinkSerialTest, aFrameHeldForTheNextLookIsCheckedByTheNextRequest) {
         };
         ASSERT_TRUE(heldFrame().ok()) << "a clean frame first: the line's pace is known";
         server.setFaults(FaultPlan{.junkBefore = c.junk});
-        EXPECT_EQ(heldFrame().status, c.first);
-        EXPECT_EQ(session.lookBehindOwed(), c.owed);
+        const ExchangeStatus first = heldFrame().status;
+        const bool tooLongAtOnce = c.orTooLongAtOnce && first == ExchangeStatus::TooLong;
+        if (!tooLongAtOnce) {
+            EXPECT_EQ(first, c.first);
+        }
+        const bool owed = c.owed && !tooLongAtOnce;
+        EXPECT_EQ(session.lookBehindOwed(), owed);
         server.setFaults(FaultPlan{});
         looked.clear();
         const ExchangeResult next = RunExchange(session, ORDER_DATA);
         EXPECT_TRUE(next.ok()) << "the answer after the look is whole";
-        EXPECT_EQ(looked, c.looked);
-        if (c.owed) {
+        if (owed) {
+            EXPECT_EQ(looked, c.looked);
             EXPECT_EQ(next.strayBefore, c.junk);
+        } else {
+            EXPECT_TRUE(looked.empty());
         }
         EXPECT_FALSE(session.lookBehindOwed());
         QObject::disconnect(watch);
