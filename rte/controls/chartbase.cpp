@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace hue3 {
 
 namespace {
 constexpr int kPad = 8;
-constexpr int kMaxStrips = 8; // painted one by one; a region of more pieces is painted whole
+constexpr int kMaxStrips = 8; // painted one by one; a region of more pieces is merged down to these
+constexpr int kMostPiecesMerged = 32;
 constexpr int kTickLength = 4;
 const QColor kAxisColor{0x9a, 0xa3, 0xae};
 
@@ -30,6 +32,34 @@ QList<double> NiceTicks(double low, double high, int target) {
     for (double v = std::ceil(low / step) * step; v <= high + step * 1e-9; v += step)
         ticks.append(std::abs(v) < step * 1e-9 ? 0.0 : v);
     return ticks;
+}
+
+// A moved cursor leaves many pieces where its old and new lines lie side by side: merging the pair
+// that adds the least area first keeps the strips thin instead of growing to the bounding rectangle
+// of the whole plot. Where merged rectangles overlap, the overlap is painted twice, alike each time.
+// A region of very many pieces (an uncovered window) is one rectangle, as finding pairs would cost
+// more than painting.
+QList<QRect> FewStrips(const QRegion& region, int most) {
+    most = std::max(most, 1);
+    if (region.rectCount() > kMostPiecesMerged) return {region.boundingRect()};
+    QList<QRect> strips(region.begin(), region.end());
+    const auto area = [](const QRect& r) { return static_cast<qint64>(r.width()) * r.height(); };
+    while (strips.size() > most) {
+        qsizetype a = 0, b = 1;
+        qint64 least = std::numeric_limits<qint64>::max();
+        for (qsizetype i = 0; i < strips.size(); ++i)
+            for (qsizetype j = i + 1; j < strips.size(); ++j) {
+                const qint64 added = area(strips[i].united(strips[j])) - area(strips[i]) - area(strips[j]);
+                if (added < least) {
+                    least = added;
+                    a = i;
+                    b = j;
+                }
+            }
+        strips[a] = strips[a].united(strips[b]);
+        strips.removeAt(b);
+    }
+    return strips;
 }
 
 ChartBase::ChartBase(QWidget* parent) : QWidget(parent) {
@@ -229,10 +259,8 @@ void ChartBase::paintEvent(QPaintEvent* event) {
     const qreal ratio = cache_.devicePixelRatio();
     const QRect plot = plotRect().adjusted(0, 0, 1, 1);
     // A live cursor leaves a few thin strips to repaint. Under a clip of one rectangle the raster
-    // engine copies and fills whole rows at once; under the strips' union it works span by span. A
-    // region of many pieces (an uncovered window) is painted once, as its bounding rectangle.
-    const QRegion& dirty = event->region();
-    const QRegion strips = dirty.rectCount() <= kMaxStrips ? dirty : QRegion(dirty.boundingRect());
+    // engine copies and fills whole rows at once; under the strips' union it works span by span.
+    const QList<QRect> strips = FewStrips(event->region(), kMaxStrips);
     for (const QRect& strip : strips) {
         painter.setClipRect(strip);
         painter.drawPixmap(QRectF(strip), cache_,

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QPixmap>
+#include <QRegion>
 #include <QWidget>
 
 namespace hue3 {
@@ -93,5 +94,10 @@ private:
 
 // Tick positions at round steps inside [low, high], about `target` of them.
 QList<double> NiceTicks(double low, double high, int target);
+
+// The pieces of region as at most `most` rectangles, each piece whole inside one of them, merged
+// pairwise where that adds the least area (they may overlap); a region of very many pieces is its
+// bounding rectangle.
+QList<QRect> FewStrips(const QRegion& region, int most);
 
 } // namespace hue3

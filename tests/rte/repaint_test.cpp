@@ -2,6 +2,7 @@
 // moved graph cursor repaints its lines and not the whole graph, and a loop that polls faster than
 // the screen draws at most one frame per refresh, the last one included.
 #include "recorder.h"
+#include "rte/controls/chartbase.h"
 #include "rte/controls/graph.h"
 #include "rte/controls/graphcontrol.h"
 #include "rte/core/displaypacer.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <variant>
 
@@ -138,7 +140,8 @@ TEST_F(RepaintTest, aCursorMovedStripByStripLeavesThePixelsOfAWholeRepaint) {
     const double x[] = {0, 50, 100};
     const double y[] = {100, 10, 60};
     PlotXY(panel, TESTP_GRAPH, x, y, 3, 0x208020);
-    for (double at : {10.0, 12.5, 37.0, 90.0, 99.9, 0.0, 55.5}) {
+    // The last steps are a pixel or two: old and new lines side by side, more pieces than strips.
+    for (double at : {10.0, 12.5, 37.0, 90.0, 99.9, 0.0, 55.5, 56.0, 56.4}) {
         SetGraphCursor(panel, TESTP_GRAPH, 1, at, 100.0 - at);
         settle();
     }
@@ -155,8 +158,56 @@ TEST_F(RepaintTest, aCursorMovedStripByStripLeavesThePixelsOfAWholeRepaint) {
             differing += shown.pixel(col, row) != whole.pixel(col, row);
     EXPECT_EQ(differing, 0);
     // The mark and both lines are there, at the last place.
-    const QPoint p = graph->toPixel(55.5, 44.5).toPoint();
+    const QPoint p = graph->toPixel(56.4, 43.6).toPoint();
     EXPECT_NE(whole.pixel(p.x(), graph->plotRect().top() + 1), whole.pixel(p.x() + 3, graph->plotRect().top() + 1));
+}
+
+qint64 Area(const QRect& r) {
+    return static_cast<qint64>(r.width()) * r.height();
+}
+
+// What a chart repaints for a region of many pieces: a few strips that hold every piece and stay
+// thin, not the bounding rectangle of the plot (a copy of the whole picture on every frame).
+TEST(FewStripsTest, piecesAreMergedIntoFewThinStrips) {
+    QRegion cursorMoved; // a crosshair moved by two pixels, as a live frame leaves it
+    for (const QRect& r : {QRect(407, 26, 3, 420), QRect(411, 26, 3, 420), QRect(401, 446, 15, 4),
+                           QRect(401, 450, 19, 2), QRect(61, 452, 481, 3), QRect(401, 455, 19, 1),
+                           QRect(61, 456, 481, 3), QRect(401, 459, 19, 2), QRect(405, 461, 15, 4),
+                           QRect(407, 465, 3, 75), QRect(411, 465, 3, 75)})
+        cursorMoved += r;
+    QRegion uncovered; // a window uncovered in many small pieces
+    for (int i = 0; i < 10; ++i)
+        for (int j = 0; j < 10; ++j)
+            uncovered += QRect(20 * i, 20 * j, 10, 10);
+    const QRegion fewPieces = QRegion(10, 10, 5, 100) + QRegion(0, 50, 200, 3);
+    const struct {
+        const char* name;
+        QRegion region;
+        int most;
+        double mostAreaFactor; // of the strips' area against the region's
+        int strips;            // how many; 0: not checked
+    } cases[] = {
+        {"a moved cursor", cursorMoved, 8, 1.5, 0},
+        {"no more pieces than strips", fewPieces, 8, 1.0, fewPieces.rectCount()},
+        {"very many pieces", uncovered, 8, 4.0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<QRect> strips = hue3::FewStrips(c.region, c.most);
+        EXPECT_LE(strips.size(), c.most);
+        if (c.strips > 0) {
+            EXPECT_EQ(strips.size(), c.strips);
+        }
+        qint64 regionArea = 0, stripsArea = 0;
+        for (const QRect& piece : c.region) {
+            regionArea += Area(piece);
+            EXPECT_TRUE(std::any_of(strips.begin(), strips.end(), [&](const QRect& s) { return s.contains(piece); }))
+                << "a piece left out";
+        }
+        for (const QRect& s : strips)
+            stripsArea += Area(s);
+        EXPECT_LE(static_cast<double>(stripsArea), c.mostAreaFactor * static_cast<double>(regionArea));
+    }
 }
 
 TEST(DisplayPacerTest, drawsAtMostOneFramePerIntervalAndHoldsBackTheRest) {
