@@ -7,17 +7,21 @@
 #   live_xvfb_bench.sh BIN_DIR SIM X11TOOL WORK
 # Settings from the environment:
 #   BENCH_SECONDS       measured seconds per view (60)
-#   BENCH_VIEWS         views to measure, of: xy rgb int zoom mean calib (all)
+#   BENCH_VIEWS         views to measure, of: xy rgb int zoom mean calib serial (all); serial is GO
+#                       in the X/Y view over a pseudo-terminal paced at 19200 baud
 #   BENCH_PERF_SECONDS  seconds of `perf record` per view after its measurement (0 = no profile)
 # shellcheck source=../tests/e2e/e2elib.sh
 source "$(dirname "$0")/../tests/e2e/e2elib.sh" "$@"
 
 SECONDS_PER_VIEW=${BENCH_SECONDS:-60}
-VIEWS=${BENCH_VIEWS:-xy rgb int zoom mean calib}
+VIEWS=${BENCH_VIEWS:-xy rgb int zoom mean calib serial}
 PERF_SECONDS=${BENCH_PERF_SECONDS:-0}
 TICKS=$(getconf CLK_TCK)
-# GO, the zoom view and the mean-value panel pause 50 ms after each frame.
+# GO, the zoom view and the mean-value panel pause 50 ms after each frame; over RS-232 at 19200 baud
+# a data exchange also takes its 36 + 32 bytes of 10 bits on the wire.
 GO_LIMIT=20
+SERIAL_BAUD=19200
+SERIAL_LIMIT=$(awk -v b="$SERIAL_BAUD" 'BEGIN { printf "%.2f", 1 / (0.050 + 68 * 10 / b) }')
 
 # Where the controls are in the main window (its layout is fixed by the form).
 SOURCE_RING=(538 127)
@@ -49,6 +53,11 @@ thread_ticks() {
     done | awk '{ t[$1] += $2 } END { for (n in t) print n, t[n] }' | sort
 }
 
+# CPU time of a process's threads so far in ns, as the scheduler counts it (finer than clock ticks).
+cpu_ns() {
+    cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ n += $1 } END { printf "%.0f", n }'
+}
+
 percent() { awk -v n="$1" -v d="$2" 'BEGIN { printf "%.2f", (d > 0 ? 100 * n / d : 0) }'; }
 
 click_at() {
@@ -76,18 +85,23 @@ measure() {
     local t0 a0 x0 f0 t1 a1 x1 f1
     local threads0 threads1
     t0=$(now_ns) a0=$(cpu_ticks "$APP_PID") x0=$(cpu_ticks "$xserver") f0=$(e2e_count_order 5)
+    local n0 n1
+    n0=$(cpu_ns "$APP_PID")
     threads0=$(thread_ticks "$APP_PID")
     sleep "$SECONDS_PER_VIEW"
     t1=$(now_ns) a1=$(cpu_ticks "$APP_PID") x1=$(cpu_ticks "$xserver") f1=$(e2e_count_order 5)
+    n1=$(cpu_ns "$APP_PID")
     threads1=$(thread_ticks "$APP_PID")
     local wall_ticks fps
     wall_ticks=$(awk -v t="$((t1 - t0))" -v k="$TICKS" 'BEGIN { print t / 1e9 * k }')
     fps=$(awk -v f="$((f1 - f0))" -v t="$((t1 - t0))" 'BEGIN { printf "%.2f", f / (t / 1e9) }')
     local limit=${2:-$GO_LIMIT} ratio="-"
     [ "$limit" != "-" ] && ratio=$(awk -v f="$fps" -v l="$limit" 'BEGIN { printf "%.3f", f / l }')
-    printf '%-6s program %6s %% of a core   X server %6s %% of a core   %7s frames/s   %s of %s/s   (load %s)\n' \
+    local per_frame
+    per_frame=$(awk -v n="$((n1 - n0))" -v f="$((f1 - f0))" 'BEGIN { printf "%.3f", (f > 0 ? n / f / 1e6 : 0) }')
+    printf '%-6s program %6s %% of a core   X server %6s %% of a core   %7s frames/s   %s of %s/s   %s ms CPU a frame   (load %s)\n' \
         "$view" "$(percent $((a1 - a0)) "$wall_ticks")" "$(percent $((x1 - x0)) "$wall_ticks")" "$fps" \
-        "$ratio" "$limit" "$(cut -d' ' -f1-3 /proc/loadavg)"
+        "$ratio" "$limit" "$per_frame" "$(cut -d' ' -f1-3 /proc/loadavg)"
     # The program's share by thread: the GUI thread, and helpers such as Qt's painting pool.
     join -a 2 -e 0 -o 0,1.2,2.2 <(echo "$threads0") <(echo "$threads1") |
         awk -v w="$wall_ticks" '$3 > $2 { printf "       thread %-18s %6.2f %% of a core\n", $1, 100 * ($3 - $2) / w }'
@@ -158,6 +172,22 @@ calib_view() {
     e2e_close_and_expect_exit0 >/dev/null
 }
 
+# GO in the X/Y view over RS-232: the same drawing as the xy view, so that the CPU a frame compares
+# the lines alone.
+serial_view() {
+    e2e_stop_sim
+    e2e_start_sim_serial "$SERIAL_BAUD" >/dev/null
+    e2e_start_voruv
+    e2e_expect_startup
+    eval "$(xdotool getwindowgeometry --shell "$WID")"
+    MAIN_X=$X MAIN_Y=$Y
+    select_source X
+    e2e_key F11 >/dev/null
+    measure serial "$SERIAL_LIMIT"
+    stop_polling
+    e2e_close_and_expect_exit0 >/dev/null
+}
+
 e2e_require_tools
 e2e_require_tools Hue3CalibV60
 e2e_start_display >/dev/null
@@ -165,3 +195,4 @@ e2e_start_sim >/dev/null
 echo "live views on Xvfb, ${SECONDS_PER_VIEW} s each, $(nproc) cores, load at start: $(cut -d' ' -f1-3 /proc/loadavg)"
 case " $VIEWS " in *" xy "* | *" rgb "* | *" int "* | *" zoom "* | *" mean "*) voruv_views ;; esac
 case " $VIEWS " in *" calib "*) calib_view ;; esac
+case " $VIEWS " in *" serial "*) serial_view ;; esac
