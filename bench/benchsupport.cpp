@@ -118,8 +118,8 @@ bool StartProgram(const ProgramOptions& options) {
     return true;
 }
 
-bool StartOnTcp(SimProcess& sim) {
-    if (!sim.start({"--tcp", "127.0.0.1:0"})) return false;
+bool StartOnTcp(SimProcess& sim, const QStringList& simArgs) {
+    if (!sim.start(QStringList{"--tcp", "127.0.0.1:0"} + simArgs)) return false;
     ProgramOptions options;
     options.tcpHost = "127.0.0.1";
     options.tcpPort = sim.port();

@@ -46,7 +46,7 @@ private:
 // The program as it starts: panels, first connection, the sensor's parameters read.
 bool StartProgram(const ProgramOptions& options);
 // The simulated sensor on a free loopback port and the program connected to it.
-bool StartOnTcp(SimProcess& sim);
+bool StartOnTcp(SimProcess& sim, const QStringList& simArgs = {});
 void StopProgram();
 void Press(int control);
 

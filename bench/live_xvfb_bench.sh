@@ -8,7 +8,8 @@
 # Settings from the environment:
 #   BENCH_SECONDS       measured seconds per view (60)
 #   BENCH_VIEWS         views to measure, of: xy rgb int zoom mean calib serial (all); serial is GO
-#                       in the X/Y view over a pseudo-terminal paced at 19200 baud
+#                       in the X/Y view over a pseudo-terminal paced at 19200 baud, after the same
+#                       over TCP with each data answer as late as the serial exchange takes
 #   BENCH_PERF_SECONDS  seconds of `perf record` per view after its measurement (0 = no profile)
 # shellcheck source=../tests/e2e/e2elib.sh
 source "$(dirname "$0")/../tests/e2e/e2elib.sh" "$@"
@@ -172,20 +173,34 @@ calib_view() {
     e2e_close_and_expect_exit0 >/dev/null
 }
 
-# GO in the X/Y view over RS-232: the same drawing as the xy view, so that the CPU a frame compares
-# the lines alone.
+# GO in the X/Y view over RS-232, and before it over TCP at the serial line's pace (every data
+# answer as late as the serial exchange takes, "tcp36"): the same drawing and the same idle time a
+# frame, so that the CPU a frame compares the lines alone.
 serial_view() {
-    e2e_stop_sim
-    e2e_start_sim_serial "$SERIAL_BAUD" >/dev/null
-    e2e_start_voruv
-    e2e_expect_startup
-    eval "$(xdotool getwindowgeometry --shell "$WID")"
-    MAIN_X=$X MAIN_Y=$Y
-    select_source X
-    e2e_key F11 >/dev/null
-    measure serial "$SERIAL_LIMIT"
-    stop_polling
-    e2e_close_and_expect_exit0 >/dev/null
+    local late
+    late=$(awk -v b="$SERIAL_BAUD" 'BEGIN { t = 68 * 10 / b * 1000; printf "%d", (t == int(t) ? t : int(t) + 1) }')
+    local line
+    for line in tcp serial; do
+        e2e_stop_sim
+        if [ "$line" = tcp ]; then
+            e2e_start_sim --delay "$late" --fault-order 5 >/dev/null
+        else
+            e2e_start_sim_serial "$SERIAL_BAUD" >/dev/null
+        fi
+        e2e_start_voruv
+        e2e_expect_startup
+        eval "$(xdotool getwindowgeometry --shell "$WID")"
+        MAIN_X=$X MAIN_Y=$Y
+        select_source X
+        e2e_key F11 >/dev/null
+        if [ "$line" = tcp ]; then
+            measure "tcp$late" "$(awk -v l="$late" 'BEGIN { printf "%.2f", 1 / (0.050 + l / 1000) }')"
+        else
+            measure serial "$SERIAL_LIMIT"
+        fi
+        stop_polling
+        e2e_close_and_expect_exit0 >/dev/null
+    done
 }
 
 e2e_require_tools

@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -140,7 +141,9 @@ bool RunGo(GoRun& run, double limitSeconds) {
     return complete;
 }
 
-void ReportRate(const char* what, const GoRun& r, double wireSeconds) {
+// wireSeconds: what an exchange takes beyond the pause (the serial line's wire time, or a delay that
+// the sensor makes), named by dueName.
+void ReportRate(const char* what, const GoRun& r, double wireSeconds, const char* dueName = "wire") {
     const double seconds = r.t1 - r.t0;
     const double rate = r.frames / seconds;
     const double limit = 1.0 / (kPauseSeconds + wireSeconds);
@@ -149,10 +152,11 @@ void ReportRate(const char* what, const GoRun& r, double wireSeconds) {
     const double display = r.displaySeconds / r.frames * 1000.0;
     std::printf("%s: %.2f frames/s, ratio %.3f to the %.2f frames/s limit (%d frames); CPU %.3f ms a frame\n",
                 what, rate, rate / limit, limit, r.frames, (r.cpu1 - r.cpu0) / r.frames * 1000.0);
+    char due[48] = "";
+    if (wireSeconds > 0) std::snprintf(due, sizeof due, ", %s %.2f ms", dueName, wireSeconds * 1000.0);
     std::printf("    a frame: %.2f ms = answer wait %.2f ms + display %.2f ms + pause and events %.2f ms "
                 "(pause 50 ms%s); worst %.1f ms\n",
-                period, wait, display, period - wait - display, wireSeconds > 0 ? ", wire 35.42 ms" : "",
-                r.worstPeriod * 1000.0);
+                period, wait, display, period - wait - display, due, r.worstPeriod * 1000.0);
 }
 
 void ReportCpu(const char* what, double cpuSeconds, double wallSeconds) {
@@ -187,8 +191,8 @@ private:
 
 // The simulated sensor on a free loopback port and the program connected to it, SOURCE on the
 // R,G,B chart.
-bool StartOnTcpWithRgbChart(SimProcess& sim) {
-    if (!bench::StartOnTcp(sim)) return false;
+bool StartOnTcpWithRgbChart(SimProcess& sim, const QStringList& simArgs = {}) {
+    if (!bench::StartOnTcp(sim, simArgs)) return false;
     ChooseSource(1);
     return true;
 }
@@ -284,7 +288,29 @@ void WriteComPorts(const QTemporaryDir& dir, const std::string& device) {
         << kSerialComPort << "=" << device << "\n";
 }
 
-bool MeasureGoSerial(const QTemporaryDir& dir, int frames) {
+// GO over TCP with every data answer as late as the serial line's exchange takes (36 ms): frames
+// at the serial line's pace, so that the scene moves as far between two frames and the program
+// idles as long, and the CPU a frame compares the lines alone.
+bool MeasureGoTcpAtSerialPace(int frames, double& cpuPerFrame) {
+    SimProcess sim;
+    const int lateMs = static_cast<int>(std::ceil(kSerialExchangeSeconds * 1000.0));
+    if (!StartOnTcpWithRgbChart(sim, {"--delay", QString::number(lateMs), "--fault-order", "5"}))
+        return false;
+    GoRun run;
+    run.warmup = 5;
+    run.frames = frames;
+    const bool ok = RunGo(run, 30.0 + (frames + run.warmup) * 0.3);
+    StopProgram();
+    if (!ok) return false;
+    char what[96];
+    std::snprintf(what, sizeof what, "GO over TCP, each data answer %d ms late (the serial line's pace)",
+                  lateMs);
+    ReportRate(what, run, lateMs / 1000.0, "answer delay");
+    cpuPerFrame = (run.cpu1 - run.cpu0) / run.frames;
+    return true;
+}
+
+bool MeasureGoSerial(const QTemporaryDir& dir, int frames, double& cpuPerFrame) {
     const std::string line = dir.filePath("ttyGO").toStdString();
     SimProcess sim;
     if (!sim.start({"--pty", QString::fromStdString(line), "--baud", QString::number(kBaud)})) return false;
@@ -300,6 +326,7 @@ bool MeasureGoSerial(const QTemporaryDir& dir, int frames) {
     StopProgram();
     if (!ok) return false;
     ReportRate("GO over RS-232 at 19200 baud", run, kSerialExchangeSeconds);
+    cpuPerFrame = (run.cpu1 - run.cpu0) / run.frames;
     return true;
 }
 
@@ -412,7 +439,15 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     SetProjectDirOverride(dir.path().toStdString());
 
-    bool ok = MeasureGoSerial(dir, serialFrames);
+    double serialCpu = 0.0, pacedTcpCpu = 0.0;
+    bool ok = MeasureGoSerial(dir, serialFrames, serialCpu);
+    if (MeasureGoTcpAtSerialPace(serialFrames, pacedTcpCpu)) {
+        std::printf(
+            "CPU a frame, RS-232 against TCP at the same pace: %.3f ms / %.3f ms = %.2f (goal at most 1)\n",
+            serialCpu * 1000.0, pacedTcpCpu * 1000.0, pacedTcpCpu > 0 ? serialCpu / pacedTcpCpu : 0.0);
+    } else {
+        ok = false;
+    }
     ok = MeasureEepromSend(dir, 5) && ok;
     ok = MeasureWaitCpu(dir, false) && ok;
     ok = MeasureWaitCpu(dir, true) && ok;

@@ -176,7 +176,6 @@ void SensorSession::exchange(const ExchangeRequest& request, Done done) {
         deliverLater(std::move(r), std::move(done));
         return;
     }
-    QIODevice& io = transport_->io();
     // Whatever the line delivered before this request cannot be its answer.
     const qint64 stale = transport_->discardPending();
     const qint64 stray = stray_ + stale;
@@ -197,7 +196,7 @@ void SensorSession::exchange(const ExchangeRequest& request, Done done) {
     }
 
     clock_.start();
-    const qint64 n = io.write(request.frame);
+    const qint64 n = transport_->writeRequest(request.frame, request.answerBytes > 0);
     if (n != request.frame.size()) {
         r.status = ExchangeStatus::WriteFailed;
         r.written = transport_->writeFailedCode();

@@ -4,12 +4,12 @@
 // the last bytes of an answer and right behind it, a few character times) and never touch a panel.
 #pragma once
 
+#include <QByteArray>
+#include <QIODevice>
 #include <QObject>
 #include <QString>
 
 #include <memory>
-
-class QIODevice;
 
 class SensorTransport : public QObject {
     Q_OBJECT
@@ -24,6 +24,13 @@ public:
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
     virtual QIODevice& io() = 0;
+    // Hands a request to the line; how many bytes it took (fewer, or negative, when it refused).
+    // With an answer to follow, a line may write it out at once and send no bytesWritten for it: the
+    // answer tells that it left.
+    virtual qint64 writeRequest(const QByteArray& frame, bool answerFollows) {
+        (void)answerFollows;
+        return io().write(frame);
+    }
     // Drops whatever the line delivered and nobody asked for yet (on a serial line also what the
     // driver still holds); returns how many bytes that was.
     virtual qint64 discardPending() = 0;

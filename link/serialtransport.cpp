@@ -5,13 +5,12 @@
 // An answer is awaited by its time on the wire. While the request and the answer cannot yet have
 // crossed it, the line is not watched at all: a process watching a device is woken by the kernel for
 // every byte that arrives, even when it then finds too few to be readable. A little before the
-// answer can be complete the line is looked at once: the bytes still missing come a character time
-// each at the line's pace, so when they are only a few the rest is slept off right there, together
-// with the look right behind the answer that a stream frame needs, and the answer is taken in one
-// read: one wake-up for the quiet time and one short sleep a frame. An answer that comes later than
-// that is waited for by the driver instead (termios VMIN with VTIME 0 makes the device readable only
-// when the count that is due is in), and a hang-up meanwhile is noticed within the time of the
-// exchange.
+// answer can be complete the line is looked at once. The rest is waited for by the driver (termios
+// VMIN with VTIME 0 makes the device readable only when the count that is due is in), and a hang-up
+// meanwhile is noticed within the time of the exchange. An answer that wants the look right behind
+// it (a frame that is shown at once) would cost a second sleep for that look: there the bytes still
+// missing, which come a character time each at the line's pace, and the look are slept off in place
+// together when they are few, and the answer is taken in one read.
 //
 // When asked, the line is looked at once halfway through the request's own wire time: no answer can
 // have begun then, so any byte found is stray, most often the rest of the answer before, pushed out
@@ -24,6 +23,7 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSerialPort>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -37,6 +37,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -45,9 +46,10 @@ namespace {
 constexpr qint64 kInputQueueBytes = 1024;
 // The most bytes a driver can be asked to hold back (VMIN is one byte).
 constexpr int kMostHeldBytes = 255;
-// How long before the answer can be complete the line is looked at: the quiet time is rounded down
-// to whole milliseconds, and half a character time more keeps a timer that comes a little late
-// before the answer's end, where the bytes still missing tell that it comes at the line's pace.
+// How long before the answer can be complete the line is looked at: a timer of whole milliseconds
+// comes up to a millisecond late, and half a character time more keeps it before the answer's end,
+// where the bytes still missing tell that the answer comes at the line's pace.
+constexpr double kTimerLateSeconds = 0.001;
 constexpr double kWatchLeadCharacters = 0.5;
 // Below this the line is simply watched.
 constexpr int kShortestQuietMs = 2;
@@ -55,10 +57,8 @@ constexpr int kShortestQuietMs = 2;
 // longer than this; otherwise the driver's count wakes the line.
 constexpr double kLongestInlineWaitSeconds = 0.003;
 // Slept beyond the last missing byte: a byte that junk in front of the answer pushed behind it comes
-// a character time after it (the look right behind); without that look, a margin for the byte in
-// flight.
+// a character time after it (the look right behind).
 constexpr double kLookBehindCharacters = 1.5;
-constexpr double kArrivalMarginCharacters = 0.2;
 // The early look comes at this share of the request's wire time and counts only while the request
 // is still on the wire by this many characters: any later, the answer could be coming in already.
 constexpr double kEarlyLookShare = 0.5;
@@ -113,6 +113,24 @@ public:
     }
     bool isOpen() const override { return open_; }
     QIODevice& io() override { return port_; }
+    qint64 writeRequest(const QByteArray& frame, bool answerFollows) override {
+#ifndef _WIN32
+        // A request written straight to the device costs one call instead of a turn of the loop for
+        // the port's write watch; its answer tells that it left. Whatever the device does not take
+        // at once (or refuses) goes the port's way, which reports a failure as before.
+        if (answerFollows && open_ && port_.isOpen() && port_.bytesToWrite() == 0) {
+            const ssize_t n = ::write(static_cast<int>(port_.handle()), frame.constData(),
+                                      static_cast<size_t>(frame.size()));
+            if (n == frame.size()) return n;
+            const qint64 taken = std::max<qint64>(n, 0);
+            const qint64 rest = port_.write(frame.constData() + taken, frame.size() - taken);
+            return rest < 0 ? rest : taken + rest;
+        }
+#else
+        (void)answerFollows;
+#endif
+        return port_.write(frame);
+    }
     qint64 discardPending() override {
         if (!open_) return 0;
         const qint64 n = port_.bytesAvailable() + driverQueued();
@@ -124,7 +142,6 @@ public:
     }
     void awaitAnswer(const AnswerWait& wait) override {
         answerPaced_ = false;
-        lookedBehind_ = false;
         lookBehind_ = wait.lookBehind;
         expected_ = wait.answerBytes;
         // The request leaves now rather than at the loop's next turn: its wire time counts from here.
@@ -132,7 +149,7 @@ public:
         requestClock_.start();
         requestSeconds_ = wait.requestBytes * charSeconds();
         const double wire = (wait.requestBytes + wait.answerBytes) * charSeconds();
-        const double quiet = wire - kWatchLeadCharacters * charSeconds();
+        const double quiet = wire - kTimerLateSeconds - kWatchLeadCharacters * charSeconds();
         const int quietMs = static_cast<int>(std::floor(quiet * 1000.0));
         if (quietMs < kShortestQuietMs || !watchLine(false)) {
             expectBytes(wait.answerBytes);
@@ -167,8 +184,9 @@ public:
         if (!open_) return false;
 #ifndef _WIN32
         expectBytes(1); // readable from the first byte on
+        // Slept off behind the answer's last byte, and read since.
+        if (lookedBehind_) return false;
         if (driverQueued() > 0) return true;
-        if (lookedBehind_) return false; // slept off behind the answer's last byte already
         const long watchNs = static_cast<long>(kLookBehindCharacters * charSeconds() * 1e9);
         pollfd line{static_cast<int>(port_.handle()), POLLIN, 0};
         const timespec watch{watchNs / 1000000000L, watchNs % 1000000000L};
@@ -209,28 +227,30 @@ private:
         // A count already in when the wire time says it could not be: the line is faster than its
         // rate.
         answerPaced_ = in < expected_;
-        if (answerPaced_ && takeAtPace(expected_ - in)) return;
-        expectBytes(static_cast<int>(std::max<qint64>(1, expected_ - driverQueued())));
+        if (answerPaced_ && lookBehind_ && takeAtPace(expected_ - in)) return;
+        expectBytes(static_cast<int>(std::max<qint64>(1, expected_ - in)));
         watchLine(true);
     }
 
-    // The missing bytes of an answer that comes at the line's pace, slept off in place when they are
-    // few, with the look right behind it when that is wanted; then the answer is read at once.
-    // False when they would take too long or did not all come: the driver's count wakes the line.
+    // The missing bytes of an answer that comes at the line's pace and the look right behind it,
+    // slept off in place when they are few; then what came is read at once. False when that would
+    // take too long. Bytes still missing then are woken for by the driver's count, and the look
+    // right behind their last one is made as for any answer. (An answer taken without that look is
+    // woken for by the driver's count at once: the same one wake-up, at its last byte.)
     bool takeAtPace(qint64 missing) {
 #ifndef _WIN32
-        const double behind = lookBehind_ ? kLookBehindCharacters : kArrivalMarginCharacters;
-        const double seconds = (static_cast<double>(missing) + behind) * charSeconds();
+        const double seconds = (static_cast<double>(missing) + kLookBehindCharacters) * charSeconds();
         if (seconds > kLongestInlineWaitSeconds) return false;
         const long ns = static_cast<long>(seconds * 1e9);
         timespec rest{ns / 1000000000L, ns % 1000000000L};
         while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {
         }
-        if (driverQueued() < expected_) return false;
-        lookedBehind_ = lookBehind_;
         watchLine(true);
-        // readyRead follows from inside this call; more than the count makes the answer too long.
+        // readyRead follows from inside this call: a count reached there had the look behind it
+        // already, and more than the count makes the answer too long.
+        lookedBehind_ = true;
         port_.waitForReadyRead(0);
+        lookedBehind_ = false;
         return true;
 #else
         (void)missing;
@@ -241,12 +261,13 @@ private:
     // The port's own watch of the device (its read notifier); false where the port has none that
     // can be found, and the line is then watched throughout.
     bool watchLine(bool on) {
-        for (QSocketNotifier* n : port_.findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly)) {
-            if (n->type() != QSocketNotifier::Read) continue;
-            n->setEnabled(on);
-            return true;
+        if (!readNotifier_) {
+            for (QSocketNotifier* n : port_.findChildren<QSocketNotifier*>(Qt::FindDirectChildrenOnly))
+                if (n->type() == QSocketNotifier::Read) readNotifier_ = n;
         }
-        return false;
+        if (!readNotifier_) return false;
+        readNotifier_->setEnabled(on);
+        return true;
     }
 
     // Bytes the driver holds that the port has not read yet.
@@ -294,8 +315,10 @@ private:
     double requestSeconds_ = 0;  // its wire time
     bool answerPaced_ = false;   // the count was not in yet when the quiet time ended
     bool lookBehind_ = false;    // the answer awaited wants the look right behind it
-    bool lookedBehind_ = false;  // and it was made while the last bytes were slept off
-    qint64 expected_ = 0;        // bytes of the answer awaited
+    bool lookedBehind_ = false;  // while the bytes read after the look behind are taken
+    // The port's read notifier, found once.
+    QPointer<QSocketNotifier> readNotifier_;
+    qint64 expected_ = 0; // bytes of the answer awaited
     QString device_;
     int baud_;
     bool open_ = false;

@@ -170,10 +170,10 @@ qint64 Area(const QRect& r) {
 // thin, not the bounding rectangle of the plot (a copy of the whole picture on every frame).
 TEST(FewStripsTest, piecesAreMergedIntoFewThinStrips) {
     QRegion cursorMoved; // a crosshair moved by two pixels, as a live frame leaves it
-    for (const QRect& r : {QRect(407, 26, 3, 420), QRect(411, 26, 3, 420), QRect(401, 446, 15, 4),
-                           QRect(401, 450, 19, 2), QRect(61, 452, 481, 3), QRect(401, 455, 19, 1),
-                           QRect(61, 456, 481, 3), QRect(401, 459, 19, 2), QRect(405, 461, 15, 4),
-                           QRect(407, 465, 3, 75), QRect(411, 465, 3, 75)})
+    for (const QRect& r :
+         {QRect(407, 26, 3, 420), QRect(411, 26, 3, 420), QRect(401, 446, 15, 4), QRect(401, 450, 19, 2),
+          QRect(61, 452, 481, 3), QRect(401, 455, 19, 1), QRect(61, 456, 481, 3), QRect(401, 459, 19, 2),
+          QRect(405, 461, 15, 4), QRect(407, 465, 3, 75), QRect(411, 465, 3, 75)})
         cursorMoved += r;
     QRegion uncovered; // a window uncovered in many small pieces
     for (int i = 0; i < 10; ++i)
@@ -201,8 +201,9 @@ TEST(FewStripsTest, piecesAreMergedIntoFewThinStrips) {
         qint64 regionArea = 0, stripsArea = 0;
         for (const QRect& piece : c.region) {
             regionArea += Area(piece);
-            EXPECT_TRUE(std::any_of(strips.begin(), strips.end(), [&](const QRect& s) { return s.contains(piece); }))
-                << "a piece left out";
+            EXPECT_TRUE(std::any_of(strips.begin(), strips.end(), [&](const QRect& s) {
+                return s.contains(piece);
+            })) << "a piece left out";
         }
         for (const QRect& s : strips)
             stripsArea += Area(s);
