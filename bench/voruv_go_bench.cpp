@@ -288,6 +288,21 @@ void WriteComPorts(const QTemporaryDir& dir, const std::string& device) {
         << kSerialComPort << "=" << device << "\n";
 }
 
+// GO at the serial line's pace on the program just started: a short warm-up, FRAMES measured, the
+// rate against 1 / (pause + dueSeconds) reported; the CPU a frame goes to cpuPerFrame.
+bool MeasureGoAtLinePace(const char* what, int frames, double dueSeconds, const char* dueName,
+                         double& cpuPerFrame) {
+    GoRun run;
+    run.warmup = 5;
+    run.frames = frames;
+    const bool ok = RunGo(run, 30.0 + (frames + run.warmup) * 0.3);
+    StopProgram();
+    if (!ok) return false;
+    ReportRate(what, run, dueSeconds, dueName);
+    cpuPerFrame = (run.cpu1 - run.cpu0) / run.frames;
+    return true;
+}
+
 // GO over TCP with every data answer as late as the serial line's exchange takes (36 ms): frames
 // at the serial line's pace, so that the scene moves as far between two frames and the program
 // idles as long, and the CPU a frame compares the lines alone.
@@ -296,18 +311,10 @@ bool MeasureGoTcpAtSerialPace(int frames, double& cpuPerFrame) {
     const int lateMs = static_cast<int>(std::ceil(kSerialExchangeSeconds * 1000.0));
     if (!StartOnTcpWithRgbChart(sim, {"--delay", QString::number(lateMs), "--fault-order", "5"}))
         return false;
-    GoRun run;
-    run.warmup = 5;
-    run.frames = frames;
-    const bool ok = RunGo(run, 30.0 + (frames + run.warmup) * 0.3);
-    StopProgram();
-    if (!ok) return false;
     char what[96];
     std::snprintf(what, sizeof what, "GO over TCP, each data answer %d ms late (the serial line's pace)",
                   lateMs);
-    ReportRate(what, run, lateMs / 1000.0, "answer delay");
-    cpuPerFrame = (run.cpu1 - run.cpu0) / run.frames;
-    return true;
+    return MeasureGoAtLinePace(what, frames, lateMs / 1000.0, "answer delay", cpuPerFrame);
 }
 
 bool MeasureGoSerial(const QTemporaryDir& dir, int frames, double& cpuPerFrame) {
@@ -319,15 +326,8 @@ bool MeasureGoSerial(const QTemporaryDir& dir, int frames, double& cpuPerFrame) 
     options.serialPort = kSerialComPort;
     if (!StartProgram(options)) return false;
     ChooseSource(1); // the view of the TCP run, so that the CPU a frame compares the lines alone
-    GoRun run;
-    run.warmup = 5;
-    run.frames = frames;
-    const bool ok = RunGo(run, 30.0 + (frames + run.warmup) * 0.3);
-    StopProgram();
-    if (!ok) return false;
-    ReportRate("GO over RS-232 at 19200 baud", run, kSerialExchangeSeconds);
-    cpuPerFrame = (run.cpu1 - run.cpu0) / run.frames;
-    return true;
+    return MeasureGoAtLinePace("GO over RS-232 at 19200 baud", frames, kSerialExchangeSeconds, "wire",
+                               cpuPerFrame);
 }
 
 // CPU while GO waits for an answer that comes after 2.5 s (only data frames are late).

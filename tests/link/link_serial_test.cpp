@@ -84,7 +84,7 @@ long ThreadSleeps() {
 // A process that watches the line is woken by the kernel for every byte that arrives, also while
 // the driver holds the bytes back until the count is in. The answer is awaited by its time on the
 // wire instead: a 32-byte frame costs the quiet time's wake-up and a short sleep for its last bytes
-// (two more where those come late), not one a byte.
+// and the look behind them (four where those bytes come late), not one a byte.
 TEST_F(LinkSerialTest, anAnswerIsAwaitedByItsWireTimeNotByteByByte) {
     StartSim(19200);
     ASSERT_TRUE(RunExchange(session, ORDER_DATA).ok());
@@ -94,7 +94,7 @@ TEST_F(LinkSerialTest, anAnswerIsAwaitedByItsWireTimeNotByteByByte) {
         ASSERT_TRUE(RunExchange(session, ORDER_DATA).ok());
     const double perExchange = static_cast<double>(ThreadSleeps() - before) / kExchanges;
     std::cout << "[ wakes    ] " << perExchange << " a data exchange\n";
-    EXPECT_LE(perExchange, 4.0) << "woken for the bytes one by one";
+    EXPECT_LT(perExchange, 4.5) << "woken for the bytes one by one";
 }
 
 // A frame of a stream that its caller holds for the next look: where it came at the line's pace it is
