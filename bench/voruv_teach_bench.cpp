@@ -3,8 +3,8 @@
 //     as a ratio to GO's limit 1 / (50 ms pause + the exchange's time on the wire), and the CPU time
 //     the program takes meanwhile (31 taught circles drawn, the axes following the live point);
 //   - AUTO ADJUST on 31 active rows: the adjustment itself and with the table read and written;
-//   - the mean-value panel: its polling (GO's loop, started by the panel) as a ratio to the same
-//     limit, and the time of a capture, an undo and a recompute with 100 captured rows.
+//   - the mean-value panel: its polling (GO's loop, started by the panel) over both lines as a ratio
+//     to the same limit, and the time of a capture, an undo and a recompute with 100 captured rows.
 // The program runs in this process, its panels offscreen; the sensor is the separate
 // hue3-sensor-sim process (its --trace counts the requests), so the CPU time is the program's alone.
 //   hue3-bench-teach [SECONDS [SERIAL_SECONDS]]     (defaults 60 and 20)
@@ -97,39 +97,40 @@ bool MeasureZoom(const char* what, bench::SimProcess& sim, double seconds, doubl
     return true;
 }
 
-bool ZoomOverTcp(double seconds) {
-    bench::SimProcess sim;
-    if (!sim.start({"--tcp", "127.0.0.1:0", "--trace"})) return false;
+// The program against the simulated sensor over TCP, or (with serialDir) over a pseudo-terminal in
+// that folder paced at 19200 baud, reached as COM port 1.
+bool StartOnLine(bench::SimProcess& sim, const QTemporaryDir* serialDir) {
     ProgramOptions options;
-    options.tcpHost = "127.0.0.1";
-    options.tcpPort = sim.port();
-    const bool ok = bench::StartProgram(options) && MeasureZoom("TCP", sim, seconds, 0.0);
-    bench::StopProgram();
-    return ok;
+    if (serialDir) {
+        const std::string line = serialDir->filePath("ttyTEACH").toStdString();
+        if (!sim.start({"--pty", QString::fromStdString(line), "--baud", QString::number(kBaud), "--trace"}))
+            return false;
+        std::ofstream(JoinPath(serialDir->path().toStdString(), "comports.ini")) << "1=" << line << "\n";
+        options.serialPort = 1;
+    } else {
+        if (!sim.start({"--tcp", "127.0.0.1:0", "--trace"})) return false;
+        options.tcpHost = "127.0.0.1";
+        options.tcpPort = sim.port();
+    }
+    return bench::StartProgram(options);
 }
 
-bool ZoomOverSerial(const QTemporaryDir& dir, double seconds) {
-    const std::string line = dir.filePath("ttyZOOM").toStdString();
+const char* LineName(const QTemporaryDir* serialDir) {
+    return serialDir ? "RS-232 at 19200 baud" : "TCP";
+}
+
+bool ZoomOver(const QTemporaryDir* serialDir, double seconds) {
     bench::SimProcess sim;
-    if (!sim.start({"--pty", QString::fromStdString(line), "--baud", QString::number(kBaud), "--trace"}))
-        return false;
-    std::ofstream(JoinPath(dir.path().toStdString(), "comports.ini")) << "1=" << line << "\n";
-    ProgramOptions options;
-    options.serialPort = 1;
-    const bool ok = bench::StartProgram(options) &&
-                    MeasureZoom("RS-232 at 19200 baud", sim, seconds, kSerialExchangeSeconds);
+    const bool ok = StartOnLine(sim, serialDir) &&
+                    MeasureZoom(LineName(serialDir), sim, seconds, serialDir ? kSerialExchangeSeconds : 0.0);
     bench::StopProgram();
     return ok;
 }
 
 // The mean-value panel opened with nothing polling: it starts GO's loop, ended by STOP.
-bool MeasureMeanValuePolling(double seconds) {
+bool MeasureMeanValuePolling(const QTemporaryDir* serialDir, double seconds) {
     bench::SimProcess sim;
-    if (!sim.start({"--tcp", "127.0.0.1:0", "--trace"})) return false;
-    ProgramOptions options;
-    options.tcpHost = "127.0.0.1";
-    options.tcpPort = sim.port();
-    if (!bench::StartProgram(options)) return false;
+    if (!StartOnLine(sim, serialDir)) return false;
     const PollFigures f =
         MeasurePolling(sim, seconds, PANEL_BUTTONTEACHMEANVAL, [] { bench::Press(PANEL_BUTTONSTOP); });
     bench::StopProgram();
@@ -137,14 +138,13 @@ bool MeasureMeanValuePolling(double seconds) {
         std::fprintf(stderr, "hue3-bench-teach: the mean-value panel's polling ended early\n");
         return false;
     }
-    std::printf(
-        "Mean-value panel polling over TCP: %.2f frames/s, ratio %.3f to the 20.00 frames/s limit (%d "
-        "frames, goal at least 0.97); CPU %.2f %% of one core\n",
-        f.rate, f.rate * kPauseSeconds, f.frames, f.cpuPercent);
+    const double limit = 1.0 / (kPauseSeconds + (serialDir ? kSerialExchangeSeconds : 0.0));
+    std::printf("Mean-value panel polling over %s: %.2f frames/s, ratio %.3f to the %.2f frames/s limit (%d "
+                "frames, goal at least 0.97); CPU %.2f %% of one core\n",
+                LineName(serialDir), f.rate, f.rate / limit, limit, f.frames, f.cpuPercent);
     return true;
 }
 
-// Capture, undo and recompute with the capture table full: each timed as the button runs it.
 bool MeasureCaptureTimes() {
     bench::SimProcess sim;
     if (!bench::StartOnTcp(sim)) return false;
@@ -222,10 +222,11 @@ int main(int argc, char** argv) {
     SetProjectDirOverride(dir.path().toStdString());
 
     bool ok = MeasureAutoAdjust();
-    ok = ZoomOverTcp(seconds) && ok;
-    ok = ZoomOverSerial(dir, serialSeconds) && ok;
+    ok = ZoomOver(nullptr, seconds) && ok;
+    ok = ZoomOver(&dir, serialSeconds) && ok;
     ok = MeasureCaptureTimes() && ok;
-    ok = MeasureMeanValuePolling(seconds) && ok;
+    ok = MeasureMeanValuePolling(nullptr, seconds) && ok;
+    ok = MeasureMeanValuePolling(&dir, serialSeconds) && ok;
 
     SetProjectDirOverride("");
     SetPopupResponder(nullptr);
