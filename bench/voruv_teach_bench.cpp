@@ -119,10 +119,15 @@ const char* LineName(const QTemporaryDir* serialDir) {
     return serialDir ? "RS-232 at 19200 baud" : "TCP";
 }
 
+// What an exchange takes beyond the pause: the serial line's wire time, nothing over TCP.
+double WireSeconds(const QTemporaryDir* serialDir) {
+    return serialDir ? kSerialExchangeSeconds : 0.0;
+}
+
 bool ZoomOver(const QTemporaryDir* serialDir, double seconds) {
     bench::SimProcess sim;
     const bool ok = StartOnLine(sim, serialDir) &&
-                    MeasureZoom(LineName(serialDir), sim, seconds, serialDir ? kSerialExchangeSeconds : 0.0);
+                    MeasureZoom(LineName(serialDir), sim, seconds, WireSeconds(serialDir));
     bench::StopProgram();
     return ok;
 }
@@ -138,13 +143,14 @@ bool MeasureMeanValuePolling(const QTemporaryDir* serialDir, double seconds) {
         std::fprintf(stderr, "hue3-bench-teach: the mean-value panel's polling ended early\n");
         return false;
     }
-    const double limit = 1.0 / (kPauseSeconds + (serialDir ? kSerialExchangeSeconds : 0.0));
+    const double limit = 1.0 / (kPauseSeconds + WireSeconds(serialDir));
     std::printf("Mean-value panel polling over %s: %.2f frames/s, ratio %.3f to the %.2f frames/s limit (%d "
                 "frames, goal at least 0.97); CPU %.2f %% of one core\n",
                 LineName(serialDir), f.rate, f.rate / limit, limit, f.frames, f.cpuPercent);
     return true;
 }
 
+// Capture, undo and recompute with the capture table full: each timed as the button runs it.
 bool MeasureCaptureTimes() {
     bench::SimProcess sim;
     if (!bench::StartOnTcp(sim)) return false;
