@@ -197,11 +197,7 @@ bool Bridge::fillRegisters(int unit, uint16_t* block) const {
                              : 65535;
         block[2] = static_cast<uint16_t>(s->seq >> 16);
         block[3] = static_cast<uint16_t>(s->seq);
-        if (s->latest) {
-            const FrameValues& v = *s->latest;
-            const uint16_t values[] = {v.red, v.green, v.blue, v.x, v.y, v.intensity, v.cno, v.group, v.temp};
-            std::copy(std::begin(values), std::end(values), block + 4);
-        }
+        if (s->latest) FrameRegisters(*s->latest, block);
         block[13] = l.si() ? 1 : 0;
         return true;
     }

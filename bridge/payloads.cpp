@@ -6,11 +6,14 @@
 
 namespace {
 
-const char* const kParamNames[16] = {"power",    "pmode",      "average", "evalmode", "hold",     "intlim",
-                                     "maxcolno", "outmode",    "trigger", "exteach",  "calcmode", "dynwinlo",
-                                     "dynwinhi", "colorgroup", "frei15",  "frei16"};
-const char* const kRowNamesXy[5] = {"x", "y", "cto", "int", "ito"};
-const char* const kRowNamesSi[5] = {"s", "i", "sito", "m", "mto"};
+const char* ModeText(bool si) {
+    return si ? "si" : "xy";
+}
+
+// A row word's key: its name in lower case.
+QString RowKey(CalcMode mode, std::size_t k) {
+    return QString::fromLatin1(RowWordName(mode, k)).toLower();
+}
 
 QByteArray Compact(const QJsonObject& o) {
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
@@ -22,25 +25,26 @@ QByteArray IsoTime(const QDateTime& t) {
     return t.toUTC().toString(Qt::ISODateWithMs).toUtf8();
 }
 
-FrameValues ValuesOf(const DataWords& w) {
-    return {w[kWordRed], w[kWordGreen], w[kWordBlue],  w[kWordX],   w[kWordY],
-            w[kWordInt], w[kWordCno],   w[kWordGroup], w[kWordTemp]};
+FrameValues ValuesOf(const DataWords& words) {
+    const DataFrame all = DecodeFrame(words.data());
+    FrameValues v;
+    for (const FrameField& f : kFrameFields)
+        if (f.mqttKey) v.*f.value = all.*f.value;
+    return v;
+}
+
+void FrameRegisters(const FrameValues& v, uint16_t* block) {
+    for (const FrameField& f : kFrameFields)
+        if (f.modbusRegister >= 0) block[f.modbusRegister] = v.*f.value;
 }
 
 QByteArray FramePayload(const QDateTime& time, quint64 seq, const FrameValues& v, bool si) {
     QJsonObject o;
     o["time"] = QString::fromUtf8(IsoTime(time));
     o["seq"] = static_cast<qint64>(seq);
-    o["red"] = v.red;
-    o["green"] = v.green;
-    o["blue"] = v.blue;
-    o["x"] = v.x;
-    o["y"] = v.y;
-    o["int"] = v.intensity;
-    o["cno"] = v.cno;
-    o["group"] = v.group;
-    o["temp"] = v.temp;
-    o["calcmode"] = si ? "si" : "xy";
+    for (const FrameField& f : kFrameFields)
+        if (f.mqttKey) o[f.mqttKey] = v.*f.value;
+    o["calcmode"] = ModeText(si);
     return Compact(o);
 }
 
@@ -55,19 +59,17 @@ QByteArray StatePayload(const std::string& state, const std::string& version, co
 QByteArray ParamsPayload(const QDateTime& time, const ImageWords& image) {
     QJsonObject o;
     o["time"] = QString::fromUtf8(IsoTime(time));
-    for (std::size_t i = 0; i < 16; ++i)
-        o[kParamNames[i]] = image[i];
-    const bool si = image[kCalcmodeWord] != 0;
-    o["mode"] = si ? "si" : "xy";
-    const char* const* names = si ? kRowNamesSi : kRowNamesXy;
+    for (const ParameterWord& p : kParameterTable)
+        o[p.name] = image[p.word];
+    const ImageView view(image.data());
+    o["mode"] = ModeText(view.mode() == CalcMode::SI);
     QJsonArray rows;
     for (std::size_t r = 0; r < kTeachRows; ++r) {
         QJsonObject row;
         row["row"] = static_cast<int>(r);
-        const std::size_t base = kFirstRowWord + r * kImageRowWords;
         for (std::size_t k = 0; k < kRowWords; ++k)
-            row[names[k]] = image[base + k];
-        row["group"] = image[base + kRowWords];
+            row[RowKey(view.mode(), k)] = view.row(r)[k];
+        row["group"] = view.group(r);
         rows.append(row);
     }
     o["rows"] = rows;

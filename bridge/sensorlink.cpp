@@ -3,6 +3,7 @@
 #include "bridge/bridgelog.h"
 #include "bridge/payloads.h"
 #include "link/linkerrors.h"
+#include "link/sensorwords.h"
 
 #include <QPointer>
 
@@ -71,7 +72,7 @@ void SensorLink::onOpened(int code) {
                                   std::string("parameter set: ") + ExchangeStatusText(r2.status));
                              return;
                          }
-                         si_ = image[kCalcmodeWord] != 0;
+                         si_ = ImageView(image.data()).mode() == CalcMode::SI;
                          emit paramsRead(image);
                          retryMs_ = 0;
                          setState("online");

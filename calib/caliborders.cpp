@@ -9,6 +9,7 @@
 #include "common/transactions.h"
 #include "common/transport.h"
 #include "link/sensortransactions.h"
+#include "link/sensorwords.h"
 #include "rte/core/displaypacer.h"
 #include "rte/core/fileutil.h"
 #include "rte/eventloop.h"
@@ -117,18 +118,19 @@ void GetDataFrame() {
     SendAndAwaitHeldFrame(static_cast<int>(kDataBytes), kAnswerWaitSeconds, kTcpWriteTimeoutMs);
 }
 
-CalibFrame FrameOfData(const uint16_t* d) {
+CalibFrame FrameOfData(const uint16_t* words) {
+    const DataFrame d = DecodeFrame(words);
     CalibFrame f;
-    f.dataR = d[0];
-    f.dataG = d[1];
-    f.dataB = d[2];
-    f.dataX = d[3];
-    f.dataY = d[4];
-    f.dataINT = d[5];
-    f.dataCOL = d[6];
-    f.dataRawR = d[7];
-    f.dataRawG = d[8];
-    f.dataRawB = d[9];
+    f.dataR = d.red;
+    f.dataG = d.green;
+    f.dataB = d.blue;
+    f.dataX = d.xs;
+    f.dataY = d.yi;
+    f.dataINT = d.intm;
+    f.dataCOL = d.cno;
+    f.dataRawR = d.rawRed;
+    f.dataRawG = d.rawGreen;
+    f.dataRawB = d.rawBlue;
     SetSpreads(f);
     return f;
 }

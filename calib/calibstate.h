@@ -18,7 +18,7 @@ struct CalibShell {
     bool closing = false; // the calibration panel was closed: the program ends after the running sequence
 };
 
-// The words of the last data frame the tool uses; words 10-15 are not copied.
+// The fields of the last data frame the tool uses; temperature and group are not copied.
 struct CalibFrame {
     uint16_t dataR = 0; // calibrated
     uint16_t dataG = 0;

@@ -30,10 +30,8 @@ std::string Padded(const std::string& s, int width, bool right) {
     return right ? RightAligned(s, columns) : LeftAligned(s, columns);
 }
 
-// Columns of the text form: time, then nine numbers.
+// Columns of the text form: time, then the numbers.
 constexpr int kTimeWidth = 29;
-constexpr const char* kTextColumns[] = {"RED",   "GREEN", "BLUE",  "X/s", "Y/i",
-                                        "INT/M", "C-No",  "GROUP", "TEMP"};
 constexpr int kNumberWidth = 6;
 
 } // namespace
@@ -73,32 +71,31 @@ std::string IsoTime(const QDateTime& t) {
     return t.toOffsetFromUtc(t.offsetFromUtc()).toString(Qt::ISODateWithMs).toStdString();
 }
 
-FrameValues FrameValuesOf(const DataWords& d) {
-    return {d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[11], d[10]};
-}
-
 std::string FrameTextHeader(int nameWidth) {
     std::string line = nameWidth > 0 ? Padded("SENSOR", nameWidth, false) + "  " : std::string();
     line += Padded("time", kTimeWidth, false);
-    for (const char* column : kTextColumns)
-        line += Padded(column, kNumberWidth + 1, true);
+    for (const FrameField& f : kFrameFields)
+        if (f.column) line += Padded(f.column, kNumberWidth + 1, true);
     return line + "\n";
 }
 
-std::string FrameTextLine(const std::string& time, const FrameValues& v, const std::string& name,
+std::string FrameTextLine(const std::string& time, const DataFrame& v, const std::string& name,
                           int nameWidth) {
     std::string line = nameWidth > 0 ? Padded(name, nameWidth, false) + "  " : std::string();
     line += Padded(time, kTimeWidth, false);
-    for (uint16_t value : {v.red, v.green, v.blue, v.xs, v.yi, v.intm, v.cno, v.group, v.temp})
-        line += Padded(std::to_string(value), kNumberWidth + 1, true);
+    for (const FrameField& f : kFrameFields)
+        if (f.column) line += Padded(std::to_string(v.*f.value), kNumberWidth + 1, true);
     return line + "\n";
 }
 
 std::string FrameCsvHeader(bool withSensor) {
-    return std::string(withSensor ? "sensor," : "") + "time,RED,GREEN,BLUE,X s,Y i,INT M,C-No,GROUP,TEMP\n";
+    std::string line = withSensor ? "sensor,time" : "time";
+    for (const FrameField& f : kFrameFields)
+        if (f.csvColumn) line += std::string(",") + f.csvColumn;
+    return line + "\n";
 }
 
-std::string FrameCsvLine(const std::string& time, const FrameValues& v, const std::string& name,
+std::string FrameCsvLine(const std::string& time, const DataFrame& v, const std::string& name,
                          bool withSensor) {
     // Names come from the list file and hold no blanks; a comma or quote is quoted all the same.
     std::string line;
@@ -114,15 +111,16 @@ std::string FrameCsvLine(const std::string& time, const FrameValues& v, const st
         line += ",";
     }
     line += time;
-    for (uint16_t value : {v.red, v.green, v.blue, v.xs, v.yi, v.intm, v.cno, v.group, v.temp})
-        line += "," + std::to_string(value);
+    for (const FrameField& f : kFrameFields)
+        if (f.csvColumn) line += "," + std::to_string(v.*f.value);
     return line + "\n";
 }
 
-QJsonObject FrameJson(const std::string& time, const FrameValues& v) {
-    return QJsonObject{{"time", Q(time)},  {"red", v.red},  {"green", v.green}, {"blue", v.blue},
-                       {"x_s", v.xs},      {"y_i", v.yi},   {"int_m", v.intm},  {"cno", v.cno},
-                       {"group", v.group}, {"temp", v.temp}};
+QJsonObject FrameJson(const std::string& time, const DataFrame& v) {
+    QJsonObject o{{"time", Q(time)}};
+    for (const FrameField& f : kFrameFields)
+        if (f.jsonKey) o[f.jsonKey] = v.*f.value;
+    return o;
 }
 
 QJsonArray DifferencesJson(const std::vector<WordDifference>& differences, const char* aKey,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ctl/imagewords.h"
+#include "link/sensorwords.h"
 #include "link/sensortransactions.h"
 
 #include <QDateTime>
@@ -26,21 +27,16 @@ std::string RightAligned(const std::string& s, std::size_t width);
 // ISO 8601 with milliseconds and the offset from UTC: 2026-12-15T11:47:42.123+01:00.
 std::string IsoTime(const QDateTime& t);
 
-// The data words of a frame that hue3ctl shows, as the operator program's live view reads them.
-struct FrameValues {
-    uint16_t red, green, blue, xs, yi, intm, cno, group, temp;
-};
-FrameValues FrameValuesOf(const DataWords& words);
-
+// A frame shows the fields of kFrameFields that have a name in that output.
 // Text: a header and one line per frame in aligned columns; nameWidth 0 leaves the sensor column out.
 std::string FrameTextHeader(int nameWidth);
-std::string FrameTextLine(const std::string& time, const FrameValues& v, const std::string& name,
+std::string FrameTextLine(const std::string& time, const DataFrame& v, const std::string& name,
                           int nameWidth);
 // CSV: a header and one row per frame; withSensor puts the sensor's name first.
 std::string FrameCsvHeader(bool withSensor);
-std::string FrameCsvLine(const std::string& time, const FrameValues& v, const std::string& name,
+std::string FrameCsvLine(const std::string& time, const DataFrame& v, const std::string& name,
                          bool withSensor);
-QJsonObject FrameJson(const std::string& time, const FrameValues& v);
+QJsonObject FrameJson(const std::string& time, const DataFrame& v);
 
 QJsonArray DifferencesJson(const std::vector<WordDifference>& differences, const char* aKey,
                            const char* bKey);

@@ -464,7 +464,7 @@ void Runner::printSingle(const SensorJob& job) {
 
 void Runner::frame(const SensorJob& job, const DataWords& words) {
     const std::string time = IsoTime(QDateTime::currentDateTime());
-    const FrameValues v = FrameValuesOf(words);
+    const DataFrame v = DecodeFrame(words.data());
     if (options_.json) {
         QJsonObject o = FrameJson(time, v);
         if (list_) o["sensor"] = Q(job.entry().name);

@@ -1,21 +1,11 @@
 #include "ctl/imagewords.h"
 
+#include "link/sensorwords.h"
+
 namespace ctl {
 
-namespace {
-
-constexpr const char* kParameterNames[16] = {
-    "power",   "pmode",   "average",  "evalmode", "hold",     "intlim",     "maxcolno", "outmode",
-    "trigger", "exteach", "calcmode", "dynwinlo", "dynwinhi", "colorgroup", "frei15",   "frei16",
-};
-constexpr const char* kXyRowWords[kRowWords] = {"X", "Y", "CTO", "INT", "ITO"};
-constexpr const char* kSiRowWords[kRowWords] = {"s", "i", "siTO", "M", "MTO"};
-constexpr std::size_t kCalcmodeWord = 10;
-
-} // namespace
-
 RowNaming NamingOf(const ImageWords& image) {
-    return image[kCalcmodeWord] == 1 ? RowNaming::SI : RowNaming::XY;
+    return ImageView(image.data()).mode() == CalcMode::SI ? RowNaming::SI : RowNaming::XY;
 }
 
 RowNaming NamingOf(const ImageWords& a, const ImageWords& b) {
@@ -24,21 +14,29 @@ RowNaming NamingOf(const ImageWords& a, const ImageWords& b) {
 }
 
 std::string WordName(std::size_t index, RowNaming naming) {
-    if (index < kFirstRowWord) return kParameterNames[index];
-    if (index >= kImageWords) return "word " + std::to_string(index);
-    const std::size_t row = (index - kFirstRowWord) / kImageRowWords;
-    const std::size_t word = (index - kFirstRowWord) % kImageRowWords;
-    const std::string rowText = "row " + std::to_string(row);
-    if (word == kRowWords) return "group of " + rowText;
+    const ImageWordPlace place = PlaceOf(index);
+    const std::string rowText = "row " + std::to_string(place.row);
+    switch (place.kind) {
+    case ImageWordPlace::Parameter:
+        return kParameterTable[place.k].name;
+    case ImageWordPlace::Beyond:
+        return "word " + std::to_string(index);
+    case ImageWordPlace::Group:
+        return "group of " + rowText;
+    case ImageWordPlace::RowWord:
+        break;
+    }
+    const char* xy = RowWordName(CalcMode::XY, place.k);
+    const char* si = RowWordName(CalcMode::SI, place.k);
     switch (naming) {
     case RowNaming::XY:
-        return rowText + " " + kXyRowWords[word];
+        return rowText + " " + xy;
     case RowNaming::SI:
-        return rowText + " " + kSiRowWords[word];
+        return rowText + " " + si;
     case RowNaming::Both:
         break;
     }
-    return rowText + " " + kXyRowWords[word] + "/" + kSiRowWords[word];
+    return rowText + " " + xy + "/" + si;
 }
 
 std::vector<WordDifference> DiffImages(const ImageWords& a, const ImageWords& b) {

@@ -1,14 +1,9 @@
 #include "ctl/separationreport.h"
 
 #include "ctl/ctlformat.h"
+#include "link/sensorwords.h"
 
 namespace ctl {
-
-namespace {
-
-constexpr std::size_t kCalcmodeWord = 10;
-
-} // namespace
 
 bool SeparationReport::atRisk() const {
     return !pairs.empty() && pairs.front().verdict == separation::Verdict::AtRisk;
@@ -19,8 +14,9 @@ SeparationReport SeparationOf(const ImageWords& image, int margin) {
     separation::TeachRows ctt;
     separation::RowsFromImage(image.data(), ctt);
     report.margin = margin;
-    report.active = separation::ActiveRowsOfImage(image.data());
-    report.siMode = image[kCalcmodeWord] == 1;
+    const ImageView view(image.data());
+    report.active = view.activeRows();
+    report.siMode = view.mode() == CalcMode::SI;
     report.pairs = separation::Pairs(ctt, report.active, margin);
     return report;
 }
@@ -29,7 +25,8 @@ std::string SeparationText(const SeparationReport& report, const std::string& so
     std::string text = "separation of " + source + " (" + (report.siMode ? "s/i" : "X/Y") + ", MAXCOL-No. " +
                        std::to_string(report.active) + ", margin " + std::to_string(report.margin) + ")\n";
     if (report.pairs.empty()) return text + "no pairs: fewer than two active rows\n";
-    text += "ROWS    DISTANCE    MARGIN  " + std::string(report.siMode ? "M BANDS " : "INT BANDS") +
+    const CalcMode mode = report.siMode ? CalcMode::SI : CalcMode::XY;
+    text += "ROWS    DISTANCE    MARGIN  " + LeftAligned(std::string(RowWordName(mode, kRowInt)) + " BANDS", 9) +
             "  VERDICT\n";
     int counts[3] = {};
     for (const separation::Pair& p : report.pairs) {

@@ -1,22 +1,13 @@
 #include "link/codec.h"
 
+#include "link/sensorwords.h"
+
 LinkBuffers linkBuffers{};
 ParameterVars paramVars{};
 LinkData linkData{};
 CalibrationFactors calibFactors{};
 
 namespace {
-
-// The sixteen parameter words in image order.
-uint16_t* ParameterWord(std::size_t i) {
-    uint16_t* const words[16] = {
-        &paramVars.power,    &paramVars.pmode,      &paramVars.average,  &paramVars.evalmode,
-        &paramVars.hold,     &paramVars.intlim,     &paramVars.maxcolno, &paramVars.outmode,
-        &paramVars.trigger,  &paramVars.exteach,    &paramVars.calcmode, &paramVars.dynwinlo,
-        &paramVars.dynwinhi, &paramVars.colorgroup, &paramVars.frei15,   &paramVars.frei16,
-    };
-    return words[i];
-}
 
 void DecodeInto(uint16_t* words, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i)
@@ -77,24 +68,22 @@ void GetRxBufData() {
 }
 
 void CopyVarsToPP() {
-    for (std::size_t i = 0; i < 16; ++i)
-        linkData.pp[i] = *ParameterWord(i);
-    std::size_t n = kFirstRowWord;
+    for (const ParameterWord& p : kParameterTable)
+        linkData.pp[p.word] = paramVars.*p.var;
     for (std::size_t r = 0; r < kTeachRows; ++r) {
         for (std::size_t k = 0; k < kRowWords; ++k)
-            linkData.pp[n++] = paramVars.ctt[r][k];
-        linkData.pp[n++] = paramVars.groupbuf[r];
+            linkData.pp[RowWordOf(r, k)] = paramVars.ctt[r][k];
+        linkData.pp[GroupWordOf(r)] = paramVars.groupbuf[r];
     }
 }
 
 void CopyPPtoVars() {
-    for (std::size_t i = 0; i < 16; ++i)
-        *ParameterWord(i) = linkData.pp[i];
-    std::size_t n = kFirstRowWord;
+    for (const ParameterWord& p : kParameterTable)
+        paramVars.*p.var = linkData.pp[p.word];
     for (std::size_t r = 0; r < kTeachRows; ++r) {
         for (std::size_t k = 0; k < kRowWords; ++k)
-            paramVars.ctt[r][k] = linkData.pp[n++];
-        paramVars.groupbuf[r] = linkData.pp[n++];
+            paramVars.ctt[r][k] = linkData.pp[RowWordOf(r, k)];
+        paramVars.groupbuf[r] = linkData.pp[GroupWordOf(r)];
     }
     if (paramVars.maxcolno > kMaxColours) paramVars.maxcolno = kMaxColours;
 }

@@ -1,5 +1,7 @@
 #include "sim/sensormodel.h"
 
+#include "link/sensorwords.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,18 +11,6 @@ namespace {
 constexpr std::array<double, 3> kChannelGain = {0.90, 1.00, 0.85};
 constexpr double kFullScale = 3800.0; // raw counts of a white target at full power
 constexpr double kPi = 3.14159265358979323846;
-
-enum Word {
-    POWER = 0,
-    PMODE = 1,
-    AVERAGE = 2,
-    INTLIM = 5,
-    MAXCOLNO = 6,
-    CALCMODE = 10,
-    DYNWINLO = 11,
-    DYNWINHI = 12,
-    COLORGROUP = 13
-};
 
 uint16_t Clamp12(double v) {
     return static_cast<uint16_t>(std::clamp(std::lround(v), 0L, 4095L));
@@ -48,7 +38,7 @@ FactorWords DefaultFactors() {
 std::array<uint16_t, 3> ColourCoordinates(const std::array<uint16_t, 3>& cal, uint16_t calcmode) {
     const double r = cal[0], g = cal[1], b = cal[2];
     const double sum = r + g + b;
-    if (calcmode == 1) {
+    if (IsSi(calcmode)) {
         // s: saturation 0-10000, i: hue angle as 0-4000, M: brightness 0-1200.
         const double hi = std::max({r, g, b}), lo = std::min({r, g, b});
         const double s = hi > 0.0 ? 10000.0 * (hi - lo) / hi : 0.0;
@@ -73,15 +63,16 @@ std::array<uint16_t, 3> ColourCoordinates(const std::array<uint16_t, 3>& cal, ui
 }
 
 uint16_t EvaluateColour(const ImageWords& image, const std::array<uint16_t, 3>& p, uint16_t intensity) {
-    if (intensity < image[INTLIM]) return 255;
-    const int active = std::min<int>(image[MAXCOLNO], 31);
+    const ImageView view(image.data());
+    if (intensity < view[kIntlimWord]) return 255;
+    const int active = view.activeRows();
     uint16_t best = 255;
     double bestDistance = 0.0;
     for (int r = 0; r < active; ++r) {
-        const uint16_t* row = &image[16 + 6 * r];
-        const double d = std::hypot(double(p[0]) - row[0], double(p[1]) - row[1]);
-        const bool inCircle = d <= row[2];
-        const bool inBand = std::abs(double(p[2]) - row[3]) <= row[4];
+        const uint16_t* row = view.row(r);
+        const double d = std::hypot(double(p[0]) - row[kRowX], double(p[1]) - row[kRowY]);
+        const bool inCircle = d <= row[kRowCto];
+        const bool inBand = std::abs(double(p[2]) - row[kRowInt]) <= row[kRowIto];
         if (inCircle && inBand && (best == 255 || d < bestDistance)) {
             best = static_cast<uint16_t>(r);
             bestDistance = d;
@@ -108,13 +99,13 @@ const ColourTarget& SensorModel::targetAt(double seconds) const {
 
 std::array<double, 3> SensorModel::RawSignal(const ColourTarget& t, const ImageWords& image) {
     const double reflect[3] = {t.red, t.green, t.blue};
-    double power = std::min<double>(image[POWER], 1000.0);
-    if (image[PMODE] == 1) {
+    double power = std::min<double>(image[kPowerWord], 1000.0);
+    if (image[kPmodeWord] == 1) {
         // Dynamic power: steer the mean signal into the middle of the window.
         const double mean =
             (reflect[0] * kChannelGain[0] + reflect[1] * kChannelGain[1] + reflect[2] * kChannelGain[2]) *
             kFullScale / 3.0;
-        const double goal = (double(image[DYNWINLO]) + image[DYNWINHI]) / 2.0;
+        const double goal = (double(image[kDynwinloWord]) + image[kDynwinhiWord]) / 2.0;
         power = mean > 0.0 ? std::clamp(1000.0 * goal / mean, 1.0, 1000.0) : 1000.0;
     }
     std::array<double, 3> raw{};
@@ -125,7 +116,7 @@ std::array<double, 3> SensorModel::RawSignal(const ColourTarget& t, const ImageW
 
 DataWords SensorModel::measure(double seconds, const ImageWords& image, const FactorWords& factors) {
     const auto signal = RawSignal(targetAt(seconds), image);
-    const double sigma = scene_.noise * std::sqrt(64.0 / std::max<double>(image[AVERAGE], 1.0));
+    const double sigma = scene_.noise * std::sqrt(64.0 / std::max<double>(image[kAverageWord], 1.0));
     std::normal_distribution<double> noise(0.0, sigma > 0.0 ? sigma : 1e-9);
 
     std::array<uint16_t, 3> raw{}, cal{};
@@ -133,25 +124,25 @@ DataWords SensorModel::measure(double seconds, const ImageWords& image, const Fa
         raw[c] = Clamp12(signal[c] > 0.0 ? signal[c] + noise(rng_) : 0.0);
         cal[c] = static_cast<uint16_t>(std::min<uint32_t>(4095, uint32_t{raw[c]} * factors[c] / 1024));
     }
-    const uint16_t calcmode = image[CALCMODE] == 1 ? 1 : 0;
-    const auto coords = ColourCoordinates(cal, calcmode);
+    const ImageView view(image.data());
+    const auto coords = ColourCoordinates(cal, image[kCalcmodeWord]);
     const uint16_t intensity = ColourCoordinates(cal, 0)[2];
     const uint16_t colour = EvaluateColour(image, coords, intensity);
-    uint16_t group = 0;
-    if (image[COLORGROUP] == 1) group = colour == 255 ? 255 : image[16 + 6 * colour + 5];
 
+    DataFrame f;
+    f.red = cal[0];
+    f.green = cal[1];
+    f.blue = cal[2];
+    f.xs = coords[0];
+    f.yi = coords[1];
+    f.intm = coords[2];
+    f.cno = colour;
+    f.rawRed = raw[0];
+    f.rawGreen = raw[1];
+    f.rawBlue = raw[2];
+    f.temp = Temperature(seconds);
+    if (view[kColorgroupWord] == 1) f.group = colour == 255 ? 255 : view.group(colour);
     DataWords d{};
-    d[0] = cal[0];
-    d[1] = cal[1];
-    d[2] = cal[2];
-    d[3] = coords[0];
-    d[4] = coords[1];
-    d[5] = coords[2];
-    d[6] = colour;
-    d[7] = raw[0];
-    d[8] = raw[1];
-    d[9] = raw[2];
-    d[10] = Temperature(seconds);
-    d[11] = group;
+    EncodeFrame(f, d.data());
     return d;
 }

@@ -1,6 +1,7 @@
 #include "scope/live/livedisplay.h"
 
 #include "link/codec.h"
+#include "link/sensorwords.h"
 #include "common/transactions.h"
 #include "rte/controls/graph.h"
 #include "rte/panels/userint.h"
@@ -56,17 +57,17 @@ void ShowOutputLights(bool visible) {
 }
 
 void CopyDatatoVars() {
-    const uint16_t* d = linkData.databuf;
+    const DataFrame d = DecodeFrame(linkData.databuf);
     FrameVars& f = frameVars;
-    f.dataR = d[0];
-    f.dataG = d[1];
-    f.dataB = d[2];
-    f.dataX = d[3];
-    f.dataY = d[4];
-    f.dataINT = d[5];
-    f.dataCOL = d[6];
-    f.dataTEMP = d[10];
-    f.dataGROUP = d[11];
+    f.dataR = d.red;
+    f.dataG = d.green;
+    f.dataB = d.blue;
+    f.dataX = d.xs;
+    f.dataY = d.yi;
+    f.dataINT = d.intm;
+    f.dataCOL = d.cno;
+    f.dataTEMP = d.temp;
+    f.dataGROUP = d.group;
 }
 
 void DisplayData() {

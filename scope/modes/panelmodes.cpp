@@ -1,6 +1,7 @@
 #include "scope/modes/panelmodes.h"
 
 #include "link/codec.h"
+#include "link/sensorwords.h"
 #include "rte/controls/graph.h"
 #include "rte/panels/userint.h"
 #include "rte/popups/popups.h"
@@ -112,8 +113,8 @@ template <std::size_t N> void ApplyItems(const ListItem (&items)[N], int mode) {
         ReplaceListItem(PanelOf(i.panel), i.control, i.index, i.text[mode]);
 }
 
-constexpr const char* kTeachColumns[2][5] = {{"X", "Y", "CTO", "INT", "ITO"}, {"s", "i", "siTO", "M", "MTO"}};
-constexpr const char* kTeachPanelColumns[2][3] = {{"X", "Y", "INT"}, {"s", "i", "M"}};
+// The teach panel's tables show three of the row words.
+constexpr std::size_t kTeachPanelColumns[] = {kRowX, kRowY, kRowInt};
 
 // Label and value backgrounds of the X (s) and Y (i) readouts.
 struct ReadoutColours {
@@ -189,7 +190,7 @@ void AdaptCalcmode() {
     const int mode = paramVars.calcmode;
     if (mode == 0 || mode == 1)
         for (int c = 0; c < 5; ++c)
-            SetTableColumnLabel(Main(), PANEL_TEACHTABLE, c + 1, kTeachColumns[mode][c]);
+            SetTableColumnLabel(Main(), PANEL_TEACHTABLE, c + 1, RowWordName(CalcModeOf(static_cast<uint16_t>(mode)), c));
     SetCalcmodeLabels();
 }
 
@@ -212,8 +213,9 @@ void SetCalcmodeLabels() {
     ApplyLabels(kOtherPanelLabels, mode);
     ApplyItems(kOtherPanelItems, mode);
     for (int c = 0; c < 3; ++c) {
-        SetTableColumnLabel(panels.teachp, TEACHP_GRIDTPVALUES, c + 4, kTeachPanelColumns[mode][c]);
-        SetTableColumnLabel(panels.teachp, TEACHP_GRIDTPMEAN, c + 4, kTeachPanelColumns[mode][c]);
+        const char* name = RowWordName(CalcModeOf(static_cast<uint16_t>(mode)), kTeachPanelColumns[c]);
+        SetTableColumnLabel(panels.teachp, TEACHP_GRIDTPVALUES, c + 4, name);
+        SetTableColumnLabel(panels.teachp, TEACHP_GRIDTPMEAN, c + 4, name);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "scope/teach/separation.h"
 
+#include "link/sensorwords.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -8,8 +10,6 @@
 namespace separation {
 
 namespace {
-
-constexpr std::size_t kMaxcolnoWord = 6;
 
 int Rank(Verdict v) {
     return static_cast<int>(v);
@@ -83,13 +83,13 @@ std::vector<Pair> Pairs(const TeachRows& ctt, int maxcolno, double closeMargin) 
 }
 
 void RowsFromImage(const uint16_t* image, TeachRows& ctt) {
+    const ImageView view(image);
     for (std::size_t r = 0; r < kTeachRows; ++r)
-        for (std::size_t c = 0; c < kRowWords; ++c)
-            ctt[r][c] = image[kFirstRowWord + r * kImageRowWords + c];
+        std::copy_n(view.row(r), kRowWords, ctt[r]);
 }
 
 int ActiveRowsOfImage(const uint16_t* image) {
-    return std::min<int>(image[kMaxcolnoWord], kMaxColours);
+    return ImageView(image).activeRows();
 }
 
 double OneDecimal(double value) {

@@ -1,5 +1,5 @@
 #include "scope/teach/separationview.h"
-
+#include "link/sensorwords.h"
 #include "rte/controls/graph.h"
 #include "rte/controls/tablerows.h"
 #include "rte/panels/userint.h"
@@ -117,7 +117,8 @@ void OnTableChanged() {
 } // namespace
 
 void LabelSeparationColumns(int calcmode) {
-    SetTableColumnLabel(Main(), PANEL_SEPTABLE, 4, calcmode == 1 ? "M" : "INT");
+    SetTableColumnLabel(Main(), PANEL_SEPTABLE, 4,
+                        RowWordName(CalcModeOf(static_cast<uint16_t>(calcmode)), kRowInt));
 }
 
 void StartSeparationView() {
