@@ -115,7 +115,7 @@ constexpr bool IsSi(uint16_t calcmode) {
 // The five words of a teach row, in both modes at the same place.
 enum RowWordIndex : std::size_t { kRowX, kRowY, kRowCto, kRowInt, kRowIto };
 inline constexpr const char* kRowWordNames[2][kRowWords] = {{"X", "Y", "CTO", "INT", "ITO"},
-                                                           {"s", "i", "siTO", "M", "MTO"}};
+                                                            {"s", "i", "siTO", "M", "MTO"}};
 constexpr const char* RowWordName(CalcMode mode, std::size_t k) {
     return kRowWordNames[static_cast<int>(mode)][k];
 }

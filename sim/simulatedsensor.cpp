@@ -1,6 +1,7 @@
 #include "sim/simulatedsensor.h"
 
 #include "link/codec.h"
+#include "link/sensorwords.h"
 #include "sim/eepromfile.h"
 
 #include <algorithm>
@@ -30,8 +31,13 @@ std::string PaddedVersion(std::string text) {
 
 ImageWords SimulatedSensor::DefaultImage() {
     ImageWords image{};
-    const uint16_t parameters[16] = {500, 0, 64, 0, 0, 100, 4, 1, 0, 0, 0, 1000, 3000, 0, 0, 0};
-    std::copy(std::begin(parameters), std::end(parameters), image.begin());
+    image[kPowerWord] = 500;
+    image[kAverageWord] = 64;
+    image[kIntlimWord] = 100;
+    image[kMaxcolnoWord] = 4;
+    image[kOutmodeWord] = 1;
+    image[kDynwinloWord] = 1000;
+    image[kDynwinhiWord] = 3000;
     // Teach each target of the default scene into its own row, with room for noise.
     const auto factors = DefaultFactors();
     const auto scene = DefaultScene();
@@ -42,7 +48,7 @@ ImageWords SimulatedSensor::DefaultImage() {
             cal[c] = static_cast<uint16_t>(raw[c] * factors[c] / 1024.0);
         const auto p = ColourCoordinates(cal, 0);
         const uint16_t row[6] = {p[0], p[1], 80, p[2], 200, static_cast<uint16_t>(r)};
-        std::copy(std::begin(row), std::end(row), image.begin() + 16 + 6 * static_cast<std::ptrdiff_t>(r));
+        std::copy(std::begin(row), std::end(row), image.begin() + static_cast<std::ptrdiff_t>(RowWordOf(r, 0)));
     }
     return image;
 }

@@ -28,7 +28,10 @@ std::string IsoTimestamp(const Stamp& stamp) {
 }
 
 std::string CsvHeaderRow() {
-    return "time,RED,GREEN,BLUE,X s,Y i,INT M,TEMP\r\n";
+    std::string row = "time";
+    for (const char* column : kValueColumns)
+        row += std::string(",") + column;
+    return row + "\r\n";
 }
 
 void AppendCsvRow(std::string& csv, const Record& r) {

@@ -10,7 +10,10 @@ Stamp StampNow() {
 }
 
 std::string HeaderLine() {
-    return "DATE\tTIME\tRED\tGREEN\tBLUE\tX s\tY i\tINT M\tTEMP\t\r\n";
+    std::string line = "DATE\tTIME\t";
+    for (const char* column : kValueColumns)
+        line += std::string(column) + '\t';
+    return line + "\r\n";
 }
 
 std::string DataLine(const Stamp& stamp, const Values& v) {

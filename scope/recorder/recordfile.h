@@ -2,10 +2,26 @@
 // lines end with CR LF; a spreadsheet opens it as it is.
 #pragma once
 
+#include "link/sensorwords.h"
+
+#include <array>
 #include <cstdint>
 #include <string>
 
 namespace recordfile {
+
+inline constexpr std::size_t kValueCount = 7;
+
+// The names of the value columns: those of the frame fields the recorder records, in their order.
+constexpr std::array<const char*, kValueCount> RecordedColumns() {
+    std::array<const char*, kValueCount> names{};
+    std::size_t n = 0;
+    for (const FrameField& f : kFrameFields)
+        if (f.recorded) names.at(n++) = f.csvColumn; // more than Values holds: no constant
+    return names;
+}
+inline constexpr std::array<const char*, kValueCount> kValueColumns = RecordedColumns();
+static_assert(kValueColumns.back() != nullptr, "a record line holds the seven values of Values");
 
 // The seven recorded values of a frame, in the order of the columns.
 struct Values {

@@ -11,7 +11,6 @@ namespace recordfile {
 namespace {
 
 constexpr std::size_t kBufferBytes = 256 * 1024;
-constexpr const char* kColumnNames[] = {"RED", "GREEN", "BLUE", "X s", "Y i", "INT M", "TEMP"};
 constexpr std::size_t kColumns = 9;
 
 bool Digits(std::string_view s, std::size_t from, std::size_t count, int& value) {
@@ -72,9 +71,9 @@ std::string ParseDataLine(std::string_view line, Record& record) {
     std::uint16_t* const words[] = {&record.values.red, &record.values.green, &record.values.blue,
                                     &record.values.x,   &record.values.y,     &record.values.intensity,
                                     &record.values.temp};
-    for (std::size_t i = 0; i < 7; ++i)
+    for (std::size_t i = 0; i < kValueCount; ++i)
         if (!ParseWord(f[i + 2], *words[i]))
-            return std::string(kColumnNames[i]) + " " + QuotedExcerpt(f[i + 2]) +
+            return std::string(kValueColumns[i]) + " " + QuotedExcerpt(f[i + 2]) +
                    " is not a number from 0 to 65535";
     record.stamp.date.assign(f[0]);
     record.stamp.time.assign(f[1]);

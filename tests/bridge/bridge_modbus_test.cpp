@@ -2,7 +2,10 @@
 // libmodbus's own client or mbpoll; the register values checked against the frames the same bridge
 // publishes over MQTT.
 #include "bridgetestsupport.h"
+#include "link/sensorwords.h"
+#include "sim/eepromfile.h"
 #include "sim/simchildprocess.h"
+#include "sim/simulatedsensor.h"
 
 #include <QRegularExpression>
 
@@ -155,6 +158,45 @@ TEST(BridgeModbusTest, registersOfTwoSensorsAreTheirFramesAsPublishedOverMqtt) {
         EXPECT_GT(v.at(5), 0); // red
     }
     EXPECT_EQ(bridge.terminate(), 0);
+}
+
+// s/i exactly when CALCMODE is 1: a value the panel cannot select (2) is X/Y, as hue3ctl and the
+// simulator take it, in the register, the frames and the parameter set alike.
+TEST(BridgeModbusTest, calcmodeIsSiOnlyWhenTheWordIsOne) {
+    MosquittoBroker broker;
+    ASSERT_TRUE(broker.start());
+    for (const auto& [calcmode, si] : {std::pair<uint16_t, bool>{1, true}, std::pair<uint16_t, bool>{2, false}}) {
+        SCOPED_TRACE(calcmode);
+        QTemporaryDir dir;
+        const std::string eeprom = QDir(dir.path()).filePath("eeprom.txt").toStdString();
+        ImageWords image = SimulatedSensor::DefaultImage();
+        image[kCalcmodeWord] = calcmode;
+        ASSERT_TRUE(SaveEepromFile(eeprom, image, DefaultFactors()));
+        // A sensor of its own each time: the broker keeps the last parameter set of a topic.
+        const QByteArray name = "cm" + QByteArray::number(calcmode);
+        const std::string topic = "hue3/" + name.toStdString();
+        SimChildProcess sim;
+        ASSERT_TRUE(sim.start({"--tcp", "127.0.0.1:0", "--eeprom", QString::fromStdString(eeprom)}));
+        Subscriber sub(broker.port, "hue3/#");
+        ASSERT_TRUE(sub.waitSubscribed());
+        const int port = FreePort();
+        BridgeProcess bridge;
+        ASSERT_TRUE(bridge.start(MqttSection(broker.port, "m1") + ModbusSection(port) +
+                                 SensorSection(name, sim.ports[0])));
+        ASSERT_TRUE(WaitListening(port)) << bridge.log().toStdString();
+        Client client(port);
+        ASSERT_TRUE(client.connect());
+        Block r{};
+        ASSERT_TRUE(WaitUntil([&] { return client.read(1, r) == 0 && Counter(r) > 2; }, 10))
+            << bridge.log().toStdString();
+        EXPECT_EQ(r[kCalcmode], si ? 1 : 0);
+        const char* mode = si ? "si" : "xy";
+        ASSERT_TRUE(sub.waitFor([&](const Message& m) { return m.topic == topic + "/frame"; }, 5));
+        EXPECT_EQ(sub.messages(topic + "/frame").front().json()["calcmode"].toString(), mode);
+        ASSERT_TRUE(sub.waitFor([&](const Message& m) { return m.topic == topic + "/params"; }, 5));
+        EXPECT_EQ(sub.messages(topic + "/params").front().json()["mode"].toString(), mode);
+        EXPECT_EQ(bridge.terminate(), 0);
+    }
 }
 
 struct Refusal {
