@@ -5,11 +5,11 @@
 #include "calib/panelvalues.h"
 #include "calib_uir.h"
 #include "link/codec.h"
+#include "common/framevalues.h"
 #include "common/linkstate.h"
 #include "common/transactions.h"
 #include "common/transport.h"
 #include "link/sensortransactions.h"
-#include "link/sensorwords.h"
 #include "rte/core/displaypacer.h"
 #include "rte/core/fileutil.h"
 #include "rte/eventloop.h"
@@ -121,13 +121,7 @@ void GetDataFrame() {
 CalibFrame FrameOfData(const uint16_t* words) {
     const DataFrame d = DecodeFrame(words);
     CalibFrame f;
-    f.dataR = d.red;
-    f.dataG = d.green;
-    f.dataB = d.blue;
-    f.dataX = d.xs;
-    f.dataY = d.yi;
-    f.dataINT = d.intm;
-    f.dataCOL = d.cno;
+    CopyFrameValues(d, f);
     f.dataRawR = d.rawRed;
     f.dataRawG = d.rawGreen;
     f.dataRawB = d.rawBlue;

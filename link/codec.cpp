@@ -40,9 +40,8 @@ void EncodeRequest(unsigned char* buf, uint16_t order, uint16_t index, const uin
     if (order == ORDER_ROW) {
         EncodeWord(buf, 4, index);
         if (index >= kTeachRows) return;
-        const std::size_t first = kFirstRowWord + kImageRowWords * index;
         for (std::size_t k = 0; k < kImageRowWords; ++k)
-            EncodeWord(buf, 6 + 2 * k, image[first + k]);
+            EncodeWord(buf, 6 + 2 * k, image[RowWordOf(index, k)]);
         return;
     }
     if (order == ORDER_SET_CF) {

@@ -89,14 +89,14 @@ std::vector<uint8_t> SimulatedSensor::answerLocked(const FrameReader::Frame& fra
     const uint16_t order = DecodeWord(frame.data(), 1);
     switch (order) {
     case ORDER_PARA:
-        for (std::size_t i = 0; i < 16; ++i)
+        for (std::size_t i = 0; i < kParameterWords; ++i)
             ram_[i] = PayloadWord(frame, i);
         return {};
     case ORDER_ROW: {
         const uint16_t row = PayloadWord(frame, 0);
         if (row >= kTeachRows) return {}; // no such row: nothing to store
         for (std::size_t k = 0; k < kImageRowWords; ++k)
-            ram_[kFirstRowWord + kImageRowWords * row + k] = PayloadWord(frame, 1 + k);
+            ram_[RowWordOf(row, k)] = PayloadWord(frame, 1 + k);
         return {};
     }
     case ORDER_READ_RAM:

@@ -1,7 +1,7 @@
 #include "scope/live/livedisplay.h"
 
 #include "link/codec.h"
-#include "link/sensorwords.h"
+#include "common/framevalues.h"
 #include "common/transactions.h"
 #include "rte/controls/graph.h"
 #include "rte/panels/userint.h"
@@ -59,13 +59,7 @@ void ShowOutputLights(bool visible) {
 void CopyDatatoVars() {
     const DataFrame d = DecodeFrame(linkData.databuf);
     FrameVars& f = frameVars;
-    f.dataR = d.red;
-    f.dataG = d.green;
-    f.dataB = d.blue;
-    f.dataX = d.xs;
-    f.dataY = d.yi;
-    f.dataINT = d.intm;
-    f.dataCOL = d.cno;
+    CopyFrameValues(d, f);
     f.dataTEMP = d.temp;
     f.dataGROUP = d.group;
 }

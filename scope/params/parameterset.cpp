@@ -1,6 +1,7 @@
 #include "scope/params/parameterset.h"
 
 #include "link/codec.h"
+#include "link/sensorwords.h"
 #include "rte/panels/userint.h"
 #include "rte/popups/popups.h"
 #include "scope/voruvstate.h"
@@ -11,24 +12,31 @@ namespace {
 // The main-panel controls of parameter words 0 to 12, in image order.
 struct WordControl {
     int control;
-    uint16_t ParameterVars::*word;
-    const char* name;
+    ParameterWordIndex word;
 };
 constexpr WordControl kMainPanelWords[] = {
-    {PANEL_POWER, &ParameterVars::power, "POWER"},
-    {PANEL_PMODE, &ParameterVars::pmode, "PMODE"},
-    {PANEL_AVERAGE, &ParameterVars::average, "AVERAGE"},
-    {PANEL_EVALMODE, &ParameterVars::evalmode, "EVALMODE"},
-    {PANEL_HOLD, &ParameterVars::hold, "HOLD"},
-    {PANEL_INTLIM, &ParameterVars::intlim, "INTLIM"},
-    {PANEL_MAXCOLNO, &ParameterVars::maxcolno, "MAXCOLNO"},
-    {PANEL_OUTMODE, &ParameterVars::outmode, "OUTMODE"},
-    {PANEL_TRIGGER, &ParameterVars::trigger, "TRIGGER"},
-    {PANEL_EXTEACH, &ParameterVars::exteach, "EXTEACH"},
-    {PANEL_CALCMODE, &ParameterVars::calcmode, "CALCMODE"},
-    {PANEL_DYNWINLO, &ParameterVars::dynwinlo, "DYNWINLO"},
-    {PANEL_DYNWINHI, &ParameterVars::dynwinhi, "DYNWINHI"},
+    {PANEL_POWER, kPowerWord},
+    {PANEL_PMODE, kPmodeWord},
+    {PANEL_AVERAGE, kAverageWord},
+    {PANEL_EVALMODE, kEvalmodeWord},
+    {PANEL_HOLD, kHoldWord},
+    {PANEL_INTLIM, kIntlimWord},
+    {PANEL_MAXCOLNO, kMaxcolnoWord},
+    {PANEL_OUTMODE, kOutmodeWord},
+    {PANEL_TRIGGER, kTriggerWord},
+    {PANEL_EXTEACH, kExteachWord},
+    {PANEL_CALCMODE, kCalcmodeWord},
+    {PANEL_DYNWINLO, kDynwinloWord},
+    {PANEL_DYNWINHI, kDynwinhiWord},
 };
+
+// A parameter word as the panel's messages name it: its name in capitals.
+std::string PanelName(ParameterWordIndex word) {
+    std::string name = kParameterTable[word].name;
+    for (char& c : name)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
 
 uint16_t ReadWord(int panel, int control) {
     int value = 0;
@@ -47,7 +55,7 @@ uint16_t ReadCell(int panel, int control, int column, int row) {
 void CopyPanelToVars() {
     ParameterVars& v = paramVars;
     for (const auto& wc : kMainPanelWords)
-        v.*wc.word = ReadWord(panels.panel, wc.control);
+        v.*kParameterTable[wc.word].var = ReadWord(panels.panel, wc.control);
     v.colorgroup = ReadWord(panels.pgroup, PGROUP_COLORGROUPS);
     for (int r = 1; r <= static_cast<int>(kTeachRows); ++r) {
         v.groupbuf[r - 1] = ReadCell(panels.pgroup, PGROUP_GROUPTABLE, 1, r);
@@ -59,7 +67,7 @@ void CopyPanelToVars() {
 void CopyVarsToPanel() {
     const ParameterVars& v = paramVars;
     for (const auto& wc : kMainPanelWords)
-        SetCtrlVal(panels.panel, wc.control, static_cast<int>(v.*wc.word));
+        SetCtrlVal(panels.panel, wc.control, static_cast<int>(v.*kParameterTable[wc.word].var));
     SetCtrlVal(panels.pgroup, PGROUP_COLORGROUPS, static_cast<int>(v.colorgroup));
     for (int r = 1; r <= static_cast<int>(kTeachRows); ++r) {
         SetTableCellVal(panels.pgroup, PGROUP_GROUPTABLE, 1, r, static_cast<int>(v.groupbuf[r - 1]));
@@ -75,7 +83,7 @@ std::vector<UnshownWord> WordsThePanelChanged() {
         if (value != shown) changed.push_back({std::move(name), value, shown});
     };
     for (const auto& wc : kMainPanelWords)
-        check(wc.name, v.*wc.word, ReadWord(panels.panel, wc.control));
+        check(PanelName(wc.word), v.*kParameterTable[wc.word].var, ReadWord(panels.panel, wc.control));
     check("COLORGROUPS", v.colorgroup, ReadWord(panels.pgroup, PGROUP_COLORGROUPS));
     for (int r = 1; r <= static_cast<int>(kTeachRows); ++r) {
         const std::string row = " ROW " + std::to_string(r);
