@@ -26,7 +26,7 @@ std::string SeparationText(const SeparationReport& report, const std::string& so
                        std::to_string(report.active) + ", margin " + std::to_string(report.margin) + ")\n";
     if (report.pairs.empty()) return text + "no pairs: fewer than two active rows\n";
     const CalcMode mode = report.siMode ? CalcMode::SI : CalcMode::XY;
-    text += "ROWS    DISTANCE    MARGIN  " + LeftAligned(std::string(RowWordName(mode, kRowInt)) + " BANDS", 9) +
+    text += "ROWS    DISTANCE    MARGIN  " + LeftAligned(std::string(RowWordName(mode, kRowInt)) + " BANDS", 8) +
             "  VERDICT\n";
     int counts[3] = {};
     for (const separation::Pair& p : report.pairs) {
