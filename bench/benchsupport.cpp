@@ -1,5 +1,6 @@
 #include "bench/benchsupport.h"
 
+#include "common/programstate.h"
 #include "common/transactions.h"
 #include "rte/panels/panelaccess.h"
 #include "rte/panels/userint.h"
@@ -127,7 +128,7 @@ bool StartOnTcp(SimProcess& sim, const QStringList& simArgs) {
 }
 
 void StopProgram() {
-    transactionState.poll = 0;
+    Program().transactionState.poll = 0;
     ShutdownVoruv();
     ClearCallbackRegistry();
 }

@@ -12,10 +12,11 @@
 #include "calib/calibstate.h"
 #include "calib/sequences.h"
 #include "calib_uir.h"
-#include "link/codec.h"
 #include "common/commandline.h"
 #include "common/linkstate.h"
+#include "common/programstate.h"
 #include "common/transactions.h"
+#include "link/codec.h"
 #include "rte/core/comports.h"
 #include "rte/core/fileutil.h"
 #include "rte/eventloop.h"
@@ -76,6 +77,8 @@ int main(int argc, char** argv) {
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    ProgramState state; // the program's, as its shell owns it
+    const CurrentProgram current(state);
     QTemporaryDir dir;
     SetProjectDirOverride(dir.path().toStdString());
 
@@ -100,7 +103,7 @@ int main(int argc, char** argv) {
     start.serialPort = kComPort;
     const std::string resource =
         (QCoreApplication::applicationDirPath() + "/" + calib::kCalibResourceFile).toStdString();
-    if (calib::StartCalib(resource, start) != 0 || linkExchange.bytesToRead != 0) {
+    if (calib::StartCalib(resource, start) != 0 || Program().linkExchange.bytesToRead != 0) {
         std::fprintf(stderr, "hue3-bench-calib: the tool did not start connected\n");
         return 1;
     }
@@ -125,7 +128,7 @@ int main(int argc, char** argv) {
     sensor.clearReceived();
     QTimer stop;
     QObject::connect(&stop, &QTimer::timeout, [&] {
-        if (static_cast<int>(sensor.received().size()) >= goFrames) transactionState.poll = 0;
+        if (static_cast<int>(sensor.received().size()) >= goFrames) Program().transactionState.poll = 0;
     });
     stop.start(5);
     auto* go = static_cast<QAbstractButton*>(ControlWidget(calib::calibPanels.panel, PANEL_BUTTONGO));
@@ -145,7 +148,7 @@ int main(int argc, char** argv) {
     t0 = Timer();
     for (int k = 0; k < kShowRuns; ++k) {
         for (int w = 0; w < 10; ++w)
-            linkData.databuf[w] = static_cast<uint16_t>(1000 + (k * 37 + w * 11) % 2000);
+            Program().linkData.databuf[w] = static_cast<uint16_t>(1000 + (k * 37 + w * 11) % 2000);
         calib::CopyDatatoVars();
         calib::SetPanelData();
         ProcessSystemEvents();

@@ -9,10 +9,11 @@
 //   - what a further frame costs when the graph already holds GRAPH_FRAMES frames.
 //   hue3-bench-recorder [VALUES [INTERVAL_S [GRAPH_FRAMES]]]   (defaults 100, 1 and 20000: about 100 s)
 #include "bench/benchsupport.h"
-#include "link/codec.h"
 #include "common/commandline.h"
 #include "common/linkstate.h"
+#include "common/programstate.h"
 #include "common/transactions.h"
+#include "link/codec.h"
 #include "rte/core/fileutil.h"
 #include "rte/eventloop.h"
 #include "rte/panels/panelaccess.h"
@@ -127,6 +128,8 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (InitRuntime(argc, argv) != 0) return 1;
+    ProgramState state; // the program's, as its shell owns it
+    const CurrentProgram current(state);
     QTemporaryDir dir;
     SetProjectDirOverride(dir.path().toStdString());
     BenchResponder popups;
@@ -164,8 +167,8 @@ int main(int argc, char** argv) {
     std::vector<Exchange> exchanges;
     QTimer sampler;
     QObject::connect(&sampler, &QTimer::timeout, [&] {
-        if (!exchanges.empty() && exchanges.back().sent == linkExchange.tstart) return;
-        exchanges.push_back({linkExchange.tstart, linkExchange.tdiff});
+        if (!exchanges.empty() && exchanges.back().sent == Program().linkExchange.tstart) return;
+        exchanges.push_back({Program().linkExchange.tstart, Program().linkExchange.tdiff});
     });
     sensor.clearReceived();
     sampler.start(100);

@@ -7,6 +7,7 @@
 //     SIGNAL switch, a resize) and adding one frame (plot and paint).
 //   hue3-bench-recordfiles [SIZES_MB...]   (0 alone: the graph only)
 #include "bench/benchsupport.h"
+#include "common/programstate.h"
 #include "rte/core/fileutil.h"
 #include "rte/eventloop.h"
 #include "rte/panels/panelaccess.h"
@@ -204,6 +205,8 @@ int main(int argc, char** argv) {
         if (std::atof(argv[i]) > 0.0) sizes.push_back(std::atof(argv[i]));
     if (argc == 1) sizes = {1, 100, 1000};
     if (InitRuntime(argc, argv) != 0) return 1;
+    ProgramState state; // the program's, as its shell owns it
+    const CurrentProgram current(state);
     SetPopupResponder(&bench::popups);
     QTemporaryDir dir;
     SetProjectDirOverride(dir.path().toStdString());

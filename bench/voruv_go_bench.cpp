@@ -14,6 +14,7 @@
 //   hue3-bench-voruv [GO_FRAMES [SERIAL_FRAMES]]     (defaults 10000 and 200)
 #include "bench/benchsupport.h"
 #include "common/linkstate.h"
+#include "common/programstate.h"
 #include "common/transactions.h"
 #include "rte/core/fileutil.h"
 #include "rte/eventloop.h"
@@ -104,7 +105,7 @@ void CountFrame() {
         r.cpu0 = CpuSeconds();
         r.rss0 = RssKilobytes();
     } else if (r.shown > r.warmup) {
-        r.waitSeconds += linkExchange.tdiff;
+        r.waitSeconds += Program().linkExchange.tdiff;
         r.displaySeconds += end - start; // with the drawing when it is probed
         r.worstPeriod = std::max(r.worstPeriod, end - r.lastShownAt);
     }
@@ -125,14 +126,14 @@ void CountFrame() {
 // or by the limit, which stops it as STOP does.
 bool RunGo(GoRun& run, double limitSeconds) {
     g_run = &run;
-    run.showFrame = transactionHooks.showDataFrame;
-    transactionHooks.showDataFrame = CountFrame;
+    run.showFrame = Program().transactionHooks.showDataFrame;
+    Program().transactionHooks.showDataFrame = CountFrame;
     QTimer limit;
     limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, [] { transactionState.poll = 0; });
+    QObject::connect(&limit, &QTimer::timeout, [] { Program().transactionState.poll = 0; });
     limit.start(static_cast<int>(limitSeconds * 1000.0));
     Press(PANEL_BUTTONGO); // returns when the loop has ended
-    transactionHooks.showDataFrame = run.showFrame;
+    Program().transactionHooks.showDataFrame = run.showFrame;
     g_run = nullptr;
     const bool complete = run.shown >= run.warmup + run.frames && bench::popups.count == 0;
     if (!complete)
@@ -435,6 +436,8 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as soon as it is measured
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (InitRuntime(argc, argv) != 0) return 1;
+    ProgramState state; // the program's, as its shell owns it
+    const CurrentProgram current(state);
     SetPopupResponder(&bench::popups);
     QTemporaryDir dir;
     SetProjectDirOverride(dir.path().toStdString());

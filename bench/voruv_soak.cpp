@@ -4,6 +4,7 @@
 // growing (the last sample more than 1 MB above the first).
 //   hue3-soak-voruv [MINUTES [SAMPLE_SECONDS]]     (defaults 60 and 60)
 #include "bench/benchsupport.h"
+#include "common/programstate.h"
 #include "common/transactions.h"
 #include "rte/core/fileutil.h"
 #include "rte/eventloop.h"
@@ -44,14 +45,16 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (InitRuntime(argc, argv) != 0) return 1;
+    ProgramState state; // the program's, as its shell owns it
+    const CurrentProgram current(state);
     SetPopupResponder(&bench::popups);
     QTemporaryDir dir;
     SetProjectDirOverride(dir.path().toStdString());
 
     bench::SimProcess sim;
     if (!bench::StartOnTcp(sim)) return 1;
-    g_showFrame = transactionHooks.showDataFrame;
-    transactionHooks.showDataFrame = CountFrame;
+    g_showFrame = Program().transactionHooks.showDataFrame;
+    Program().transactionHooks.showDataFrame = CountFrame;
 
     std::vector<Sample> samples{{bench::Now(), bench::CpuSeconds(), bench::RssKilobytes(), 0}};
     std::printf("Soak: GO over TCP for %.1f min, a sample every %.0f s\n", minutes, period);
@@ -65,11 +68,11 @@ int main(int argc, char** argv) {
                     (s.t - samples.front().t) / 60.0, s.frames, (s.frames - p.frames) / (s.t - p.t), s.rssKb,
                     100.0 * (s.cpu - p.cpu) / (s.t - p.t));
         samples.push_back(s);
-        if (static_cast<int>(samples.size()) > sampleCount) transactionState.poll = 0; // as STOP does
+        if (static_cast<int>(samples.size()) > sampleCount) Program().transactionState.poll = 0; // as STOP does
     });
     sampler.start(static_cast<int>(period * 1000.0));
     QTimer::singleShot(static_cast<int>(minutes * 60'000.0 + period * 1000.0),
-                       [] { transactionState.poll = 0; });
+                       [] { Program().transactionState.poll = 0; });
     bench::Press(PANEL_BUTTONGO); // returns when GO ends
 
     const Sample& first = samples.size() > 1 ? samples[1] : samples.front();

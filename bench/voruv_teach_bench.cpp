@@ -9,8 +9,9 @@
 // hue3-sensor-sim process (its --trace counts the requests), so the CPU time is the program's alone.
 //   hue3-bench-teach [SECONDS [SERIAL_SECONDS]]     (defaults 60 and 20)
 #include "bench/benchsupport.h"
-#include "link/codec.h"
+#include "common/programstate.h"
 #include "common/transactions.h"
+#include "link/codec.h"
 #include "rte/core/fileutil.h"
 #include "rte/eventloop.h"
 #include "rte/panels/userint.h"
@@ -83,7 +84,7 @@ PollFigures MeasurePolling(bench::SimProcess& sim, double seconds, int start, vo
 // The zoom view with 31 taught circles, ended as by a left click on the zoom graph.
 bool MeasureZoom(const char* what, bench::SimProcess& sim, double seconds, double wireSeconds) {
     TeachThirtyOneRows();
-    const PollFigures f = MeasurePolling(sim, seconds, PANEL_BUTTONZOOM, [] { transactionState.poll = 0; });
+    const PollFigures f = MeasurePolling(sim, seconds, PANEL_BUTTONZOOM, [] { Program().transactionState.poll = 0; });
     if (!f.ok) {
         std::fprintf(stderr, "hue3-bench-teach: the zoom view ended early\n");
         return false;
@@ -192,17 +193,17 @@ bool MeasureAutoAdjust() {
     std::vector<double> alone, withTable;
     for (int i = 0; i < 50; ++i) {
         CopyPanelToVars();
-        for (auto& row : paramVars.ctt)
+        for (auto& row : Program().paramVars.ctt)
             row[2] = 1;
         double t = Now();
-        teachlogic::AutoAdjustTolerances(paramVars.ctt, 31);
+        teachlogic::AutoAdjustTolerances(Program().paramVars.ctt, 31);
         alone.push_back((Now() - t) * 1000.0);
 
         t = Now();
         for (int r = 1; r <= teachlogic::kRows; ++r)
             SetTableCellVal(panels.panel, PANEL_TEACHTABLE, 3, r, 1);
         CopyPanelToVars();
-        teachlogic::AutoAdjustTolerances(paramVars.ctt, 31);
+        teachlogic::AutoAdjustTolerances(Program().paramVars.ctt, 31);
         CopyVarsToPanel();
         withTable.push_back((Now() - t) * 1000.0);
     }
@@ -223,6 +224,8 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (InitRuntime(argc, argv) != 0) return 1;
+    ProgramState state; // the program's, as its shell owns it
+    const CurrentProgram current(state);
     SetPopupResponder(&bench::popups);
     QTemporaryDir dir;
     SetProjectDirOverride(dir.path().toStdString());

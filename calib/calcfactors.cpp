@@ -5,11 +5,12 @@
 #include "calib/heldframe.h"
 #include "calib/panelvalues.h"
 #include "calib_uir.h"
-#include "link/codec.h"
-#include "link/sensortransactions.h"
 #include "common/linkstate.h"
+#include "common/programstate.h"
 #include "common/transactions.h"
 #include "common/transport.h"
+#include "link/codec.h"
+#include "link/sensortransactions.h"
 #include "rte/core/displaypacer.h"
 #include "rte/eventloop.h"
 #include "rte/panels/userint.h"
@@ -75,14 +76,14 @@ void ReportCalculationFailed() {
     if (LinkClosed())
         ReportLinkClosed();
     else
-        linkHooks.showStatus("TIMEOUT");
+        Program().linkHooks.showStatus("TIMEOUT");
     MessagePopup("ATTENTION!", "CALIBRATION FAILED!");
 }
 
 } // namespace
 
 void CalcCF() {
-    transactionState.poll = 0;
+    Program().transactionState.poll = 0;
     if (!ConfirmPopup("CONFIRM CALCULATION!",
                       " Are you sure, that you have selected \n the right calibration parameters? ")) {
         MessagePopup("INFO!", "Please insert the right values and press                            \n "
@@ -102,17 +103,17 @@ void CalcCF() {
                              blink % 2 == 0 ? kBlinkRed : kBlinkGrey);
             ++blink;
         }
-        linkData.order = ORDER_DATA;
-        FillTxBuf(ORDER_DATA, 0);
+        Program().linkData.order = ORDER_DATA;
+        Program().FillTxBuf(ORDER_DATA, 0);
         GetDataFrame();
         // Stray bytes after a frame: it may have been taken out of place.
-        if (linkExchange.bytesToRead != 0 || (k > 0 && linkExchange.strayBytes > 0)) {
+        if (Program().linkExchange.bytesToRead != 0 || (k > 0 && Program().linkExchange.strayBytes > 0)) {
             frame.drop();
             if (pacer.takeHeldFrame()) ShowPanelData();
             ReportCalculationFailed();
             return;
         }
-        GetRxBufData();
+        Program().GetRxBufData();
         const CalibFrame f = frame.take();
         sums.add(f.dataRawR, f.dataRawG, f.dataRawB, f.deltaraw);
         ProcessSystemEvents();
@@ -147,9 +148,9 @@ void SetCF() {
     case FactorCheck::Passed:
         break;
     }
-    calibFactors.cfrot = static_cast<uint16_t>(outcome.factors[0]);
-    calibFactors.cfgruen = static_cast<uint16_t>(outcome.factors[1]);
-    calibFactors.cfblau = static_cast<uint16_t>(outcome.factors[2]);
+    Program().calibFactors.cfrot = static_cast<uint16_t>(outcome.factors[0]);
+    Program().calibFactors.cfgruen = static_cast<uint16_t>(outcome.factors[1]);
+    Program().calibFactors.cfblau = static_cast<uint16_t>(outcome.factors[2]);
     ShowFactors();
     MessagePopup("CALIBRATION PASSED!", kPassedText);
 }

@@ -3,6 +3,7 @@
 #include "calib/calibstate.h"
 #include "calib/sequences.h"
 #include "common/connection.h"
+#include "common/programstate.h"
 #include "common/transactions.h"
 #include "rte/eventloop.h"
 #include "rte/panels/userint.h"
@@ -46,7 +47,7 @@ template <std::size_t... I> void RegisterHelpOnly(std::index_sequence<I...>) {
 
 int CBF_P(int, int event) {
     if (event == EVENT_CLOSE) {
-        transactionState.poll = 0;
+        Program().transactionState.poll = 0;
         calibShell.closing = true;
         QuitUserInterface(0);
     }

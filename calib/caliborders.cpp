@@ -4,11 +4,12 @@
 #include "calib/heldframe.h"
 #include "calib/panelvalues.h"
 #include "calib_uir.h"
-#include "link/codec.h"
 #include "common/framevalues.h"
 #include "common/linkstate.h"
+#include "common/programstate.h"
 #include "common/transactions.h"
 #include "common/transport.h"
+#include "link/codec.h"
 #include "link/sensortransactions.h"
 #include "rte/core/displaypacer.h"
 #include "rte/core/fileutil.h"
@@ -56,24 +57,24 @@ void SetSpreads(CalibFrame& f) {
 } // namespace
 
 void SendCalibPara() {
-    paramVars.power = PanelWord(PANEL_POWER);
-    std::copy(std::begin(kCalibParameterSet), std::end(kCalibParameterSet), linkData.pp);
-    linkData.pp[0] = paramVars.power;
+    Program().paramVars.power = PanelWord(PANEL_POWER);
+    std::copy(std::begin(kCalibParameterSet), std::end(kCalibParameterSet), Program().linkData.pp);
+    Program().linkData.pp[0] = Program().paramVars.power;
     if (!SendFrame(ORDER_PARA, 0)) ReportTimeout();
 }
 
 void CopyVarsToPP() {
-    paramVars = ParameterVars{};
-    paramVars.power = 250;
-    paramVars.average = 128;
-    paramVars.hold = 10;
-    paramVars.intlim = 50;
-    paramVars.maxcolno = 1;
-    paramVars.dynwinlo = 3000;
-    paramVars.dynwinhi = 3500;
-    for (auto& row : paramVars.ctt)
+    Program().paramVars = ParameterVars{};
+    Program().paramVars.power = 250;
+    Program().paramVars.average = 128;
+    Program().paramVars.hold = 10;
+    Program().paramVars.intlim = 50;
+    Program().paramVars.maxcolno = 1;
+    Program().paramVars.dynwinlo = 3000;
+    Program().paramVars.dynwinhi = 3500;
+    for (auto& row : Program().paramVars.ctt)
         std::fill(std::begin(row), std::end(row), uint16_t{1});
-    ::CopyVarsToPP();
+    Program().CopyVarsToPP();
 }
 
 bool WriteDefaultSet(int& framesWritten) {
@@ -87,9 +88,9 @@ void SendPara() {
 }
 
 bool WriteFactors() {
-    calibFactors.cfrot = PanelWord(PANEL_CFR);
-    calibFactors.cfgruen = PanelWord(PANEL_CFG);
-    calibFactors.cfblau = PanelWord(PANEL_CFB);
+    Program().calibFactors.cfrot = PanelWord(PANEL_CFR);
+    Program().calibFactors.cfgruen = PanelWord(PANEL_CFG);
+    Program().calibFactors.cfblau = PanelWord(PANEL_CFB);
     return SendFrame(ORDER_SET_CF, 0);
 }
 
@@ -98,19 +99,19 @@ void SendCF() {
 }
 
 bool ReadFactors() {
-    linkData.order = ORDER_GET_CF;
-    FillTxBuf(ORDER_GET_CF, 0);
+    Program().linkData.order = ORDER_GET_CF;
+    Program().FillTxBuf(ORDER_GET_CF, 0);
     AwaitAnswer(kCalibBytes);
-    if (linkExchange.bytesToRead != 0) return false;
-    calibFactors.cfrot = DecodeWord(linkBuffers.szReadBuf, 0);
-    calibFactors.cfgruen = DecodeWord(linkBuffers.szReadBuf, 1);
-    calibFactors.cfblau = DecodeWord(linkBuffers.szReadBuf, 2);
+    if (Program().linkExchange.bytesToRead != 0) return false;
+    Program().calibFactors.cfrot = DecodeWord(Program().linkBuffers.szReadBuf, 0);
+    Program().calibFactors.cfgruen = DecodeWord(Program().linkBuffers.szReadBuf, 1);
+    Program().calibFactors.cfblau = DecodeWord(Program().linkBuffers.szReadBuf, 2);
     ShowFactors();
     return true;
 }
 
 void GetCF() {
-    transactionState.poll = 0;
+    Program().transactionState.poll = 0;
     if (!ReadFactors()) ReportTimeout();
 }
 
@@ -130,7 +131,7 @@ CalibFrame FrameOfData(const uint16_t* words) {
 }
 
 void CopyDatatoVars() {
-    calibFrame = FrameOfData(linkData.databuf);
+    calibFrame = FrameOfData(Program().linkData.databuf);
 }
 
 void ComputeSpreads() {
@@ -168,14 +169,14 @@ void SetPanelData() {
 void GetData() {
     // A sequence that runs on after the panel was closed polls no more: no one could press STOP.
     if (calibShell.closing) return;
-    transactionState.poll = 1;
+    Program().transactionState.poll = 1;
     // Over TCP the sensor answers far faster than a screen shows frames: one request per screen
     // refresh. A serial line is slower than the screen and paces itself.
     const bool pacedByScreen = ProgramSession().address().kind == SensorAddress::Tcp;
     HeldFrame frame(ShowPanelData);
     double lastRequest = -1.0;
     bool takenAny = false;
-    while (transactionState.poll == 1) {
+    while (Program().transactionState.poll == 1) {
         if (lastRequest >= 0.0) {
             // A STOP pressed on the frame just shown ends the loop here, not after one more exchange.
             const double wait = pacedByScreen ? lastRequest + hue3::DisplayPacer::kScreenRefresh - Timer() : 0.0;
@@ -185,22 +186,22 @@ void GetData() {
                 DelayWithEvents(std::ceil(wait * 1000.0) / 1000.0);
             else
                 ProcessSystemEvents();
-            if (transactionState.poll != 1) break;
+            if (Program().transactionState.poll != 1) break;
         }
         lastRequest = Timer();
-        linkData.order = ORDER_DATA;
-        FillTxBuf(ORDER_DATA, 0);
+        Program().linkData.order = ORDER_DATA;
+        Program().FillTxBuf(ORDER_DATA, 0);
         GetDataFrame();
         // Stray bytes after a frame: it may have been taken out of place, and so may the rest.
-        const bool suspect = takenAny && linkExchange.strayBytes > 0;
-        if (linkExchange.bytesToRead == 0 && !suspect) {
+        const bool suspect = takenAny && Program().linkExchange.strayBytes > 0;
+        if (Program().linkExchange.bytesToRead == 0 && !suspect) {
             takenAny = true;
-            GetRxBufData();
+            Program().GetRxBufData();
             frame.take();
         } else {
             if (suspect) frame.drop();
             ReportTimeout();
-            transactionState.poll = 0;
+            Program().transactionState.poll = 0;
         }
     }
     if (frame.holding()) frame.release(LastFrameSettled());

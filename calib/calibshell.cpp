@@ -4,12 +4,13 @@
 #include "calib/calibcallbacks.h"
 #include "calib/calibstate.h"
 #include "calib_uir.h"
-#include "link/codec.h"
 #include "common/commandline.h"
 #include "common/connection.h"
 #include "common/linkstate.h"
+#include "common/programstate.h"
 #include "common/transactions.h"
 #include "common/transport.h"
+#include "link/codec.h"
 #include "rte/core/configdir.h"
 #include "rte/core/datafiles.h"
 #include "rte/core/fileutil.h"
@@ -31,15 +32,15 @@ void ShowStatus(const char* text) {
 }
 
 void StopPolling() {
-    transactionState.poll = 0;
+    Program().transactionState.poll = 0;
 }
 
 void InstallLinkHooks() {
-    linkHooks.showStatus = ShowStatus;
-    linkHooks.stopPolling = StopPolling;
-    linkHooks.setWaitCursor = SetWaitCursor;
+    Program().linkHooks.showStatus = ShowStatus;
+    Program().linkHooks.stopPolling = StopPolling;
+    Program().linkHooks.setWaitCursor = SetWaitCursor;
     // The tool reads no parameters and shows frames its own way.
-    transactionHooks = TransactionHooks{};
+    Program().transactionHooks = TransactionHooks{};
 }
 
 void DiscardCalibPanels() {
@@ -113,6 +114,8 @@ void ShutdownCalib() {
 }
 
 int RunCalib(int argc, char** argv) {
+    ProgramState state;
+    const CurrentProgram current(state);
     const ProgramOptions options = ParseProgramOptions(argc, argv);
     const int infoExit = AnswerInfoOptions(options, argc, argv, "Hue3CalibV60", kCalibTitle,
                                            "The white-balance calibration tool of the Hue3 colour sensor.");

@@ -6,6 +6,7 @@
 #include "calib/sequences.h"
 #include "common/connection.h"
 #include "common/linkstate.h"
+#include "common/programstate.h"
 #include "common/transactions.h"
 #include "common/transport.h"
 #include "link/codec.h"
@@ -60,34 +61,34 @@ std::string FinishReportText(const FinishProgress& p, bool boxesShowSensor) {
 
 void FinishCalibration() {
     // The steps' own failures are told in one report at the end, the loss of the line among them.
-    const bool lossReportedBefore = linkTransport.lossReported;
-    linkTransport.lossReported = true;
+    const bool lossReportedBefore = Program().linkTransport.lossReported;
+    Program().linkTransport.lossReported = true;
 
     FinishProgress p;
     // Every step runs even when an earlier one failed; over a line that is gone they fail at once.
     WriteDefaultSet(p.setFrames);
     WaitBetweenSteps();
     p.factorsWritten = WriteFactors();
-    p.sent[0] = calibFactors.cfrot;
-    p.sent[1] = calibFactors.cfgruen;
-    p.sent[2] = calibFactors.cfblau;
+    p.sent[0] = Program().calibFactors.cfrot;
+    p.sent[1] = Program().calibFactors.cfgruen;
+    p.sent[2] = Program().calibFactors.cfblau;
     WaitBetweenSteps();
-    transactionState.poll = 0;
+    Program().transactionState.poll = 0;
     p.factorsRead = ReadFactors();
-    p.held[0] = calibFactors.cfrot;
-    p.held[1] = calibFactors.cfgruen;
-    p.held[2] = calibFactors.cfblau;
-    if (!p.factorsRead && !LinkClosed()) linkHooks.showStatus("TIMEOUT");
-    if (!LinkClosed()) linkTransport.lossReported = lossReportedBefore;
+    p.held[0] = Program().calibFactors.cfrot;
+    p.held[1] = Program().calibFactors.cfgruen;
+    p.held[2] = Program().calibFactors.cfblau;
+    if (!p.factorsRead && !LinkClosed()) Program().linkHooks.showStatus("TIMEOUT");
+    if (!LinkClosed()) Program().linkTransport.lossReported = lossReportedBefore;
 
     TryToConnect();
     if (FinishStored(p)) return;
 
     // Show what the sensor holds now, when it answers again.
     bool boxesShowSensor = p.factorsRead;
-    if (!LinkClosed() && linkExchange.bytesToRead == 0) boxesShowSensor = ReadFactors() || boxesShowSensor;
+    if (!LinkClosed() && Program().linkExchange.bytesToRead == 0) boxesShowSensor = ReadFactors() || boxesShowSensor;
     if (!boxesShowSensor) MarkFactorsNotStored(true);
-    if (LinkClosed()) linkTransport.lossReported = true;
+    if (LinkClosed()) Program().linkTransport.lossReported = true;
     MessagePopup(AttentionTitle(), FinishReportText(p, boxesShowSensor));
 }
 

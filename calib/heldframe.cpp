@@ -1,6 +1,7 @@
 #include "calib/heldframe.h"
 
 #include "calib/caliborders.h"
+#include "common/programstate.h"
 #include "common/transport.h"
 #include "link/codec.h"
 
@@ -22,7 +23,7 @@ HeldFrame::~HeldFrame() {
 }
 
 CalibFrame HeldFrame::take() {
-    CalibFrame frame = FrameOfData(linkData.databuf);
+    CalibFrame frame = FrameOfData(Program().linkData.databuf);
     held_ = frame;
     if (!ProgramSession().lookBehindOwed()) load();
     return frame;

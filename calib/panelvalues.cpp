@@ -2,6 +2,7 @@
 
 #include "calib/calibstate.h"
 #include "calib_uir.h"
+#include "common/programstate.h"
 #include "link/codec.h"
 #include "rte/panels/userint.h"
 
@@ -18,9 +19,9 @@ uint16_t PanelWord(int control) {
 }
 
 void ShowFactors() {
-    SetCtrlVal(calibPanels.panel, PANEL_CFR, static_cast<int>(calibFactors.cfrot));
-    SetCtrlVal(calibPanels.panel, PANEL_CFG, static_cast<int>(calibFactors.cfgruen));
-    SetCtrlVal(calibPanels.panel, PANEL_CFB, static_cast<int>(calibFactors.cfblau));
+    SetCtrlVal(calibPanels.panel, PANEL_CFR, static_cast<int>(Program().calibFactors.cfrot));
+    SetCtrlVal(calibPanels.panel, PANEL_CFG, static_cast<int>(Program().calibFactors.cfgruen));
+    SetCtrlVal(calibPanels.panel, PANEL_CFB, static_cast<int>(Program().calibFactors.cfblau));
     MarkFactorsNotStored(false);
 }
 

@@ -7,6 +7,7 @@
 #include "calib/finish.h"
 #include "calib_uir.h"
 #include "common/connection.h"
+#include "common/programstate.h"
 #include "common/transactions.h"
 #include "rte/core/fileutil.h"
 #include "rte/panels/userint.h"
@@ -94,7 +95,7 @@ int CBF_ButtonGo(int, int, int event) {
 }
 
 int CBF_ButtonStop(int, int, int event) {
-    if (event == EVENT_COMMIT) transactionState.poll = 0;
+    if (event == EVENT_COMMIT) Program().transactionState.poll = 0;
     return HelpOnRightClick(event, " Stops data transfer from sensor to PC.");
 }
 

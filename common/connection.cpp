@@ -2,6 +2,7 @@
 
 #include "common/addresshistory.h"
 #include "common/linkstate.h"
+#include "common/programstate.h"
 #include "common/sensorsearchpanel.h"
 #include "common/transactions.h"
 #include "common/transport.h"
@@ -61,7 +62,7 @@ void RefreshHistoryList() {
 void UpdateAddressHistory() {
     std::string text;
     GetCtrlVal(Panel(), INTERFACEP_IPADDRESS, text);
-    std::snprintf(linkSettings.ipBuf, sizeof linkSettings.ipBuf, "%s", text.c_str());
+    std::snprintf(Program().linkSettings.ipBuf, sizeof Program().linkSettings.ipBuf, "%s", text.c_str());
     addresshistory::Update(g_history, text);
     RefreshHistoryList();
     SetCtrlVal(Panel(), INTERFACEP_IPADDRESS, text);
@@ -159,7 +160,7 @@ const std::vector<std::string>& AddressHistory() {
 
 int CBF_ButtonConnect(int, int, int event) {
     if (event == EVENT_COMMIT) {
-        transactionState.poll = 0;
+        Program().transactionState.poll = 0;
         GetCtrlVal(Panel(), INTERFACEP_PROTOCOL, g_saved.comprotocolold);
         GetCtrlVal(Panel(), INTERFACEP_COMPORT, g_saved.comportold);
         GetCtrlVal(Panel(), INTERFACEP_IPADDRESS, g_saved.ipBufOld);
@@ -190,7 +191,7 @@ void InitConnectPanel() {
     int protocol = 0;
     GetCtrlVal(Panel(), INTERFACEP_PROTOCOL, protocol);
     if (protocol != PROTOCOL_RS232 && protocol != PROTOCOL_TCPIP) return;
-    linkSettings.comprotocol = static_cast<int16_t>(protocol);
+    Program().linkSettings.comprotocol = static_cast<int16_t>(protocol);
     const bool serial = protocol == PROTOCOL_RS232;
     SetCtrlAttribute(Panel(), INTERFACEP_COMPORT, ATTR_VISIBLE, serial);
     Combo_SetVisible(Panel(), INTERFACEP_IPADDRESS, !serial);
@@ -209,13 +210,13 @@ void TryToConnect() {
     GetCtrlVal(Panel(), INTERFACEP_COMPORT, comport);
     GetCtrlVal(Panel(), INTERFACEP_IPADDRESS, address);
     GetCtrlVal(Panel(), INTERFACEP_PORTNUMBER, portText);
-    linkSettings.comprotocol = static_cast<int16_t>(protocol);
-    linkSettings.comport = static_cast<uint16_t>(comport);
-    std::snprintf(linkSettings.ipBuf, sizeof linkSettings.ipBuf, "%s", address.c_str());
+    Program().linkSettings.comprotocol = static_cast<int16_t>(protocol);
+    Program().linkSettings.comport = static_cast<uint16_t>(comport);
+    std::snprintf(Program().linkSettings.ipBuf, sizeof Program().linkSettings.ipBuf, "%s", address.c_str());
 
     SetCtrlVal(g_panels.mainPanel, g_panels.comPortDisplay, comport);
     SetCtrlVal(g_panels.mainPanel, g_panels.addressDisplay, address);
-    linkSettings.portNum = LeadingNumber(portText);
+    Program().linkSettings.portNum = LeadingNumber(portText);
 
     const bool serial = protocol == PROTOCOL_RS232;
     SetCtrlAttribute(g_panels.mainPanel, g_panels.comPortDisplay, ATTR_VISIBLE, serial);

@@ -44,8 +44,3 @@ struct LinkHooks {
     // two frames, as a device pulled mid-send does.
     void (*frameWritten)(uint16_t order, uint16_t index) = [](uint16_t, uint16_t) {};
 };
-
-extern LinkSettings linkSettings;
-extern LinkTransport linkTransport;
-extern LinkExchange linkExchange;
-extern LinkHooks linkHooks;

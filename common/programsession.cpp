@@ -1,4 +1,5 @@
 #include "common/linkstate.h"
+#include "common/programstate.h"
 #include "common/transport.h"
 #include "link/codec.h"
 #include "link/linkerrors.h"
@@ -8,13 +9,13 @@
 #include "rte/eventloop.h"
 #include "rte/popups/popups.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -56,11 +57,11 @@ private:
 };
 
 SensorSession& Session() {
-    static SensorSession* session = [] {
-        auto* s = new SensorSession(QCoreApplication::instance());
-        QObject::connect(s, &SensorSession::lost, s, OnLineLost);
-        return s;
-    }();
+    std::unique_ptr<SensorSession>& session = Program().session;
+    if (!session) {
+        session = std::make_unique<SensorSession>();
+        QObject::connect(session.get(), &SensorSession::lost, session.get(), OnLineLost);
+    }
     return *session;
 }
 
@@ -78,16 +79,13 @@ void ReportFlooded() {
     MessagePopup(OverRs232() ? "RS-232" : "TCP Client", kFloodedText);
 }
 
-// Waits of the program on its session that are running (a callback may wait in its turn).
-int g_awaiting = 0;
-
 // The line went away while open: polling stops, the status says so, and one popup tells why. A loss
 // in the middle of an exchange is left to the exchange's own caller first, which says what it means
 // there (a send that did not all arrive, a frame that did not come); whatever the caller did not
 // report is reported once the event loop runs again: one fault, one report.
 void OnLineLost() {
-    linkHooks.stopPolling();
-    if (g_awaiting > 0) {
+    Program().linkHooks.stopPolling();
+    if (Program().awaiting > 0) {
         ShowLinkClosedStatus();
         QTimer::singleShot(0, &Session(), [] {
             if (!Session().isOpen()) ReportLinkClosed();
@@ -98,7 +96,7 @@ void OnLineLost() {
         ReportLinkClosed();
         return;
     }
-    linkTransport.lossReported = true;
+    Program().linkTransport.lossReported = true;
     ShowLinkClosedStatus();
     if (Session().flooded()) {
         ReportFlooded();
@@ -107,7 +105,7 @@ void OnLineLost() {
     // Frames of a parameter send may still have been on their way: say that the set may not have
     // reached the sensor whole.
     const bool sendCutOff =
-        linkExchange.lastSendAt >= 0.0 && Timer() - linkExchange.lastSendAt < kSendSettleSeconds;
+        Program().linkExchange.lastSendAt >= 0.0 && Timer() - Program().linkExchange.lastSendAt < kSendSettleSeconds;
     MessagePopup("TCP Client", sendCutOff
                                    ? "Server has closed connection! \n The parameters were not all sent."
                                    : "Server has closed connection!");
@@ -116,7 +114,7 @@ void OnLineLost() {
 // The address text, also when the settings filled every byte of ipBuf; an IPv6 address may come
 // in brackets.
 std::string ServerHost() {
-    std::string host(linkSettings.ipBuf, strnlen(linkSettings.ipBuf, sizeof linkSettings.ipBuf));
+    std::string host(Program().linkSettings.ipBuf, strnlen(Program().linkSettings.ipBuf, sizeof Program().linkSettings.ipBuf));
     if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
     return host;
 }
@@ -137,7 +135,7 @@ int OpenAndWait(const SensorAddress& address, bool userInput) {
 }
 
 void TakeResult(const ExchangeResult& r) {
-    LinkExchange& x = linkExchange;
+    LinkExchange& x = Program().linkExchange;
     x.dataSize = r.received;
     x.bytesToRead = r.missing();
     x.nBytesW =
@@ -149,7 +147,7 @@ void TakeResult(const ExchangeResult& r) {
     x.strayBytes = r.strayBefore;
     // Everything that arrived of the answer, never more than the buffer holds.
     const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(r.answer.size()), kLinkBufSize);
-    if (n > 0) std::memcpy(linkBuffers.szReadBuf, r.answer.constData(), n);
+    if (n > 0) std::memcpy(Program().linkBuffers.szReadBuf, r.answer.constData(), n);
 }
 
 } // namespace
@@ -160,41 +158,41 @@ SensorSession& ProgramSession() {
 
 void InitRS232() {
     // A polling loop must not talk to a line that is being replaced under it.
-    linkHooks.stopPolling();
+    Program().linkHooks.stopPolling();
     SensorAddress a;
     a.kind = SensorAddress::Serial;
     int code = RS_INVALID_PORT_NUM;
-    if (linkSettings.comport >= 1 && linkSettings.comport <= kMaxComPort) {
-        a.device = ComPortDevice(linkSettings.comport);
+    if (Program().linkSettings.comport >= 1 && Program().linkSettings.comport <= kMaxComPort) {
+        a.device = ComPortDevice(Program().linkSettings.comport);
         a.baud = 19200;
         code = OpenAndWait(a, false);
     } else {
         ShutdownLink();
     }
-    linkTransport.ret = static_cast<int16_t>(code);
+    Program().linkTransport.ret = static_cast<int16_t>(code);
     if (code < 0) {
-        std::snprintf(linkTransport.szStatus, sizeof linkTransport.szStatus, "%s", RS232ErrorText(code));
-        linkHooks.showStatus(linkTransport.szStatus);
+        std::snprintf(Program().linkTransport.szStatus, sizeof Program().linkTransport.szStatus, "%s", RS232ErrorText(code));
+        Program().linkHooks.showStatus(Program().linkTransport.szStatus);
         return;
     }
-    linkTransport.lossReported = false;
+    Program().linkTransport.lossReported = false;
 }
 
 void InitTCP_IP() {
     SensorAddress a;
     a.kind = SensorAddress::Tcp;
     a.host = ServerHost();
-    a.port = linkSettings.portNum;
-    linkHooks.setWaitCursor(1);
+    a.port = Program().linkSettings.portNum;
+    Program().linkHooks.setWaitCursor(1);
     const int code = OpenAndWait(a, true);
-    linkHooks.setWaitCursor(0);
-    linkTransport.ret = static_cast<int16_t>(code);
+    Program().linkHooks.setWaitCursor(0);
+    Program().linkTransport.ret = static_cast<int16_t>(code);
     if (code < 0) {
-        std::snprintf(linkTransport.szStatus, sizeof linkTransport.szStatus, "%s", TCPErrorText(code));
-        MessagePopup("TCP Client", linkTransport.szStatus);
+        std::snprintf(Program().linkTransport.szStatus, sizeof Program().linkTransport.szStatus, "%s", TCPErrorText(code));
+        MessagePopup("TCP Client", Program().linkTransport.szStatus);
         return;
     }
-    linkTransport.lossReported = false;
+    Program().linkTransport.lossReported = false;
 }
 
 // A wait that begins while another wait's exchange still runs (GO pressed while the start-up reads
@@ -217,10 +215,11 @@ ExchangeResult AwaitExchange(const std::function<void(SensorSession::Done)>& sta
     AwaitIdleSession();
     CallbackWait wait(userInput);
     ExchangeResult result;
-    linkExchange.tstart = Timer();
+    Program().linkExchange.tstart = Timer();
     struct Awaiting {
-        Awaiting() { ++g_awaiting; }
-        ~Awaiting() { --g_awaiting; }
+        // A callback may wait in its turn.
+        Awaiting() { ++Program().awaiting; }
+        ~Awaiting() { --Program().awaiting; }
     } awaiting;
     // The session ends every exchange by its own clock; the wait only sleeps in the event loop.
     start([&](const ExchangeResult& r) {
@@ -242,17 +241,17 @@ void SendFrameAndAwait(int responseLength, double waitLimitSeconds, unsigned tcp
                        bool serialWaitServicesEvents, bool heldForNextLook) {
     if (responseLength < 0 || responseLength > static_cast<int>(kLinkBufSize)) {
         // No answer of that size fits the receive buffer: fail without sending.
-        linkExchange.bytesToRead = responseLength;
+        Program().linkExchange.bytesToRead = responseLength;
         return;
     }
     ExchangeRequest request;
     request.frame =
-        QByteArray(reinterpret_cast<const char*>(linkBuffers.szWriteBuf), static_cast<int>(kFrameBytes));
+        QByteArray(reinterpret_cast<const char*>(Program().linkBuffers.szWriteBuf), static_cast<int>(kFrameBytes));
     request.answerBytes = responseLength;
     request.limitSeconds = waitLimitSeconds;
     request.writeLimitMs = static_cast<int>(tcpWriteTimeoutMs);
     request.heldForNextLook = heldForNextLook;
-    if (responseLength > 0) request.settleMs = AnswerSettleMs(DecodeWord(linkBuffers.szWriteBuf, 1));
+    if (responseLength > 0) request.settleMs = AnswerSettleMs(DecodeWord(Program().linkBuffers.szWriteBuf, 1));
     AwaitExchange([&](SensorSession::Done done) { Session().exchange(request, std::move(done)); },
                   serialWaitServicesEvents || !OverRs232());
 }
@@ -273,18 +272,18 @@ bool LinkClosed() {
 }
 
 void ShowLinkClosedStatus() {
-    linkHooks.showStatus("INTERFACE CLOSED");
+    Program().linkHooks.showStatus("INTERFACE CLOSED");
 }
 
 void ReportLinkClosed() {
     // The line never opened: its own error text stays what the user sees.
-    if (linkTransport.ret < 0) {
-        linkHooks.showStatus(linkTransport.szStatus);
+    if (Program().linkTransport.ret < 0) {
+        Program().linkHooks.showStatus(Program().linkTransport.szStatus);
         return;
     }
     ShowLinkClosedStatus();
-    if (linkTransport.lossReported) return;
-    linkTransport.lossReported = true;
+    if (Program().linkTransport.lossReported) return;
+    Program().linkTransport.lossReported = true;
     if (Session().flooded()) {
         ReportFlooded();
         return;
@@ -313,14 +312,14 @@ HeldLine ReleaseLink() {
 bool RestoreLink(const HeldLine& line) {
     if (!line.open) return true;
     const int code = OpenAndWait(line.address, false);
-    linkTransport.ret = static_cast<int16_t>(code);
+    Program().linkTransport.ret = static_cast<int16_t>(code);
     if (code < 0) {
         const char* text =
             line.address.kind == SensorAddress::Serial ? RS232ErrorText(code) : TCPErrorText(code);
-        std::snprintf(linkTransport.szStatus, sizeof linkTransport.szStatus, "%s", text);
-        linkHooks.showStatus(linkTransport.szStatus);
+        std::snprintf(Program().linkTransport.szStatus, sizeof Program().linkTransport.szStatus, "%s", text);
+        Program().linkHooks.showStatus(Program().linkTransport.szStatus);
         return false;
     }
-    linkTransport.lossReported = false;
+    Program().linkTransport.lossReported = false;
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "common/connection.h"
 #include "common/linkstate.h"
+#include "common/programstate.h"
 #include "common/sensorsearch.h"
 #include "common/transactions.h"
 #include "common/transport.h"
@@ -77,8 +78,8 @@ int CBF_ButtonCancelSearch(int, int, int event) {
 
 void FindSensor() {
     if (g_search.running) return;
-    transactionState.poll = 0;
-    linkHooks.stopPolling();
+    Program().transactionState.poll = 0;
+    Program().linkHooks.stopPolling();
     // The link's own port is closed first (a device can be open only once) and opened again when the
     // search finds nothing new: a search that is cancelled or ends empty leaves the connection as it was.
     const HeldLine held = ReleaseLink();

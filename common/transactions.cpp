@@ -2,6 +2,7 @@
 
 #include "common/connection.h"
 #include "common/linkstate.h"
+#include "common/programstate.h"
 #include "common/transport.h"
 #include "link/codec.h"
 #include "link/sensortransactions.h"
@@ -12,9 +13,6 @@
 
 #include <cstring>
 #include <string>
-
-TransactionState transactionState{};
-TransactionHooks transactionHooks{};
 
 const char* const InfoTimeoutVer =
     " ATTENTION! \n \n TIMEOUT \n NO CONNECTION TO SENSOR. \n The version of the "
@@ -44,18 +42,18 @@ void Exchange(const ExchangeShape& x) {
 }
 
 void NoteFrameWritten(uint16_t order, uint16_t index) {
-    linkData.order = order;
-    linkExchange.lastSendAt = Timer();
-    linkHooks.frameWritten(order, index);
+    Program().linkData.order = order;
+    Program().linkExchange.lastSendAt = Timer();
+    Program().linkHooks.frameWritten(order, index);
 }
 
 } // namespace
 
 bool SendFrame(uint16_t order, uint16_t index) {
-    linkData.order = order;
-    FillTxBuf(order, index);
+    Program().linkData.order = order;
+    Program().FillTxBuf(order, index);
     const ExchangeResult r = AwaitExchange([](SensorSession::Done done) {
-        SendFrameBytes(ProgramSession(), linkBuffers.szWriteBuf, std::move(done));
+        SendFrameBytes(ProgramSession(), Program().linkBuffers.szWriteBuf, std::move(done));
     });
     if (!r.ok()) return false;
     NoteFrameWritten(order, index);
@@ -66,11 +64,11 @@ bool WriteParameterImage(bool store, int* framesWritten) {
     int written = 0;
     const ExchangeResult r = AwaitExchange([store, &written](SensorSession::Done done) {
         ImageWrite w;
-        w.frame = linkBuffers.szWriteBuf;
-        w.image = linkData.pp;
+        w.frame = Program().linkBuffers.szWriteBuf;
+        w.image = Program().linkData.pp;
         w.store = store;
         w.frameWritten = NoteFrameWritten;
-        linkData.order = ORDER_PARA;
+        Program().linkData.order = ORDER_PARA;
         WriteImage(ProgramSession(), w,
                    [done = std::move(done), &written](const ExchangeResult& last, int frames) {
                        written = frames;
@@ -82,7 +80,7 @@ bool WriteParameterImage(bool store, int* framesWritten) {
 }
 
 const char* AttentionTitle() {
-    return linkData.version[0] != '\0' ? linkData.version : "ATTENTION!";
+    return Program().linkData.version[0] != '\0' ? Program().linkData.version : "ATTENTION!";
 }
 
 void ReportNoAnswer(const char* attentionText) {
@@ -90,7 +88,7 @@ void ReportNoAnswer(const char* attentionText) {
         ReportLinkClosed();
         return;
     }
-    linkHooks.showStatus("TIMEOUT");
+    Program().linkHooks.showStatus("TIMEOUT");
     MessagePopup(AttentionTitle(), attentionText);
 }
 
@@ -101,61 +99,61 @@ void ReportTimeout() {
 void ReportSendIncomplete(const char* attentionText) {
     if (LinkClosed()) {
         // This popup is the report of the loss too: one popup for one fault.
-        linkTransport.lossReported = true;
+        Program().linkTransport.lossReported = true;
         ReportLinkClosed();
     } else {
-        linkHooks.showStatus("TIMEOUT");
+        Program().linkHooks.showStatus("TIMEOUT");
     }
     MessagePopup(AttentionTitle(), std::string(attentionText) + InfoNotAllSent);
 }
 
 void InitLinkDefaults() {
-    linkSettings.comport = 1;
-    linkData.order = ORDER_PARA;
-    transactionState.target = RAM;
-    transactionState.poll = 0;
+    Program().linkSettings.comport = 1;
+    Program().linkData.order = ORDER_PARA;
+    Program().transactionState.target = RAM;
+    Program().transactionState.poll = 0;
 }
 
 void CheckComLine() {
-    linkData.order = ORDER_VERSION;
-    FillTxBuf(ORDER_VERSION, 0);
+    Program().linkData.order = ORDER_VERSION;
+    Program().FillTxBuf(ORDER_VERSION, 0);
     Exchange(kVersionCheck);
-    if (linkExchange.bytesToRead != 0) {
+    if (Program().linkExchange.bytesToRead != 0) {
         // A port that could not be opened keeps its own error in the status display.
         if (LinkClosed())
             ReportLinkClosed();
         else
-            linkHooks.showStatus("TIMEOUT");
+            Program().linkHooks.showStatus("TIMEOUT");
         ShowConnectionResult(false, "CONNECTION FAILURE");
         return;
     }
     // The text ends at its first zero byte, or after 48 bytes.
-    std::memcpy(linkData.version, linkBuffers.szReadBuf, kVersionBytes);
-    linkData.version[kVersionBytes] = '\0';
-    linkHooks.showStatus(linkData.version);
-    ShowConnectionResult(true, linkData.version);
-    if (transactionHooks.readParametersAfterCheck) GetPara();
+    std::memcpy(Program().linkData.version, Program().linkBuffers.szReadBuf, kVersionBytes);
+    Program().linkData.version[kVersionBytes] = '\0';
+    Program().linkHooks.showStatus(Program().linkData.version);
+    ShowConnectionResult(true, Program().linkData.version);
+    if (Program().transactionHooks.readParametersAfterCheck) GetPara();
 }
 
 void SendPara() {
-    if (transactionHooks.takePanelIntoVars) transactionHooks.takePanelIntoVars();
-    CopyVarsToPP();
-    if (!WriteParameterImage(transactionState.target == EEPROM)) ReportSendIncomplete(InfoTimeoutVer);
+    if (Program().transactionHooks.takePanelIntoVars) Program().transactionHooks.takePanelIntoVars();
+    Program().CopyVarsToPP();
+    if (!WriteParameterImage(Program().transactionState.target == EEPROM)) ReportSendIncomplete(InfoTimeoutVer);
 }
 
 void GetPara() {
-    transactionState.poll = 0;
+    Program().transactionState.poll = 0;
     // FILE has no order of its own: a read after a connection check with FILE chosen reads the RAM.
-    linkData.order = transactionState.target == EEPROM ? ORDER_READ_EEPROM : ORDER_READ_RAM;
-    FillTxBuf(linkData.order, 0);
+    Program().linkData.order = Program().transactionState.target == EEPROM ? ORDER_READ_EEPROM : ORDER_READ_RAM;
+    Program().FillTxBuf(Program().linkData.order, 0);
     Exchange(kParameterRead);
-    if (linkExchange.bytesToRead != 0) {
+    if (Program().linkExchange.bytesToRead != 0) {
         ReportTimeout();
         return;
     }
-    GetRxBufPara();
-    CopyPPtoVars();
-    if (transactionHooks.showParametersRead) transactionHooks.showParametersRead();
+    Program().GetRxBufPara();
+    Program().CopyPPtoVars();
+    if (Program().transactionHooks.showParametersRead) Program().transactionHooks.showParametersRead();
 }
 
 void GetDataFrame() {
@@ -163,22 +161,22 @@ void GetDataFrame() {
 }
 
 void GetData() {
-    PollDataFrames(transactionHooks.showDataFrame);
+    PollDataFrames(Program().transactionHooks.showDataFrame);
 }
 
 void PollDataFrames(void (*onFrame)()) {
-    transactionState.poll = 1;
+    Program().transactionState.poll = 1;
     bool shownAny = false;
-    while (transactionState.poll == 1) {
-        linkData.order = ORDER_DATA;
-        FillTxBuf(ORDER_DATA, 0);
+    while (Program().transactionState.poll == 1) {
+        Program().linkData.order = ORDER_DATA;
+        Program().FillTxBuf(ORDER_DATA, 0);
         GetDataFrame();
-        if (linkExchange.bytesToRead != 0 || (shownAny && linkExchange.strayBytes > 0)) {
+        if (Program().linkExchange.bytesToRead != 0 || (shownAny && Program().linkExchange.strayBytes > 0)) {
             // Stray bytes after a frame: it may have been taken out of place, and so may the rest.
             ReportTimeout();
-            transactionState.poll = 0;
+            Program().transactionState.poll = 0;
         } else {
-            GetRxBufData();
+            Program().GetRxBufData();
             if (onFrame) onFrame();
             shownAny = true;
         }

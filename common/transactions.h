@@ -21,9 +21,6 @@ struct TransactionHooks {
     bool readParametersAfterCheck = false;  // the operator program loads the sensor's set on connect
 };
 
-extern TransactionState transactionState;
-extern TransactionHooks transactionHooks;
-
 // The text of the attention popup whose title is the sensor's version text.
 extern const char* const InfoTimeoutVer;
 

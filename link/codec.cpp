@@ -2,20 +2,6 @@
 
 #include "link/sensorwords.h"
 
-LinkBuffers linkBuffers{};
-ParameterVars paramVars{};
-LinkData linkData{};
-CalibrationFactors calibFactors{};
-
-namespace {
-
-void DecodeInto(uint16_t* words, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i)
-        words[i] = DecodeWord(linkBuffers.szReadBuf, i);
-}
-
-} // namespace
-
 std::size_t ResponseLength(uint16_t order) {
     switch (order) {
     case ORDER_READ_RAM:
@@ -54,35 +40,28 @@ void EncodeRequest(unsigned char* buf, uint16_t order, uint16_t index, const uin
         EncodeWord(buf, 4 + 2 * i, image[i]);
 }
 
-void FillTxBuf(uint16_t order, uint16_t index) {
-    EncodeRequest(linkBuffers.szWriteBuf, order, index, linkData.pp, calibFactors);
+void DecodeWords(const unsigned char* answer, uint16_t* words, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        words[i] = DecodeWord(answer, i);
 }
 
-void GetRxBufPara() {
-    DecodeInto(linkData.pp, kImageWords);
-}
-
-void GetRxBufData() {
-    DecodeInto(linkData.databuf, kDataWords);
-}
-
-void CopyVarsToPP() {
+void VarsToImage(const ParameterVars& paramVars, uint16_t* pp) {
     for (const ParameterWord& p : kParameterTable)
-        linkData.pp[p.word] = paramVars.*p.var;
+        pp[p.word] = paramVars.*p.var;
     for (std::size_t r = 0; r < kTeachRows; ++r) {
         for (std::size_t k = 0; k < kRowWords; ++k)
-            linkData.pp[RowWordOf(r, k)] = paramVars.ctt[r][k];
-        linkData.pp[GroupWordOf(r)] = paramVars.groupbuf[r];
+            pp[RowWordOf(r, k)] = paramVars.ctt[r][k];
+        pp[GroupWordOf(r)] = paramVars.groupbuf[r];
     }
 }
 
-void CopyPPtoVars() {
+void ImageToVars(const uint16_t* pp, ParameterVars& paramVars) {
     for (const ParameterWord& p : kParameterTable)
-        paramVars.*p.var = linkData.pp[p.word];
+        paramVars.*p.var = pp[p.word];
     for (std::size_t r = 0; r < kTeachRows; ++r) {
         for (std::size_t k = 0; k < kRowWords; ++k)
-            paramVars.ctt[r][k] = linkData.pp[RowWordOf(r, k)];
-        paramVars.groupbuf[r] = linkData.pp[GroupWordOf(r)];
+            paramVars.ctt[r][k] = pp[RowWordOf(r, k)];
+        paramVars.groupbuf[r] = pp[GroupWordOf(r)];
     }
     if (paramVars.maxcolno > kMaxColours) paramVars.maxcolno = kMaxColours;
 }

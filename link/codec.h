@@ -99,19 +99,14 @@ struct CalibrationFactors {
     uint16_t cfblau = 0;
 };
 
-extern LinkBuffers linkBuffers;
-extern ParameterVars paramVars;
-extern LinkData linkData;
-extern CalibrationFactors calibFactors;
-
-// Builds the request frame for order in szWriteBuf, writing only the bytes that order owns: order 2
-// leaves bytes 18-35 and order 8 bytes 10-35 as the previous frame left them. An order-2 row index
-// beyond the last teach row gets no row words (there is no such row in the image).
-void FillTxBuf(uint16_t order, uint16_t index);
-// The same into any frame buffer of kFrameBytes, from the given image (kImageWords) and factors.
+// Builds the request frame for order in a frame buffer of kFrameBytes, from the given image
+// (kImageWords) and factors, writing only the bytes that order owns: order 2 leaves bytes 18-35 and
+// order 8 bytes 10-35 as the previous frame left them. An order-2 row index beyond the last teach row
+// gets no row words (there is no such row in the image).
 void EncodeRequest(unsigned char* frame, uint16_t order, uint16_t index, const uint16_t* image,
                    const CalibrationFactors& factors);
-void GetRxBufPara(); // first 404 bytes of szReadBuf into pp
-void GetRxBufData(); // first 32 bytes of szReadBuf into databuf
-void CopyVarsToPP();
-void CopyPPtoVars(); // the reverse; maxcolno is capped at 31
+// The first count words of an answer.
+void DecodeWords(const unsigned char* answer, uint16_t* words, std::size_t count);
+// The variables into the image (kImageWords), and the reverse; maxcolno is capped at 31.
+void VarsToImage(const ParameterVars& vars, uint16_t* image);
+void ImageToVars(const uint16_t* image, ParameterVars& vars);

@@ -1,11 +1,12 @@
 #include "scope/shell.h"
 
-#include "link/codec.h"
 #include "common/commandline.h"
 #include "common/connection.h"
 #include "common/linkstate.h"
+#include "common/programstate.h"
 #include "common/transactions.h"
 #include "common/transport.h"
+#include "link/codec.h"
 #include "rte/controls/graph.h"
 #include "rte/core/comports.h"
 #include "rte/core/configdir.h"
@@ -45,7 +46,7 @@ void ShowStatus(const char* text) {
 }
 
 void StopPolling() {
-    transactionState.poll = 0;
+    Program().transactionState.poll = 0;
     shell.recorderRun = 0;
 }
 
@@ -62,13 +63,13 @@ void ShowFrame() {
 }
 
 void InstallLinkHooks() {
-    linkHooks.showStatus = ShowStatus;
-    linkHooks.stopPolling = StopPolling;
-    linkHooks.setWaitCursor = SetWaitCursor;
-    transactionHooks.takePanelIntoVars = CopyPanelToVars;
-    transactionHooks.showParametersRead = ShowParametersRead;
-    transactionHooks.showDataFrame = ShowFrame;
-    transactionHooks.readParametersAfterCheck = true;
+    Program().linkHooks.showStatus = ShowStatus;
+    Program().linkHooks.stopPolling = StopPolling;
+    Program().linkHooks.setWaitCursor = SetWaitCursor;
+    Program().transactionHooks.takePanelIntoVars = CopyPanelToVars;
+    Program().transactionHooks.showParametersRead = ShowParametersRead;
+    Program().transactionHooks.showDataFrame = ShowFrame;
+    Program().transactionHooks.readParametersAfterCheck = true;
 }
 
 } // namespace
@@ -169,6 +170,8 @@ void DiscardVoruvPanels() {
 }
 
 int RunVoruv(int argc, char** argv) {
+    ProgramState state;
+    const CurrentProgram current(state);
     const int exportExit = RunExportCsvCommand(argc, argv);
     if (exportExit >= 0) return exportExit;
     const ProgramOptions options = ParseProgramOptions(argc, argv);

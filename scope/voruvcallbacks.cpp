@@ -1,6 +1,7 @@
 #include "scope/voruvcallbacks.h"
 
 #include "common/connection.h"
+#include "common/programstate.h"
 #include "common/transactions.h"
 #include "rte/eventloop.h"
 #include "rte/panels/userint.h"
@@ -94,7 +95,7 @@ template <std::size_t... I> void RegisterHelpOnly(std::index_sequence<I...>) {
 
 int CBF_P(int, int event) {
     if (event == EVENT_CLOSE) {
-        transactionState.poll = 0;
+        Program().transactionState.poll = 0;
         shell.recorderRun = 0;
         QuitUserInterface(0);
     }

@@ -6,17 +6,29 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 
+#include <pthread.h>
 #include <sys/resource.h>
 
 namespace {
-std::atomic<bool> g_stopRequested{false};
-void RequestStop(int) {
-    g_stopRequested = true;
+// SIGINT and SIGTERM, held pending instead of delivered: the event loop looks for them, so no
+// handler and no flag are needed.
+sigset_t StopSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    return set;
+}
+
+bool StopRequested() {
+    sigset_t pending;
+    sigemptyset(&pending);
+    if (sigpending(&pending) != 0) return false;
+    return sigismember(&pending, SIGINT) == 1 || sigismember(&pending, SIGTERM) == 1;
 }
 
 // 256 sensors on TCP and pseudo-terminals, each with a connection, pass the usual 1024 descriptors.
@@ -29,6 +41,10 @@ void RaiseDescriptorLimit() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Whoever reads the announcement may end the simulator at once: it must end cleanly, so the stop
+    // signals are held from the start, before any thread exists that would otherwise take one.
+    const sigset_t stopSignals = StopSignals();
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::vector<std::string> args(argv + 1, argv + argc);
     SimCommandLine cl;
     std::string error;
@@ -75,14 +91,11 @@ int main(int argc, char** argv) {
         for (int k = 2; k <= fleet.size(); ++k)
             where += "; " + fleet.address(k);
     }
-    // Whoever reads the announcement may end the simulator at once: it must end cleanly from then on.
-    std::signal(SIGINT, RequestStop);
-    std::signal(SIGTERM, RequestStop);
     std::printf("hue3-sensor-sim listening on %s\n", where.c_str());
     std::fflush(stdout);
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, &app, [&app] {
-        if (g_stopRequested) app.quit();
+        if (StopRequested()) app.quit();
     });
     watch.start(50);
 

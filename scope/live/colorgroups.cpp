@@ -1,5 +1,6 @@
 #include "scope/live/colorgroups.h"
 
+#include "common/programstate.h"
 #include "link/codec.h"
 #include "rte/panels/userint.h"
 #include "rte/popups/helppopup.h"
@@ -27,9 +28,9 @@ bool AnyGroupAboveFour() {
 void CheckColorGroups() {
     int on = 0;
     GetCtrlVal(panels.pgroup, PGROUP_COLORGROUPS, on);
-    paramVars.colorgroup = static_cast<uint16_t>(on);
+    Program().paramVars.colorgroup = static_cast<uint16_t>(on);
     SetCtrlAttribute(panels.panel, PANEL_DISPGROUP, ATTR_VISIBLE, on != 0);
-    if (on && paramVars.outmode != kOutmodeBinary && AnyGroupAboveFour())
+    if (on && Program().paramVars.outmode != kOutmodeBinary && AnyGroupAboveFour())
         MessagePopup("INFO!", kGroupWarning);
 }
 
@@ -39,7 +40,7 @@ int CBF_ButtonColorGroups(int, int, int event) {
 }
 
 int CBF_EditGridGroups(int panel, int control, int event) {
-    if (event == EVENT_COMMIT && paramVars.outmode != kOutmodeBinary) {
+    if (event == EVENT_COMMIT && Program().paramVars.outmode != kOutmodeBinary) {
         int column = 1;
         int row = 1;
         int group = 0;

@@ -1,8 +1,9 @@
 #include "scope/live/livedisplay.h"
 
-#include "link/codec.h"
 #include "common/framevalues.h"
+#include "common/programstate.h"
 #include "common/transactions.h"
+#include "link/codec.h"
 #include "rte/controls/graph.h"
 #include "rte/panels/userint.h"
 #include "rte/popups/helppopup.h"
@@ -57,7 +58,7 @@ void ShowOutputLights(bool visible) {
 }
 
 void CopyDatatoVars() {
-    const DataFrame d = DecodeFrame(linkData.databuf);
+    const DataFrame d = DecodeFrame(Program().linkData.databuf);
     FrameVars& f = frameVars;
     CopyFrameValues(d, f);
     f.dataTEMP = d.temp;
@@ -81,7 +82,7 @@ void DisplayData() {
 
     f.dataRGB = framelogic::MeasuredColour(f.dataR, f.dataG, f.dataB);
     SetCtrlVal(Main(), PANEL_COLORPATCH, f.dataRGB);
-    if (paramVars.evalmode == 3) LightOutputs(f.dataCOL);
+    if (Program().paramVars.evalmode == 3) LightOutputs(f.dataCOL);
 
     int source = 0;
     GetCtrlVal(Main(), PANEL_SOURCE, source);
@@ -128,6 +129,6 @@ int CBF_ButtonGo(int, int, int event) {
 }
 
 int CBF_ButtonStop(int, int, int event) {
-    if (event == EVENT_COMMIT) transactionState.poll = 0;
+    if (event == EVENT_COMMIT) Program().transactionState.poll = 0;
     return HelpOnRightClick(event, " Stops data transfer from sensor to PC.\n Shortcut Key: F12. ");
 }

@@ -1,7 +1,8 @@
 #include "scope/modes/modecallbacks.h"
 
-#include "link/codec.h"
+#include "common/programstate.h"
 #include "common/transactions.h"
+#include "link/codec.h"
 #include "rte/panels/userint.h"
 #include "rte/popups/helppopup.h"
 #include "rte/popups/popups.h"
@@ -17,9 +18,9 @@ namespace {
 void ReadMaxcolAndOutmode() {
     int value = 0;
     GetCtrlVal(panels.panel, PANEL_MAXCOLNO, value);
-    paramVars.maxcolno = static_cast<uint16_t>(value);
+    Program().paramVars.maxcolno = static_cast<uint16_t>(value);
     GetCtrlVal(panels.panel, PANEL_OUTMODE, value);
-    paramVars.outmode = static_cast<uint16_t>(value);
+    Program().paramVars.outmode = static_cast<uint16_t>(value);
 }
 
 } // namespace
@@ -97,7 +98,7 @@ int CBF_EditOutmode(int, int, int event) {
         ReadMaxcolAndOutmode();
         WarnIfTooManyColours();
         // Uses colour groups as last read, not the switch.
-        if (paramVars.outmode != kOutmodeBinary && paramVars.colorgroup == 1 && AnyGroupAboveFour())
+        if (Program().paramVars.outmode != kOutmodeBinary && Program().paramVars.colorgroup == 1 && AnyGroupAboveFour())
             MessagePopup("INFO!", kGroupWarning);
     }
     return HelpOnRightClick(

@@ -1,5 +1,6 @@
 #include "scope/modes/panelmodes.h"
 
+#include "common/programstate.h"
 #include "link/codec.h"
 #include "link/sensorwords.h"
 #include "rte/controls/graph.h"
@@ -136,8 +137,8 @@ constexpr int kTeachTableViewControls[] = {PANEL_TEACHVIEW, PANEL_SEPVISIBLE};
 } // namespace
 
 void AdaptPmode() {
-    paramVars.pmode = ReadMain(PANEL_PMODE);
-    switch (paramVars.pmode) {
+    Program().paramVars.pmode = ReadMain(PANEL_PMODE);
+    switch (Program().paramVars.pmode) {
     case 0:
         Dim(PANEL_POWER, 0);
         Dim(PANEL_DYNWINLO, 1);
@@ -157,8 +158,8 @@ void AdaptPmode() {
 }
 
 void AdaptEvalmode() {
-    paramVars.evalmode = ReadMain(PANEL_EVALMODE);
-    const int mode = paramVars.evalmode;
+    Program().paramVars.evalmode = ReadMain(PANEL_EVALMODE);
+    const int mode = Program().paramVars.evalmode;
     if (mode <= 2) {
         ShowOutputLights(false);
         Show(Main(), PANEL_DISPCOL, 1);
@@ -180,14 +181,14 @@ void AdaptEvalmode() {
         SetCtrlVal(Main(), PANEL_OUTMODE, kOutmodeBinary);
         Dim(PANEL_OUTMODE, 1);
         Dim(PANEL_BUTTONAUTOADJUST, 1);
-        paramVars.maxcolno = ReadMain(PANEL_MAXCOLNO);
+        Program().paramVars.maxcolno = ReadMain(PANEL_MAXCOLNO);
         MarkActiveRows();
     }
 }
 
 void AdaptCalcmode() {
-    paramVars.calcmode = ReadMain(PANEL_CALCMODE);
-    const int mode = paramVars.calcmode;
+    Program().paramVars.calcmode = ReadMain(PANEL_CALCMODE);
+    const int mode = Program().paramVars.calcmode;
     if (mode == 0 || mode == 1)
         for (int c = 0; c < 5; ++c)
             SetTableColumnLabel(Main(), PANEL_TEACHTABLE, c + 1, RowWordName(CalcModeOf(static_cast<uint16_t>(mode)), c));
@@ -195,8 +196,8 @@ void AdaptCalcmode() {
 }
 
 void SetCalcmodeLabels() {
-    paramVars.calcmode = ReadMain(PANEL_CALCMODE);
-    const int mode = paramVars.calcmode;
+    Program().paramVars.calcmode = ReadMain(PANEL_CALCMODE);
+    const int mode = Program().paramVars.calcmode;
     if (mode != 0 && mode != 1) return;
 
     ApplyLabels(kMainLabels, mode);
@@ -220,12 +221,12 @@ void SetCalcmodeLabels() {
 }
 
 void AdaptExteach() {
-    paramVars.exteach = ReadMain(PANEL_EXTEACH);
-    switch (paramVars.exteach) {
+    Program().paramVars.exteach = ReadMain(PANEL_EXTEACH);
+    switch (Program().paramVars.exteach) {
     case 0:
     case 1:
-        if (paramVars.exteach == 1) SetCtrlVal(Main(), PANEL_TRIGGER, 0);
-        Dim(PANEL_TRIGGER, paramVars.exteach == 1);
+        if (Program().paramVars.exteach == 1) SetCtrlVal(Main(), PANEL_TRIGGER, 0);
+        Dim(PANEL_TRIGGER, Program().paramVars.exteach == 1);
         Dim(PANEL_PMODE, 0);
         Dim(PANEL_POWER, 0);
         AdaptPmode();
@@ -236,9 +237,9 @@ void AdaptExteach() {
         Dim(PANEL_TRIGGER, 1);
         SetCtrlVal(Main(), PANEL_PMODE, 0);
         Dim(PANEL_PMODE, 1);
-        Dim(PANEL_POWER, paramVars.exteach == 3);
-        Dim(PANEL_DYNWINLO, paramVars.exteach == 2);
-        Dim(PANEL_DYNWINHI, paramVars.exteach == 2);
+        Dim(PANEL_POWER, Program().paramVars.exteach == 3);
+        Dim(PANEL_DYNWINLO, Program().paramVars.exteach == 2);
+        Dim(PANEL_DYNWINHI, Program().paramVars.exteach == 2);
         break;
     default:
         break;
@@ -246,8 +247,8 @@ void AdaptExteach() {
 }
 
 void AdaptTrigger() {
-    paramVars.trigger = ReadMain(PANEL_TRIGGER);
-    switch (paramVars.trigger) {
+    Program().paramVars.trigger = ReadMain(PANEL_TRIGGER);
+    switch (Program().paramVars.trigger) {
     case 0:
         Dim(PANEL_EXTEACH, 0);
         break;
@@ -262,7 +263,7 @@ void AdaptTrigger() {
 }
 
 void MarkActiveRows() {
-    const int active = paramVars.maxcolno;
+    const int active = Program().paramVars.maxcolno;
     for (int row = 1; row <= static_cast<int>(kTeachRows); ++row) {
         const int colour = row <= active ? kActiveRowColour : kInactiveRowColour;
         SetTableRowLabelColor(Main(), PANEL_TEACHTABLE, row, VAL_WHITE, colour);
@@ -292,8 +293,8 @@ void ShowParameterView() {
 }
 
 void ShowTeachTableView() {
-    paramVars.evalmode = ReadMain(PANEL_EVALMODE);
-    Show(Main(), PANEL_BUTTONCOLORGROUPS, paramVars.evalmode != 3);
+    Program().paramVars.evalmode = ReadMain(PANEL_EVALMODE);
+    Show(Main(), PANEL_BUTTONCOLORGROUPS, Program().paramVars.evalmode != 3);
     for (int c : kParameterViewControls)
         Show(Main(), c, 0);
     for (int c : kTeachTableViewControls)
@@ -301,7 +302,7 @@ void ShowTeachTableView() {
 }
 
 void DimTeachPanelByEvalmode() {
-    const int ctoFixed = paramVars.evalmode == 2;
+    const int ctoFixed = Program().paramVars.evalmode == 2;
     SetCtrlAttribute(panels.teachp, TEACHP_TPTEACHCTOWITH, ATTR_DIMMED, ctoFixed);
     SetCtrlAttribute(panels.teachp, TEACHP_TPVALUECTO, ATTR_DIMMED, ctoFixed);
     SetCtrlAttribute(panels.teachp, TEACHP_TPTEACHITOWITH, ATTR_DIMMED, 0);
@@ -309,7 +310,7 @@ void DimTeachPanelByEvalmode() {
 }
 
 void WarnIfTooManyColours() {
-    if (paramVars.maxcolno > 5 && paramVars.outmode != kOutmodeBinary)
+    if (Program().paramVars.maxcolno > 5 && Program().paramVars.outmode != kOutmodeBinary)
         MessagePopup("INFO!", " ATTENTION! \n \n MAXCOL-No. IS TOO HIGH \n DECREASE MAXCOL-No. OR SWITCH TO "
                               "OUTMODE=BINARY");
 }
@@ -321,7 +322,7 @@ void AdaptPanelToParameters() {
     AdaptExteach();
     AdaptTrigger();
     CheckColorGroups();
-    paramVars.maxcolno = ReadMain(PANEL_MAXCOLNO);
+    Program().paramVars.maxcolno = ReadMain(PANEL_MAXCOLNO);
     WarnIfTooManyColours();
     MarkActiveRows();
     ShowSource();

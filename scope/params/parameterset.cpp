@@ -1,5 +1,6 @@
 #include "scope/params/parameterset.h"
 
+#include "common/programstate.h"
 #include "link/codec.h"
 #include "link/sensorwords.h"
 #include "rte/panels/userint.h"
@@ -53,7 +54,7 @@ uint16_t ReadCell(int panel, int control, int column, int row) {
 } // namespace
 
 void CopyPanelToVars() {
-    ParameterVars& v = paramVars;
+    ParameterVars& v = Program().paramVars;
     for (const auto& wc : kMainPanelWords)
         v.*kParameterTable[wc.word].var = ReadWord(panels.panel, wc.control);
     v.colorgroup = ReadWord(panels.pgroup, PGROUP_COLORGROUPS);
@@ -65,7 +66,7 @@ void CopyPanelToVars() {
 }
 
 void CopyVarsToPanel() {
-    const ParameterVars& v = paramVars;
+    const ParameterVars& v = Program().paramVars;
     for (const auto& wc : kMainPanelWords)
         SetCtrlVal(panels.panel, wc.control, static_cast<int>(v.*kParameterTable[wc.word].var));
     SetCtrlVal(panels.pgroup, PGROUP_COLORGROUPS, static_cast<int>(v.colorgroup));
@@ -77,7 +78,7 @@ void CopyVarsToPanel() {
 }
 
 std::vector<UnshownWord> WordsThePanelChanged() {
-    const ParameterVars& v = paramVars;
+    const ParameterVars& v = Program().paramVars;
     std::vector<UnshownWord> changed;
     auto check = [&](std::string name, uint16_t value, uint16_t shown) {
         if (value != shown) changed.push_back({std::move(name), value, shown});

@@ -1,7 +1,8 @@
 #include "scope/params/paramtransfer.h"
 
-#include "link/codec.h"
+#include "common/programstate.h"
 #include "common/transactions.h"
+#include "link/codec.h"
 #include "rte/eventloop.h"
 #include "rte/panels/userint.h"
 #include "rte/popups/helppopup.h"
@@ -47,7 +48,7 @@ void OnTargetButton(int control, int target) {
 } // namespace
 
 void SelectTarget(int target) {
-    transactionState.target = static_cast<uint16_t>(target);
+    Program().transactionState.target = static_cast<uint16_t>(target);
     for (const auto& b : kTargetButtons)
         SetCtrlVal(panels.panel, b.control, b.target == target ? 1 : 0);
 }
@@ -56,8 +57,8 @@ void SaveParameterFile() {
     const std::string path = AskForParameterFile(VAL_SAVE_BUTTON);
     if (path.empty()) return;
     CopyPanelToVars();
-    CopyVarsToPP();
-    const auto result = parameterfile::Save(path, linkData.pp);
+    Program().CopyVarsToPP();
+    const auto result = parameterfile::Save(path, Program().linkData.pp);
     if (!result.ok) ReportFileError(path, result.error);
 }
 
@@ -65,12 +66,12 @@ void LoadParameterFile() {
     const std::string path = AskForParameterFile(VAL_LOAD_BUTTON);
     if (path.empty()) return;
     // A file that is not a whole parameter set is refused; the panel keeps what it had.
-    const auto result = parameterfile::Load(path, linkData.pp);
+    const auto result = parameterfile::Load(path, Program().linkData.pp);
     if (!result.ok) {
         ReportFileError(path, result.error);
         return;
     }
-    CopyPPtoVars();
+    Program().CopyPPtoVars();
     CopyVarsToPanel();
     ReportWordsThePanelChanged();
     AdaptPanelToParameters();
@@ -79,7 +80,7 @@ void LoadParameterFile() {
 int CBF_ButtonSend(int, int, int event) {
     if (event == EVENT_COMMIT) {
         SetButtonsDimmed(1);
-        if (transactionState.target == DATFILE)
+        if (Program().transactionState.target == DATFILE)
             SaveParameterFile();
         else
             SendPara();
@@ -96,7 +97,7 @@ int CBF_ButtonSend(int, int, int event) {
 int CBF_ButtonGet(int, int, int event) {
     if (event == EVENT_COMMIT) {
         SetButtonsDimmed(1);
-        if (transactionState.target == DATFILE)
+        if (Program().transactionState.target == DATFILE)
             LoadParameterFile();
         else
             GetPara();

@@ -1,5 +1,6 @@
 #include "scope/recorder/recorder.h"
 
+#include "common/programstate.h"
 #include "common/transactions.h"
 #include "rte/core/appendfile.h"
 #include "rte/panels/userint.h"
@@ -8,8 +9,8 @@
 #include "scope/recorder/recordergraph.h"
 #include "scope/recorder/recordfile.h"
 #include "scope/recorder/recordloop.h"
-#include "scope/recorder/recordtime.h"
 #include "scope/recorder/recordreplay.h"
+#include "scope/recorder/recordtime.h"
 #include "scope/recorder/recordtools.h"
 #include "scope/voruvstate.h"
 #include "voruv_uir.h"
@@ -183,7 +184,7 @@ int CBF_ButtonManualRecord(int, int, int event) {
 } // namespace
 
 void OpenRecorder() {
-    transactionState.poll = 0;
+    Program().transactionState.poll = 0;
     HidePanel(panels.panel);
     DisplayPanel(Recp());
     SetRecorderLayout();

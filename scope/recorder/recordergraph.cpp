@@ -1,5 +1,6 @@
 #include "scope/recorder/recordergraph.h"
 
+#include "common/programstate.h"
 #include "common/transactions.h"
 #include "rte/controls/graph.h"
 #include "rte/controls/graphcolumns.h"
@@ -244,7 +245,7 @@ void SelectRecordSignal() {
 
 int CBF_ButtonShowGraph(int, int, int event) {
     if (event == EVENT_COMMIT) {
-        transactionState.poll = 0;
+        Program().transactionState.poll = 0;
         DisplayPanel(panels.graphp);
     }
     return HelpOnRightClick(event, " Open panel with graphical display.");

@@ -1,8 +1,9 @@
 #include "scope/recorder/recordloop.h"
 
-#include "link/codec.h"
 #include "common/linkstate.h"
+#include "common/programstate.h"
 #include "common/transactions.h"
+#include "link/codec.h"
 #include "rte/core/appendfile.h"
 #include "rte/core/fileutil.h"
 #include "rte/eventloop.h"
@@ -41,15 +42,15 @@ void Show(int control, uint64_t value) {
 // One order-19 exchange; the frame is decoded and shown. On a time-out: "TIMEOUT", the attention
 // popup, and the run flag cleared.
 bool RequestRecorderFrame() {
-    linkData.order = ORDER_RECORD;
-    FillTxBuf(ORDER_RECORD, 0);
+    Program().linkData.order = ORDER_RECORD;
+    Program().FillTxBuf(ORDER_RECORD, 0);
     GetDataFrame();
-    if (linkExchange.bytesToRead != 0) {
+    if (Program().linkExchange.bytesToRead != 0) {
         ReportTimeout();
         shell.recorderRun = 0;
         return false;
     }
-    GetRxBufData();
+    Program().GetRxBufData();
     CopyDatatoVars();
     ShowRecorderData();
     return true;

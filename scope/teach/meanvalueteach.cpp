@@ -1,5 +1,6 @@
 #include "scope/teach/meanvalueteach.h"
 
+#include "common/programstate.h"
 #include "common/transactions.h"
 #include "rte/panels/userint.h"
 #include "rte/popups/helppopup.h"
@@ -114,7 +115,7 @@ int CBF_ButtonTeachMeanVal(int, int, int event) {
         DimTeachPanelByEvalmode();
         CloseZoomGraph();
         // The panel takes the frames of a loop that already polls; otherwise it starts GO's.
-        if (transactionState.poll == 0) StartLivePolling();
+        if (Program().transactionState.poll == 0) StartLivePolling();
     }
     return HelpOnRightClick(event, " Opens a panel to teach a mean value.");
 }

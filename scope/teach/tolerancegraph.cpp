@@ -1,7 +1,8 @@
 #include "scope/teach/tolerancegraph.h"
 
-#include "link/codec.h"
+#include "common/programstate.h"
 #include "common/transactions.h"
+#include "link/codec.h"
 #include "rte/controls/graph.h"
 #include "rte/panels/userint.h"
 #include "rte/popups/helppopup.h"
@@ -34,14 +35,14 @@ void ClearToleranceGraph() {
     DeleteGraphPlot(Main(), PANEL_GRAPHDATA1, VAL_ALL_PLOTS, VAL_IMMEDIATE_DRAW);
     int calcmode = 0;
     GetCtrlVal(Main(), PANEL_CALCMODE, calcmode);
-    paramVars.calcmode = static_cast<uint16_t>(calcmode);
+    Program().paramVars.calcmode = static_cast<uint16_t>(calcmode);
     if (calcmode == 0)
         PlotXY(Main(), PANEL_GRAPHDATA1, shell.rampUp, shell.rampDown, 4096, kBorderLineColour);
 }
 
 void DrawToleranceCircles(int graph) {
     for (int row = 0; row < teachlogic::kRows; ++row) {
-        const uint16_t* w = paramVars.ctt[row];
+        const uint16_t* w = Program().paramVars.ctt[row];
         DrawCircle(graph, w[0], w[1], w[2], rowColours.colorArray[row]);
     }
 }
@@ -49,7 +50,7 @@ void DrawToleranceCircles(int graph) {
 int CBF_ButtonApplyFromAll(int, int, int event) {
     if (event == EVENT_COMMIT) {
         CloseZoomGraph();
-        transactionState.poll = 0;
+        Program().transactionState.poll = 0;
         CopyPanelToVars();
         ClearToleranceGraph();
         DrawToleranceCircles(PANEL_GRAPHDATA1);
@@ -69,7 +70,7 @@ int CBF_AutoAdjust(int, int, int event) {
         SetAxisScalingMode(Main(), PANEL_GRAPHDATA2, VAL_LEFT_YAXIS, VAL_MANUAL, 0, 10000);
         OpenZoomGraph();
         CopyPanelToVars();
-        teachlogic::AutoAdjustTolerances(paramVars.ctt, paramVars.maxcolno);
+        teachlogic::AutoAdjustTolerances(Program().paramVars.ctt, Program().paramVars.maxcolno);
         CopyVarsToPanel();
         RunZoomViewBusy();
     }

@@ -1,7 +1,8 @@
 #include "scope/teach/zoomview.h"
 
-#include "link/codec.h"
+#include "common/programstate.h"
 #include "common/transactions.h"
+#include "link/codec.h"
 #include "rte/controls/graph.h"
 #include "rte/panels/userint.h"
 #include "rte/popups/helppopup.h"
@@ -53,10 +54,10 @@ int ReadoutFromCursor(double coordinate) {
 }
 
 void RunZoomView() {
-    transactionState.poll = 0;
+    Program().transactionState.poll = 0;
     CopyPanelToVars();
     DeleteGraphPlot(Main(), PANEL_GRAPHDATA2, VAL_ALL_PLOTS, VAL_DELAYED_DRAW);
-    g_box = teachlogic::TaughtCirclesBox(paramVars.ctt);
+    g_box = teachlogic::TaughtCirclesBox(Program().paramVars.ctt);
     DrawToleranceCircles(PANEL_GRAPHDATA2);
     ResetLiveQuality();
     PollDataFrames(ShowZoomFrame);
@@ -82,10 +83,10 @@ int CBF_ButtonZoom(int, int, int event) {
 int CBF_GraphData2(int panel, int control, int event) {
     switch (event) {
     case EVENT_LEFT_CLICK:
-        transactionState.poll = 0;
+        Program().transactionState.poll = 0;
         break;
     case EVENT_RIGHT_CLICK:
-        transactionState.poll = 0;
+        Program().transactionState.poll = 0;
         CloseZoomGraph();
         break;
     case EVENT_VAL_CHANGED: {

@@ -6,10 +6,11 @@
 #include "calib/calibshell.h"
 #include "calib/calibstate.h"
 #include "calib_uir.h"
-#include "link/codec.h"
 #include "common/commandline.h"
 #include "common/linkstate.h"
+#include "common/programstate.h"
 #include "common/transactions.h"
+#include "link/codec.h"
 #include "rte/core/fileutil.h"
 #include "rte/eventloop.h"
 #include "rte/panels/panelaccess.h"
@@ -48,7 +49,7 @@ protected:
 
     void TearDown() override {
         stopper.reset();
-        transactionState.poll = 0;
+        Program().transactionState.poll = 0;
         calib::ShutdownCalib();
         server.stop();
         SetProjectDirOverride("");
@@ -150,6 +151,9 @@ protected:
         sensor.clearReceived();
     }
 
+    // The program's state, fresh for every test; made current before the program starts.
+    ProgramState program;
+    CurrentProgram current{program};
     QTemporaryDir dir;
     std::string eepromFile = dir.filePath("eeprom.txt").toStdString();
     SimulatedSensor sensor{eepromFile};

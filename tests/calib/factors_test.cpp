@@ -1,6 +1,7 @@
 // The factor calculation: the checks and arithmetic of the factors, the means of 100 frames, and
 // SetCF's all-or-nothing store with its popups.
 #include "calib/calcfactors.h"
+#include "common/programstate.h"
 #include "tests/calib/calibfixture.h"
 
 #include <array>
@@ -89,7 +90,7 @@ protected:
         CalibTest::SetUp();
         for (auto [control, v] : {std::pair{PANEL_CFR, 1111}, {PANEL_CFG, 1222}, {PANEL_CFB, 1333}})
             SetCtrlVal(panel(), control, v);
-        calibFactors = {1111, 1222, 1333};
+        Program().calibFactors = {1111, 1222, 1333};
         SetCtrlVal(panel(), PANEL_SETVALUE, 2000);
         SetCtrlVal(panel(), PANEL_MAXDELTA, 100);
     }
@@ -101,9 +102,9 @@ protected:
     }
     void expectFactorsUnchanged() {
         EXPECT_EQ(factorBoxes(), (std::vector<int>{1111, 1222, 1333}));
-        EXPECT_EQ(calibFactors.cfrot, 1111);
-        EXPECT_EQ(calibFactors.cfgruen, 1222);
-        EXPECT_EQ(calibFactors.cfblau, 1333);
+        EXPECT_EQ(Program().calibFactors.cfrot, 1111);
+        EXPECT_EQ(Program().calibFactors.cfgruen, 1222);
+        EXPECT_EQ(Program().calibFactors.cfblau, 1333);
     }
 };
 
@@ -111,7 +112,7 @@ TEST_F(SetCFTest, passedFactorsGoIntoTheBoxesWithTheirPopup) {
     setMeans(2000, 2048, 1600, 100);
     calib::SetCF();
     EXPECT_EQ(factorBoxes(), (std::vector<int>{1024, 1000, 1280}));
-    EXPECT_EQ(calibFactors.cfblau, 1280);
+    EXPECT_EQ(Program().calibFactors.cfblau, 1280);
     ASSERT_EQ(popups.popups().size(), 1u);
     EXPECT_EQ(popups.last()->title, "CALIBRATION PASSED!");
     EXPECT_EQ(popups.last()->text, calib::kPassedText);

@@ -3,6 +3,7 @@
 // the panel showed, and works again once the fault is healed.
 #include "calib/caliborders.h"
 #include "common/connection.h"
+#include "common/programstate.h"
 #include "common/transport.h"
 #include "rte/core/comports.h"
 #include "tests/calib/calibfixture.h"
@@ -107,7 +108,7 @@ TEST_P(CalibFaultTest, endsInItsLimitWithOneReportAndWorksAgainOnceHealed) {
     // which a slow but complete answer then lets finish too.
     const int exchanges = !getsCf() && hue3::test::Delivers(fault) ? 2 : 1;
     EXPECT_LT(elapsed, exchanges * (calib::kAnswerWaitSeconds + lineSeconds()) + kMargin);
-    EXPECT_EQ(transactionState.poll, 0);
+    EXPECT_EQ(Program().transactionState.poll, 0);
     if (!delivered) {
         EXPECT_TRUE(panelKept()) << "nothing false is loaded";
         EXPECT_EQ(text(PANEL_STATUS), LinkClosed() ? "INTERFACE CLOSED" : "TIMEOUT");
@@ -160,7 +161,7 @@ TEST_P(CalibStrayBytesTest, strayBytesBehindAFrameEndGoWithItsReport) {
     const double t0 = Timer();
     press(PANEL_BUTTONGO);
     EXPECT_LT(Timer() - t0, 1.0) << "GO ended at the suspect frame";
-    EXPECT_EQ(transactionState.poll, 0);
+    EXPECT_EQ(Program().transactionState.poll, 0);
     EXPECT_EQ(text(PANEL_STATUS), "TIMEOUT");
     DelayWithEvents(0.2);
     EXPECT_EQ(popups.count(PopupRecord::Message), 1u) << "one report";
@@ -192,7 +193,7 @@ TEST_P(CalibHeldFrameTest, aFrameTakenOutOfPlaceIsNeverShown) {
     SetCtrlVal(panel(), PANEL_RAWDISPGREEN, 0);
     const hue3::test::PollingGuard guard(5000);
     press(PANEL_BUTTONGO);
-    EXPECT_EQ(transactionState.poll, 0);
+    EXPECT_EQ(Program().transactionState.poll, 0);
     EXPECT_EQ(text(PANEL_STATUS), "TIMEOUT");
     EXPECT_TRUE(panelKept()) << "the shifted frame was loaded or shown";
     DelayWithEvents(0.2);

@@ -1,6 +1,7 @@
 // The tool's exchanges: the calibration parameter set, the factors read and written, the default
 // parameter set for the EEPROM, and what a data frame shows.
 #include "calib/caliborders.h"
+#include "common/programstate.h"
 #include "sim/eepromfile.h"
 #include "tests/calib/calibfixture.h"
 #include "tests/support/paintwatch.h"
@@ -49,7 +50,7 @@ TEST_F(OrdersTest, getCfWithFiveBytesIsATimeoutAndKeepsTheBoxes) {
     EXPECT_EQ(factorBoxes(), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(text(PANEL_STATUS), "TIMEOUT");
     ASSERT_EQ(popups.popups().size(), 1u);
-    EXPECT_EQ(popups.last()->title, std::string(linkData.version));
+    EXPECT_EQ(popups.last()->title, std::string(Program().linkData.version));
     EXPECT_EQ(popups.last()->text, calib::InfoTimeoutVer);
 }
 
@@ -89,9 +90,9 @@ TEST_F(OrdersTest, everyFrameShowsItsValuesAndBothSpreads) {
                             PANEL_RAWDISPRED, PANEL_RAWDISPGREEN, PANEL_RAWDISPBLUE};
     for (const SpreadCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::fill(std::begin(linkData.databuf), std::end(linkData.databuf), 0);
-        std::copy(c.calibrated.begin(), c.calibrated.end(), linkData.databuf);
-        std::copy(c.raw.begin(), c.raw.end(), linkData.databuf + 7);
+        std::fill(std::begin(Program().linkData.databuf), std::end(Program().linkData.databuf), 0);
+        std::copy(c.calibrated.begin(), c.calibrated.end(), Program().linkData.databuf);
+        std::copy(c.raw.begin(), c.raw.end(), Program().linkData.databuf + 7);
         calib::CopyDatatoVars();
         calib::SetPanelData();
         for (int i = 0; i < 6; ++i) {
@@ -138,7 +139,7 @@ TEST_F(OrdersTest, goOverTcpPollsOncePerScreenRefreshAndShowsEachFrameItPolls) {
     EXPECT_LE(paints.paints, frames + 1) << "nothing drawn without a new frame";
     EXPECT_GT(changes, frames / 2);
     EXPECT_EQ(stale, 0);
-    EXPECT_EQ(transactionState.poll, 0);
+    EXPECT_EQ(Program().transactionState.poll, 0);
     EXPECT_EQ(value(PANEL_RAWDISPGREEN), calib::calibFrame.dataRawG);
     EXPECT_GT(calib::calibFrame.dataRawG, 0);
     EXPECT_EQ(attribute(PANEL_BUTTONGO, ATTR_DIMMED), 0);
@@ -168,7 +169,7 @@ TEST_F(OrdersTest, goShowsAtMostOneFramePerScreenRefreshAndTheLastFrameAtStop) {
     };
     for (const auto& [control, expected] : shown)
         EXPECT_EQ(value(control), expected) << "control " << control;
-    EXPECT_EQ(f.dataRawG, linkData.databuf[8]);
+    EXPECT_EQ(f.dataRawG, Program().linkData.databuf[8]);
 }
 
 TEST_F(OrdersTest, goEndsAtADataTimeoutWithTheToolsText) {
@@ -186,15 +187,15 @@ TEST_F(OrdersTest, goEndsAtADataTimeoutWithTheToolsText) {
 TEST_F(OrdersTest, parameterSendStopsAtTheFirstFailedWriteAndReportsItOnce) {
     static SimServer* sim = nullptr;
     sim = &server;
-    linkHooks.frameWritten = [](uint16_t order, uint16_t index) {
+    Program().linkHooks.frameWritten = [](uint16_t order, uint16_t index) {
         if (order == ORDER_ROW && index == 11) sim->hangUp();
     };
     calib::SendPara();
-    linkHooks.frameWritten = [](uint16_t, uint16_t) {};
+    Program().linkHooks.frameWritten = [](uint16_t, uint16_t) {};
 
-    EXPECT_LT(linkExchange.nBytesW, 36);
-    EXPECT_EQ(linkData.order, ORDER_ROW); // row 12, where it stopped
-    EXPECT_EQ(DecodeWord(linkBuffers.szWriteBuf, 2), 12);
+    EXPECT_LT(Program().linkExchange.nBytesW, 36);
+    EXPECT_EQ(Program().linkData.order, ORDER_ROW); // row 12, where it stopped
+    EXPECT_EQ(DecodeWord(Program().linkBuffers.szWriteBuf, 2), 12);
     WaitFor([&] { return sensor.received().size() >= 13; }, 0.5);
     EXPECT_LE(sensor.received().size(), 13u) << "nothing after row 11 reached the sensor";
     ASSERT_EQ(popups.popups().size(), 1u);
@@ -204,18 +205,22 @@ TEST_F(OrdersTest, parameterSendStopsAtTheFirstFailedWriteAndReportsItOnce) {
 
 // The default parameter set the tool writes to the EEPROM.
 TEST(DefaultParameterSet, fillsTheWholeImage) {
+    ProgramState program;
+    const CurrentProgram current(program);
     calib::CopyVarsToPP();
     const uint16_t words[16] = {250, 0, 128, 0, 10, 50, 1, 0, 0, 0, 0, 3000, 3500, 0, 0, 0};
     for (int i = 0; i < 16; ++i)
-        EXPECT_EQ(linkData.pp[i], words[i]) << "word " << i;
+        EXPECT_EQ(Program().linkData.pp[i], words[i]) << "word " << i;
     for (int r = 0; r < 31; ++r) {
         for (int k = 0; k < 5; ++k)
-            EXPECT_EQ(linkData.pp[16 + 6 * r + k], 1) << "row " << r;
-        EXPECT_EQ(linkData.pp[16 + 6 * r + 5], 0) << "group of row " << r;
+            EXPECT_EQ(Program().linkData.pp[16 + 6 * r + k], 1) << "row " << r;
+        EXPECT_EQ(Program().linkData.pp[16 + 6 * r + 5], 0) << "group of row " << r;
     }
 }
 
 TEST(CalibStart, missingResourceFileEndsTheStartWithoutAWindow) {
+    ProgramState program;
+    const CurrentProgram current(program);
     hue3::test::EnsureQtApp();
     ClearCallbackRegistry();
     EXPECT_EQ(calib::StartCalib("/nonexistent/Hue3CalibV60.uir", ProgramOptions{}), -1);

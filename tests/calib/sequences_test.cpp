@@ -1,12 +1,13 @@
 // The sequences behind the calibration panel's buttons: SEND POWER, CALCULATE CALIBRATION FACTORS and
 // FINISH CALIBRATION with their confirmations, failures and busy state, a whole calibration against
 // the simulated sensor, and shutdown while polling.
-#include "common/connection.h"
-#include "common/transport.h"
 #include "calib/calcfactors.h"
 #include "calib/caliborders.h"
 #include "calib/finish.h"
 #include "calib/sequences.h"
+#include "common/connection.h"
+#include "common/programstate.h"
+#include "common/transport.h"
 #include "link/sensortransactions.h"
 #include "rte/core/comports.h"
 #include "sim/eepromfile.h"
@@ -83,13 +84,13 @@ protected:
         static SimServer* sim = nullptr;
         sim = &server;
         const auto eepromBefore = sensor.eeprom();
-        linkHooks.frameWritten = [](uint16_t order, uint16_t index) {
+        Program().linkHooks.frameWritten = [](uint16_t order, uint16_t index) {
             if (order == ORDER_ROW && index == 7) sim->hangUp();
         };
         const double start = Timer();
         press(PANEL_BUTTONFINISHCALIB);
         const double took = Timer() - start;
-        linkHooks.frameWritten = [](uint16_t, uint16_t) {};
+        Program().linkHooks.frameWritten = [](uint16_t, uint16_t) {};
 
         EXPECT_LT(took, 2 * calib::kStepWaitSeconds + 0.5) << "no step waits for an answer that cannot come";
         // At most order 1 and rows 0 to 7 of the set; besides them only the connection made again
@@ -290,7 +291,7 @@ TEST_F(SequencesTest, wholeCalibrationBalancesTheSensor) {
     FactorWords stored{};
     std::string error;
     ASSERT_TRUE(LoadEepromFile(eepromFile, image, stored, error)) << error;
-    EXPECT_TRUE(std::equal(image.begin(), image.end(), linkData.pp));
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), Program().linkData.pp));
     EXPECT_EQ(stored, sensor.factors());
 }
 
@@ -320,7 +321,7 @@ TEST_F(SequencesTest, closingThePanelWhilePollingEndsTheProgramWithZero) {
     const double start = Timer();
     EXPECT_EQ(RunUserInterface(), 0);
     EXPECT_LT(Timer() - start, 2.0);
-    EXPECT_EQ(transactionState.poll, 0);
+    EXPECT_EQ(Program().transactionState.poll, 0);
     EXPECT_GT(count(ORDER_DATA), 2);
     calib::ShutdownCalib();
     EXPECT_TRUE(LinkClosed());
@@ -337,7 +338,7 @@ TEST_F(SequencesTest, connectButtonEndsGoAndOpensTheInterfacePanel) {
     });
     stopper->start(2);
     press(PANEL_BUTTONGO);
-    EXPECT_EQ(transactionState.poll, 0);
+    EXPECT_EQ(Program().transactionState.poll, 0);
     EXPECT_TRUE(PanelWindow(calib::calibPanels.interfacepanel)->isVisible());
     EXPECT_EQ(busyGroupDimmed(), (std::vector<int>(6, 0)));
 }
@@ -379,7 +380,7 @@ TEST_F(SequencesTest, closingThePanelDuringACalculationEndsTheProgramAfterIt) {
     EXPECT_EQ(RunUserInterface(), 0);
     EXPECT_EQ(count(ORDER_DATA), calib::kCalcFrames);
     EXPECT_EQ(count(ORDER_SET_CF), 1);
-    EXPECT_EQ(transactionState.poll, 0);
+    EXPECT_EQ(Program().transactionState.poll, 0);
 }
 
 // The same tool over RS-232: COM port 1 reaches the sensor's pseudo-terminal, unpaced so that the

@@ -2,6 +2,7 @@
 // send-and-await step on the program's session, and how a failed open, a time-out and a lost line
 // are reported (status display and popups).
 #include "common/linkstate.h"
+#include "common/programstate.h"
 #include "common/transactions.h"
 #include "common/transport.h"
 #include "link/codec.h"
@@ -25,7 +26,6 @@ namespace {
 class ProgramLinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetLink();
         ASSERT_TRUE(dir.isValid());
         SetProjectDirOverride(dir.path().toStdString());
     }
@@ -47,21 +47,22 @@ protected:
     }
 
     static void Connect(int port) {
-        linkSettings.comprotocol = PROTOCOL_TCPIP;
-        std::strcpy(linkSettings.ipBuf, "127.0.0.1");
-        linkSettings.portNum = port;
+        Program().linkSettings.comprotocol = PROTOCOL_TCPIP;
+        std::strcpy(Program().linkSettings.ipBuf, "127.0.0.1");
+        Program().linkSettings.portNum = port;
         InitTCP_IP();
     }
 
     // One exchange as the transactions run it; returns its duration in seconds.
     static double Exchange(uint16_t order, int length, double limit = 3.0) {
-        linkData.order = order;
-        FillTxBuf(order, 0);
+        Program().linkData.order = order;
+        Program().FillTxBuf(order, 0);
         const double t0 = Timer();
         SendAndAwait(length, limit, 2000, true);
         return Timer() - t0;
     }
 
+    LinkTestProgram program;
     QTemporaryDir dir;
     SimulatedSensor sensor;
     SimServer server{sensor};
@@ -71,22 +72,22 @@ protected:
 TEST_F(ProgramLinkTest, exchangesFillTheReceiveBufferAndSayWhatIsMissing) {
     StartTcp();
     Exchange(ORDER_VERSION, 48);
-    EXPECT_EQ(linkExchange.bytesToRead, 0);
-    EXPECT_EQ(linkExchange.nBytesW, 36);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(linkBuffers.szReadBuf), 48),
+    EXPECT_EQ(Program().linkExchange.bytesToRead, 0);
+    EXPECT_EQ(Program().linkExchange.nBytesW, 36);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(Program().linkBuffers.szReadBuf), 48),
               SimulatedSensor::DefaultVersionText());
 
     FaultPlan f;
     f.extraBytes = 5;
     server.setFaults(f);
     Exchange(ORDER_GET_CF, 6);
-    EXPECT_EQ(linkExchange.bytesToRead, -5);
+    EXPECT_EQ(Program().linkExchange.bytesToRead, -5);
 
     f = FaultPlan{};
     f.noAnswer = true;
     server.setFaults(f);
     const double seconds = Exchange(ORDER_DATA, 32, 0.3);
-    EXPECT_EQ(linkExchange.bytesToRead, 32);
+    EXPECT_EQ(Program().linkExchange.bytesToRead, 32);
     EXPECT_GT(seconds, 0.3);
     EXPECT_LT(seconds, 0.4);
     EXPECT_TRUE(popups.popups.empty());
@@ -98,7 +99,7 @@ TEST_F(ProgramLinkTest, serverClosingTheConnectionIsReportedOnce) {
     f.closeAfter = 1;
     server.setFaults(f);
     Exchange(ORDER_VERSION, 48);
-    EXPECT_EQ(linkExchange.bytesToRead, 0);
+    EXPECT_EQ(Program().linkExchange.bytesToRead, 0);
     EXPECT_TRUE(WaitFor([] { return LinkClosed(); }, 2.0));
     DelayWithEvents(0.1);
     ASSERT_EQ(popups.popups.size(), 1u);
@@ -107,8 +108,8 @@ TEST_F(ProgramLinkTest, serverClosingTheConnectionIsReportedOnce) {
     EXPECT_EQ(StatusTexts().back(), "INTERFACE CLOSED");
 
     const double seconds = Exchange(ORDER_DATA, 32, 0.3);
-    EXPECT_LT(linkExchange.nBytesW, 0);
-    EXPECT_EQ(linkExchange.bytesToRead, 32);
+    EXPECT_LT(Program().linkExchange.nBytesW, 0);
+    EXPECT_EQ(Program().linkExchange.bytesToRead, 32);
     EXPECT_LT(seconds, 0.05) << "a closed connection fails at once";
     StatusTexts().clear();
     ReportLinkClosed();
@@ -122,7 +123,7 @@ TEST_F(ProgramLinkTest, aSensorFloodingTheConnectionIsCutOffAndReportedOnce) {
     f.flood = true;
     server.setFaults(f);
     Exchange(ORDER_DATA, 32);
-    EXPECT_EQ(linkExchange.bytesToRead, 0) << "the flood starts after this answer";
+    EXPECT_EQ(Program().linkExchange.bytesToRead, 0) << "the flood starts after this answer";
     EXPECT_TRUE(WaitFor([] { return LinkClosed(); }, 8.0));
     DelayWithEvents(0.2);
     ASSERT_EQ(popups.popups.size(), 1u);
@@ -135,7 +136,7 @@ TEST_F(ProgramLinkTest, aSensorFloodingTheConnectionIsCutOffAndReportedOnce) {
 
 TEST_F(ProgramLinkTest, attentionPopupBeforeAnyVersionWasReadHasATitle) {
     StartTcp();
-    linkData.version[0] = '\0';
+    Program().linkData.version[0] = '\0';
     ReportTimeout();
     ASSERT_EQ(popups.popups.size(), 1u);
     EXPECT_EQ(popups.popups[0].title, "ATTENTION!");
@@ -167,7 +168,7 @@ TEST_F(ProgramLinkTest, failedConnectsShowTheirTextInATcpClientPopup) {
         const double t0 = Timer();
         Connect(c.port);
         EXPECT_LT(Timer() - t0, 5.0);
-        EXPECT_EQ(linkTransport.ret, c.ret);
+        EXPECT_EQ(Program().linkTransport.ret, c.ret);
         EXPECT_TRUE(LinkClosed());
         ASSERT_EQ(popups.popups.size(), 1u);
         EXPECT_EQ(popups.popups[0].title, "TCP Client");
@@ -189,18 +190,18 @@ TEST_F(ProgramLinkTest, serialOpenFailuresShowTheirTextInTheStatusDisplayAndKeep
         int ret;
         const char* text;
     };
-    linkSettings.comprotocol = PROTOCOL_RS232;
+    Program().linkSettings.comprotocol = PROTOCOL_RS232;
     for (Case c :
          {Case{0, -2, "Invalid port number"}, Case{256, -2, "Invalid port number"},
           Case{kMissingPort, -6, "No serial port found"}, Case{kRegularFilePort, -7, "Cannot open port"}}) {
         StatusTexts().clear();
-        linkSettings.comport = static_cast<uint16_t>(c.port);
+        Program().linkSettings.comport = static_cast<uint16_t>(c.port);
         InitRS232();
-        EXPECT_EQ(linkTransport.ret, c.ret) << c.port;
+        EXPECT_EQ(Program().linkTransport.ret, c.ret) << c.port;
         EXPECT_EQ(StatusTexts(), std::vector<std::string>{c.text}) << c.port;
 
         const double seconds = Exchange(ORDER_VERSION, 48, 0.3);
-        EXPECT_EQ(linkExchange.bytesToRead, 48);
+        EXPECT_EQ(Program().linkExchange.bytesToRead, 48);
         EXPECT_LT(seconds, 0.05) << "nothing can answer on a port that is not open";
         StatusTexts().clear();
         ReportLinkClosed();

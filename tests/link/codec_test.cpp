@@ -6,17 +6,28 @@
 
 namespace {
 
-// Every test starts from buffers and variables that look like a previous program run.
+// Every test starts from buffers and variables that look like a previous program run; the steps
+// are the program's, on the fixture's own buffers.
 class CodecTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::memset(linkBuffers.szWriteBuf, 0xEE, sizeof linkBuffers.szWriteBuf);
-        std::memset(linkBuffers.szReadBuf, 0, sizeof linkBuffers.szReadBuf);
         for (std::size_t i = 0; i < kImageWords; ++i)
             linkData.pp[i] = static_cast<uint16_t>(1000 + i);
-        paramVars = ParameterVars{};
     }
-    static uint16_t TxWord(std::size_t i) { return DecodeWord(linkBuffers.szWriteBuf, i); }
+    uint16_t TxWord(std::size_t i) const { return DecodeWord(linkBuffers.szWriteBuf, i); }
+    void FillTxBuf(uint16_t order, uint16_t index) {
+        EncodeRequest(linkBuffers.szWriteBuf, order, index, linkData.pp, calibFactors);
+    }
+    void GetRxBufPara() { DecodeWords(linkBuffers.szReadBuf, linkData.pp, kImageWords); }
+    void GetRxBufData() { DecodeWords(linkBuffers.szReadBuf, linkData.databuf, kDataWords); }
+    void CopyVarsToPP() { VarsToImage(paramVars, linkData.pp); }
+    void CopyPPtoVars() { ImageToVars(linkData.pp, paramVars); }
+
+    LinkBuffers linkBuffers{};
+    LinkData linkData;
+    ParameterVars paramVars;
+    CalibrationFactors calibFactors;
 };
 
 TEST_F(CodecTest, wordsTravelHighByteFirst) {

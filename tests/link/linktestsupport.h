@@ -1,8 +1,9 @@
-// Helpers of the link tests: a popup responder that records instead of showing, and the status
-// hook of the link captured.
+// Helpers of the link tests: a popup responder that records instead of showing, and a program whose
+// status hook is captured.
 #pragma once
 
-#include "common/linkstate.h"
+#include "common/programstate.h"
+#include "common/programstate.h"
 #include "rte/popups/popups.h"
 
 #include <string>
@@ -34,15 +35,15 @@ inline std::vector<std::string>& StatusTexts() {
     return texts;
 }
 
-// Fresh link state with the status display captured.
-inline void ResetLink() {
-    linkSettings = LinkSettings{};
-    linkTransport = LinkTransport{};
-    linkExchange = LinkExchange{};
-    linkHooks = LinkHooks{};
-    linkHooks.showStatus = [](const char* text) { StatusTexts().emplace_back(text); };
-    StatusTexts().clear();
-}
+// A fresh program with the status display captured, current for as long as it lives.
+struct LinkTestProgram {
+    LinkTestProgram() {
+        StatusTexts().clear();
+        state.linkHooks.showStatus = [](const char* text) { StatusTexts().emplace_back(text); };
+    }
+    ProgramState state;
+    CurrentProgram current{state};
+};
 
 #include <sys/resource.h>
 

@@ -5,9 +5,10 @@
 // records nothing false, keeps the program idle at no CPU, and the same exchange succeeds once the
 // fault is healed.
 #include "common/connection.h"
+#include "common/programstate.h"
 #include "common/transport.h"
-#include "rte/eventloop.h"
 #include "rte/core/comports.h"
+#include "rte/eventloop.h"
 #include "scope/live/livedisplay.h"
 #include "tests/link/linktestsupport.h"
 #include "tests/support/faultcases.h"
@@ -143,7 +144,7 @@ protected:
         sensor.clearReceived();
     }
     void TearDown() override {
-        linkHooks.frameWritten = [](uint16_t, uint16_t) {};
+        Program().linkHooks.frameWritten = [](uint16_t, uint16_t) {};
         VoruvTest::TearDown();
         SetComPortDevice(1, "");
     }
@@ -185,14 +186,14 @@ protected:
 class FirstFrameStop {
 public:
     static void install() {
-        original = transactionHooks.showDataFrame;
+        original = Program().transactionHooks.showDataFrame;
         framesShown = 0;
-        transactionHooks.showDataFrame = [] {
+        Program().transactionHooks.showDataFrame = [] {
             original();
             if (++framesShown == 1) CBF_ButtonStop(panels.panel, PANEL_BUTTONSTOP, EVENT_COMMIT);
         };
     }
-    static void remove() { transactionHooks.showDataFrame = original; }
+    static void remove() { Program().transactionHooks.showDataFrame = original; }
 
     static inline int framesShown = 0;
 
@@ -309,7 +310,7 @@ TEST_P(FaultMatrixTest, endsInItsLimitWithOneReportAndWorksAgainOnceHealed) {
     EXPECT_EQ(delivered, delivers);
     EXPECT_LT(elapsed, limit + LineSeconds(c) + RunSeconds(c) + kMargin)
         << "the exchange outlived its wait limit";
-    EXPECT_EQ(transactionState.poll, 0) << "no polling loop runs on after the exchange";
+    EXPECT_EQ(Program().transactionState.poll, 0) << "no polling loop runs on after the exchange";
     // Only the serial version wait keeps the window waiting (for up to its 2 s).
     if (!(c.exchange == Exchange::Connect && c.transport == Transport::Pty)) {
         EXPECT_LT(longestGap, 0.5) << "the window was not served while the exchange waited";
@@ -387,7 +388,7 @@ TEST_P(StrayBytesTest, strayBytesBehindAFrameEndThePollingWithItsReport) {
           : c.exchange == Exchange::Zoom ? PANEL_BUTTONZOOM
                                          : PANEL_BUTTONTEACHMEANVAL);
     EXPECT_LT(Timer() - t0, 1.0) << "the loop ended at the suspect frame";
-    EXPECT_EQ(transactionState.poll, 0);
+    EXPECT_EQ(Program().transactionState.poll, 0);
     EXPECT_EQ(text(PANEL_STATUS), "TIMEOUT");
     DelayWithEvents(0.2);
     EXPECT_EQ(popups.count(PopupRecord::Message), 1u) << "one report";
@@ -428,14 +429,14 @@ protected:
 
 TEST_P(SendCutOffTest, aWriteFailingAtRowTwelveStopsTheSendAndSaysSo) {
     sim = &server;
-    linkHooks.frameWritten = [](uint16_t order, uint16_t index) {
+    Program().linkHooks.frameWritten = [](uint16_t order, uint16_t index) {
         if (order == ORDER_ROW && index == 11) sim->hangUp();
     };
     press(GetParam().target);
     press(PANEL_BUTTONSEND);
-    linkHooks.frameWritten = [](uint16_t, uint16_t) {};
+    Program().linkHooks.frameWritten = [](uint16_t, uint16_t) {};
 
-    EXPECT_EQ(linkData.order, ORDER_ROW) << "the send stopped at a row";
+    EXPECT_EQ(Program().linkData.order, ORDER_ROW) << "the send stopped at a row";
     WaitFor([&] { return sensor.received().size() >= 13; }, 1.0);
     const auto orders = receivedOrders();
     ASSERT_LE(orders.size(), 13u) << "nothing after row 11 reached the sensor";

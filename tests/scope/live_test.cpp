@@ -3,6 +3,7 @@
 #include "tests/scope/voruvfixture.h"
 #include "tests/support/paintwatch.h"
 
+#include "common/programstate.h"
 #include "rte/controls/graph.h"
 #include "rte/controls/stripchartcontrol.h"
 #include "rte/eventloop.h"
@@ -63,12 +64,12 @@ protected:
 
     void SetUp() override {
         VoruvTest::SetUp();
-        FrameWatch::program = transactionHooks.showDataFrame;
+        FrameWatch::program = Program().transactionHooks.showDataFrame;
         FrameWatch::shown = 0;
         FrameWatch::times.clear();
         FrameWatch::actAt = 0;
         FrameWatch::action = nullptr;
-        transactionHooks.showDataFrame = FrameWatch::Hook;
+        Program().transactionHooks.showDataFrame = FrameWatch::Hook;
     }
 
     void TearDown() override {
@@ -79,7 +80,7 @@ protected:
 
     // One frame as the polling loop shows it.
     void showFrame(const Words& words) {
-        std::copy(words.begin(), words.end(), linkData.databuf);
+        std::copy(words.begin(), words.end(), Program().linkData.databuf);
         CopyDatatoVars();
         DisplayData();
         PlotData();
@@ -285,7 +286,7 @@ TEST_F(LiveTest, firstGoFillsTheNewestPointsOfTheHistoryAndKeepsTheBusyStateWhil
     EXPECT_EQ(stopDimmed, 0);
     for (int control : kBusyGroup)
         EXPECT_EQ(attribute(control, ATTR_DIMMED), 0);
-    EXPECT_EQ(transactionState.poll, 0);
+    EXPECT_EQ(Program().transactionState.poll, 0);
     EXPECT_TRUE(popups.popups().empty());
 
     const int frames = FrameWatch::shown;
@@ -330,7 +331,7 @@ TEST_F(LiveTest, goPreparesTheToleranceGraphForTheCalculationMode) {
         int plots = -1;
         GetGraphPlotCount(panels.panel, PANEL_GRAPHDATA1, plots);
         EXPECT_EQ(plots, c.plots) << "CALCMODE " << c.calcmode;
-        EXPECT_EQ(paramVars.calcmode, c.calcmode);
+        EXPECT_EQ(Program().paramVars.calcmode, c.calcmode);
         // The zoom graph shares the place and goes behind: the later sibling is drawn on top.
         QWidget* tolerance = widget(panels.panel, PANEL_GRAPHDATA1);
         QWidget* zoom = widget(panels.panel, PANEL_GRAPHDATA2);
@@ -374,7 +375,7 @@ TEST_F(LiveTest, sensorThatStopsAnsweringEndsGoAfterOneWaitWithOnePopup) {
     EXPECT_EQ(dataRequests(), 4) << "no request after the one that timed out";
     EXPECT_EQ(FrameWatch::shown, 3);
     ASSERT_EQ(popups.count(PopupRecord::Message), 1u);
-    EXPECT_EQ(popups.last()->title, std::string(linkData.version));
+    EXPECT_EQ(popups.last()->title, std::string(Program().linkData.version));
     EXPECT_EQ(popups.last()->title, sensor.versionText().substr(0, 48));
     EXPECT_EQ(popups.last()->text, InfoTimeoutVer);
     EXPECT_EQ(text(PANEL_STATUS), "TIMEOUT");
@@ -406,7 +407,7 @@ TEST_F(LiveTest, openingTheInterfacePanelEndsPolling) {
     press(PANEL_BUTTONGO);
 
     EXPECT_LT(Timer() - start, 1.5);
-    EXPECT_EQ(transactionState.poll, 0);
+    EXPECT_EQ(Program().transactionState.poll, 0);
     EXPECT_TRUE(PanelWindow(panels.interfacepanel)->isVisible());
     EXPECT_EQ(dataRequests(), FrameWatch::shown);
     for (int control : kBusyGroup)

@@ -1,5 +1,6 @@
 // The mean-value teach panel against the simulated sensor: captures of the polled frames, their
 // mean, TEACH TO TABLE, and the polling the panel starts or shares.
+#include "common/programstate.h"
 #include "scope/teach/meanvalue.h"
 #include "voruvfixture.h"
 
@@ -115,7 +116,7 @@ TEST_F(MeanValueTest, panelStartsGoWhenNothingPollsAndCloseLeavesItPolling) {
         press(TEACHP_BUTTONTPCAPTURE, tp()); // the newest frame of the loop the panel started
         press(TEACHP_BUTTONTPCLOSE, tp());
         visibleAfterClose = PanelWindow(tp())->isVisible();
-        pollAfterClose = transactionState.poll;
+        pollAfterClose = Program().transactionState.poll;
         framesAtClose = receivedOrders().size();
     });
     after(900, [&] {
@@ -123,7 +124,7 @@ TEST_F(MeanValueTest, panelStartsGoWhenNothingPollsAndCloseLeavesItPolling) {
         framesAtStop = receivedOrders().size();
         press(PANEL_BUTTONSTOP);
     });
-    unlessDoneAfter(5000, [&] { transactionState.poll = 0; });
+    unlessDoneAfter(5000, [&] { Program().transactionState.poll = 0; });
     press(PANEL_BUTTONTEACHMEANVAL); // returns when the loop ends
     EXPECT_FALSE(visibleAfterClose);
     EXPECT_EQ(pollAfterClose, 1);
@@ -142,7 +143,7 @@ TEST_F(MeanValueTest, openingThePanelWhileGoPollsStartsNoSecondLoop) {
         returnedAtOnce = Timer() - start < 0.2;
     });
     after(500, [&] { press(PANEL_BUTTONSTOP); });
-    unlessDoneAfter(5000, [&] { transactionState.poll = 0; });
+    unlessDoneAfter(5000, [&] { Program().transactionState.poll = 0; });
     press(PANEL_BUTTONGO);
     EXPECT_TRUE(returnedAtOnce) << "the panel shares GO's loop";
     EXPECT_TRUE(PanelWindow(tp())->isVisible());
@@ -156,7 +157,7 @@ TEST_F(MeanValueTest, meanOfCapturedLiveFramesTaughtAndSentIsWhatTheSensorHolds)
         press(TEACHP_BUTTONTPTEACHTOTABLE, tp());
         press(PANEL_BUTTONSTOP);
     });
-    unlessDoneAfter(5000, [&] { transactionState.poll = 0; });
+    unlessDoneAfter(5000, [&] { Program().transactionState.poll = 0; });
     press(PANEL_BUTTONTEACHMEANVAL);
     ASSERT_EQ(counter(), 3);
     const auto taught = teachRow(4);

@@ -4,6 +4,7 @@
 #include "common/transport.h"
 #include "tests/scope/voruvfixture.h"
 
+#include "common/programstate.h"
 #include "rte/controls/graph.h"
 #include "rte/eventloop.h"
 
@@ -123,8 +124,8 @@ TEST_F(ModesTest, evalmodeThreeForcesFiveBinaryColoursAndTurnsColourGroupsOff) {
     EXPECT_EQ(attribute(PANEL_BUTTONCOLORGROUPS, ATTR_VISIBLE), 0);
     EXPECT_EQ(value(PGROUP_COLORGROUPS, panels.pgroup), 0);
     EXPECT_FALSE(PanelWindow(panels.pgroup)->isVisible());
-    EXPECT_EQ(paramVars.evalmode, 3);
-    EXPECT_EQ(paramVars.maxcolno, 5);
+    EXPECT_EQ(Program().paramVars.evalmode, 3);
+    EXPECT_EQ(Program().paramVars.maxcolno, 5);
     EXPECT_EQ(rowLabelColours(), ActiveRows(5));
     EXPECT_TRUE(popups.popups().empty());
 
@@ -231,7 +232,7 @@ TEST_F(ModesTest, pmodeDynSetsIntlimToZeroAndTheNextSendSendsIt) {
     enter(PANEL_INTLIM, 77);
     choose(PANEL_PMODE, 1);
     expectShown({{PANEL_INTLIM, 0, 1}, {PANEL_POWER, kDontCare, 1}, {PANEL_DYNWINLO, kDontCare, 0}});
-    EXPECT_EQ(paramVars.pmode, 1);
+    EXPECT_EQ(Program().paramVars.pmode, 1);
     press(PANEL_BUTTONSEND);
     EXPECT_EQ(sensor.ram()[INTLIM], 0);
     EXPECT_EQ(sensor.ram()[PMODE], 1);
@@ -281,7 +282,7 @@ TEST_F(ModesTest, directOutmodeWarnsOnceAboutGroupsAboveFourWhenGroupsWereOn) {
 
     // The switch turned on without its callback: the check uses the groups setting as last read.
     SetCtrlVal(panels.pgroup, PGROUP_COLORGROUPS, 1);
-    paramVars.colorgroup = 0;
+    Program().paramVars.colorgroup = 0;
     popups.clear();
     choose(PANEL_OUTMODE, 2);
     EXPECT_TRUE(popups.popups().empty());
@@ -289,7 +290,7 @@ TEST_F(ModesTest, directOutmodeWarnsOnceAboutGroupsAboveFourWhenGroupsWereOn) {
     choose(PANEL_OUTMODE, 1);
     press(PGROUP_COLORGROUPS, panels.pgroup); // off, read
     press(PGROUP_COLORGROUPS, panels.pgroup); // on, read
-    ASSERT_EQ(paramVars.colorgroup, 1);
+    ASSERT_EQ(Program().paramVars.colorgroup, 1);
     popups.clear();
     choose(PANEL_OUTMODE, 0);
     ASSERT_EQ(popups.count(PopupRecord::Message), 1u);
@@ -417,7 +418,7 @@ TEST_F(ModesTest, calcmodeRelabelsFourPanelsAndSendsThePanelToRam) {
         EXPECT_EQ(orders.front(), ORDER_PARA);
         EXPECT_EQ(orders.back(), ORDER_ROW);
         EXPECT_EQ(sensor.ram()[CALCMODE], mode);
-        EXPECT_EQ(transactionState.target, RAM);
+        EXPECT_EQ(Program().transactionState.target, RAM);
         EXPECT_EQ(value(PANEL_RAM), 1);
         EXPECT_EQ(value(PANEL_EEPROM), 0);
         EXPECT_EQ(value(PANEL_FILE), 0);

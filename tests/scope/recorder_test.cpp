@@ -3,6 +3,7 @@
 #include "link/sensortransactions.h"
 #include "tests/scope/recorderfixture.h"
 
+#include "common/programstate.h"
 #include "rte/controls/graph.h"
 #include "tests/support/filesizelimit.h"
 
@@ -46,9 +47,9 @@ int startRecordColour() {
 
 TEST_F(RecorderTest, recorderTakesThePlaceOfTheMainPanelAndEndsGo) {
     CloseRecorder();
-    transactionState.poll = 1; // as while GO runs
+    Program().transactionState.poll = 1; // as while GO runs
     press(PANEL_BUTTONOPENRECORDER);
-    EXPECT_EQ(transactionState.poll, 0);
+    EXPECT_EQ(Program().transactionState.poll, 0);
     EXPECT_FALSE(panelShown(panels.panel));
     EXPECT_TRUE(panelShown(panels.recp));
 
@@ -278,7 +279,7 @@ TEST_F(RecorderTest, timeoutOnTheFirstRequestWritesNoLine) {
     EXPECT_EQ(text(PANEL_STATUS), "TIMEOUT");
     const auto texts = messageTexts();
     ASSERT_EQ(texts.size(), 3u);
-    EXPECT_EQ(texts[1], std::string(linkData.version) + "|" + InfoTimeoutVer);
+    EXPECT_EQ(texts[1], std::string(Program().linkData.version) + "|" + InfoTimeoutVer);
     EXPECT_EQ(texts[2], kFileSaved);
 }
 

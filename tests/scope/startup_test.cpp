@@ -2,8 +2,9 @@
 #include "tests/scope/voruvfixture.h"
 
 #include "common/connection.h"
-#include "rte/eventloop.h"
+#include "common/programstate.h"
 #include "rte/core/comports.h"
+#include "rte/eventloop.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -61,7 +62,7 @@ TEST_F(StartupTest, connectsShowsVersionAndLoadsTheSensorsParameters) {
 }
 
 TEST_F(StartupTest, uninterpretedWordComesBackUnchangedThroughSend) {
-    EXPECT_EQ(paramVars.frei15, 1234);
+    EXPECT_EQ(Program().paramVars.frei15, 1234);
     press(PANEL_BUTTONSEND);
     EXPECT_EQ(sensor.ram()[14], 1234);
     EXPECT_EQ(sensor.ram()[6], 31);
@@ -79,7 +80,7 @@ TEST_F(SendTest, sendToRamWritesOrderOneThenEveryRowAsTheCodecBuildsThem) {
 
     const auto frames = sensor.received();
     ASSERT_EQ(frames.size(), 32u);
-    const uint16_t* image = linkData.pp;
+    const uint16_t* image = Program().linkData.pp;
     EXPECT_EQ(image[2], 777);
     EXPECT_EQ(image[16 + 6 * 30 + 1], 4321);
     FrameReader::Frame previous{};
@@ -99,7 +100,7 @@ TEST_F(SendTest, sendToEepromEndsWithTheStoreOrder) {
     ASSERT_EQ(orders.size(), 33u);
     EXPECT_EQ(orders.front(), ORDER_PARA);
     EXPECT_EQ(orders.back(), ORDER_STORE);
-    EXPECT_EQ(sensor.received().back().bytes, ExpectedFrame(ORDER_STORE, linkData.pp, 0, {}));
+    EXPECT_EQ(sensor.received().back().bytes, ExpectedFrame(ORDER_STORE, Program().linkData.pp, 0, {}));
     EXPECT_EQ(sensor.eeprom()[0], sensor.ram()[0]);
 }
 
@@ -114,7 +115,7 @@ TEST_F(SendTest, failedWriteStopsTheSendAtThatFrameWithOneReport) {
     press(PANEL_BUTTONSEND);
     EXPECT_EQ(text(PANEL_STATUS), "INTERFACE CLOSED");
     ASSERT_EQ(popups.popups().size(), 1u);
-    EXPECT_EQ(popups.last()->title, std::string(linkData.version));
+    EXPECT_EQ(popups.last()->title, std::string(Program().linkData.version));
     EXPECT_EQ(popups.last()->text, std::string(InfoTimeoutVer) + InfoNotAllSent);
     for (int control : kBusyGroup)
         EXPECT_EQ(attribute(control, ATTR_DIMMED), 0);
@@ -125,7 +126,7 @@ using GetTest = VoruvTest;
 
 TEST_F(GetTest, timeoutLeavesPanelAndVariablesAsTheyWereAndUndimsTheBusyGroup) {
     enter(PANEL_POWER, 123);
-    const uint16_t averageBefore = paramVars.average;
+    const uint16_t averageBefore = Program().paramVars.average;
     server.setFaults(FaultPlan{.noAnswer = true});
     std::vector<int> dimmedDuring;
     after(500, [&] {
@@ -139,7 +140,7 @@ TEST_F(GetTest, timeoutLeavesPanelAndVariablesAsTheyWereAndUndimsTheBusyGroup) {
         EXPECT_EQ(attribute(control, ATTR_DIMMED), 0);
     EXPECT_EQ(text(PANEL_STATUS), "TIMEOUT");
     EXPECT_EQ(value(PANEL_POWER), 123);
-    EXPECT_EQ(paramVars.average, averageBefore);
+    EXPECT_EQ(Program().paramVars.average, averageBefore);
     ASSERT_EQ(popups.popups().size(), 1u);
     EXPECT_EQ(popups.last()->text, InfoTimeoutVer);
     EXPECT_EQ(receivedOrders(), std::vector<uint16_t>{ORDER_READ_RAM});
@@ -200,7 +201,7 @@ TEST_F(InterfacePanelTest, connectionCheckWithFileChosenReadsTheParametersFromRa
     press(PANEL_BUTTONCONNECT);
     press(INTERFACEP_BUTTONTRYTOCONNECT, panels.interfacepanel);
     EXPECT_EQ(receivedOrders(), (std::vector<uint16_t>{ORDER_VERSION, ORDER_READ_RAM}));
-    EXPECT_EQ(transactionState.target, DATFILE);
+    EXPECT_EQ(Program().transactionState.target, DATFILE);
     EXPECT_TRUE(popups.popups().empty());
 }
 
@@ -209,7 +210,7 @@ TEST_F(InterfacePanelTest, discardAfterAFailedAttemptReconnectsWithTheOldSetting
     press(PANEL_BUTTONCONNECT);
     SetCtrlVal(ip, INTERFACEP_PORTNUMBER, "abc");
     press(INTERFACEP_BUTTONTRYTOCONNECT, ip);
-    EXPECT_EQ(linkSettings.portNum, 0);
+    EXPECT_EQ(Program().linkSettings.portNum, 0);
     EXPECT_EQ(text(INTERFACEP_STATUS, ip), "CONNECTION FAILURE");
     ASSERT_FALSE(popups.popups().empty());
     EXPECT_EQ(popups.popups().front().title, "TCP Client");
@@ -230,7 +231,7 @@ TEST_F(InterfacePanelTest, committedAddressGoesToTheTopOfTheHistoryFile) {
     edit->selectAll();
     QTest::keyClicks(edit, "sensor-a.local");
     QTest::keyClick(edit, Qt::Key_Return);
-    EXPECT_EQ(std::string(linkSettings.ipBuf), "sensor-a.local");
+    EXPECT_EQ(std::string(Program().linkSettings.ipBuf), "sensor-a.local");
     QFile file(dir.filePath("IPComboBoxHue3v60.ipa"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -294,7 +295,7 @@ TEST_F(SerialTest, protocolChosenButNotConnectedLeavesTheOpenLineInUse) {
     auto* ring = qobject_cast<QComboBox*>(widget(ip, INTERFACEP_PROTOCOL));
     ASSERT_NE(ring, nullptr);
     emit ring->activated(ring->currentIndex());
-    ASSERT_EQ(linkSettings.comprotocol, PROTOCOL_TCPIP);
+    ASSERT_EQ(Program().linkSettings.comprotocol, PROTOCOL_TCPIP);
     PanelWindow(ip)->close();
     popups.clear();
     sensor.clearReceived();
@@ -315,7 +316,7 @@ TEST_F(FastSerialTest, answerWithOneByteTooManyIsATimeout) {
     enter(PANEL_POWER, 77);
     server.setFaults(FaultPlan{.extraBytes = 1});
     press(PANEL_BUTTONGET);
-    EXPECT_EQ(linkExchange.bytesToRead, -1);
+    EXPECT_EQ(Program().linkExchange.bytesToRead, -1);
     EXPECT_EQ(text(PANEL_STATUS), "TIMEOUT");
     EXPECT_EQ(value(PANEL_POWER), 77);
     ASSERT_EQ(popups.popups().size(), 1u);
@@ -332,7 +333,7 @@ TEST_F(ShutdownTest, closingTheMainPanelWhileGoPollsEndsTheLoopAndTheEventLoop) 
     const int code = RunUserInterface();
     EXPECT_EQ(code, 0);
     EXPECT_LT(Timer() - start, 2.0);
-    EXPECT_EQ(transactionState.poll, 0);
+    EXPECT_EQ(Program().transactionState.poll, 0);
     EXPECT_GT(receivedOrders().size(), 2u);
     ShutdownVoruv();
     EXPECT_TRUE(LinkClosed());
@@ -344,6 +345,8 @@ TEST_F(ShutdownTest, closingTheMainPanelWhileGoPollsEndsTheLoopAndTheEventLoop) 
 namespace {
 
 TEST(VoruvStart, missingResourceFileEndsTheStartWithoutAWindow) {
+    ProgramState program;
+    const CurrentProgram current(program);
     hue3::test::EnsureQtApp();
     ClearCallbackRegistry();
     EXPECT_EQ(StartVoruv("/nonexistent/Hue3-Voruv V60.uir", ProgramOptions{}), -1);

@@ -1,5 +1,6 @@
 // Teaching colours against the simulated sensor: TEACH DATA TO, RESET TABLE, the row colours, the
 // tolerance graph with APPLY FROM ALL and AUTO ADJUST, and the zoom view.
+#include "common/programstate.h"
 #include "rte/controls/graph.h"
 #include "rte/controls/graphcontrol.h"
 #include "scope/live/livedisplay.h"
@@ -154,7 +155,7 @@ TEST_F(TeachTest, applyFromAllEndsPollingAndDrawsAllThirtyOneRowsInThreeStrokes)
         after(200, [&] { press(PANEL_BUTTONAPPLYFROMALL); });
         unlessDoneAfter(3000, [&] { press(PANEL_BUTTONSTOP); });
         press(PANEL_BUTTONGO); // returns once APPLY FROM ALL has ended the loop
-        EXPECT_EQ(transactionState.poll, 0);
+        EXPECT_EQ(Program().transactionState.poll, 0);
         EXPECT_EQ(plots(PANEL_GRAPHDATA1), kAllCircles + c.borderLines) << "CALCMODE " << c.calcmode;
         EXPECT_FALSE(zoomInFront());
     }
@@ -174,12 +175,12 @@ TEST_F(TeachTest, autoAdjustGrowsTheActiveRowsThenZoomsUntilALeftClick) {
     EXPECT_EQ(cell(PANEL_TEACHTABLE, 3, 1), 6);
     EXPECT_EQ(cell(PANEL_TEACHTABLE, 3, 2), 5);
     EXPECT_EQ(cell(PANEL_TEACHTABLE, 3, 3), 77);
-    EXPECT_EQ(paramVars.ctt[0][2], 6);
+    EXPECT_EQ(Program().paramVars.ctt[0][2], 6);
     // The zoom view polled and stays open with its circles; the busy state is over.
     EXPECT_TRUE(zoomInFront());
     EXPECT_EQ(plots(PANEL_GRAPHDATA2), kAllCircles);
     EXPECT_EQ(attribute(PANEL_BUTTONGO, ATTR_DIMMED), 0);
-    EXPECT_EQ(transactionState.poll, 0);
+    EXPECT_EQ(Program().transactionState.poll, 0);
 }
 
 TEST_F(TeachTest, zoomFollowsTheLivePointSquareAroundTheCirclesAndTheCursorMarksIt) {
@@ -233,7 +234,7 @@ TEST_F(TeachTest, rightClickStopsAndClosesTheZoomAndTheOtherCommandsCloseIt) {
     after(300, [&] { clickZoomGraph(Qt::RightButton); });
     unlessDoneAfter(5000, [&] { press(PANEL_BUTTONSTOP); });
     press(PANEL_BUTTONZOOM);
-    EXPECT_EQ(transactionState.poll, 0);
+    EXPECT_EQ(Program().transactionState.poll, 0);
     EXPECT_FALSE(zoomInFront());
     EXPECT_TRUE(popups.popups().empty()) << "no help popup on the zoom graph";
 
@@ -255,12 +256,12 @@ TEST_F(TeachTest, zoomStartedInsideGoTakesThePollingOverAndBothEndTogether) {
         RunZoomView();
     });
     after(600, [&] { clickZoomGraph(Qt::LeftButton); });
-    unlessDoneAfter(5000, [&] { transactionState.poll = 0; });
+    unlessDoneAfter(5000, [&] { Program().transactionState.poll = 0; });
     const double start = Timer();
     press(PANEL_BUTTONGO);
     EXPECT_EQ(zoomRuns, 1);
     EXPECT_LT(Timer() - start, 2.0);
-    EXPECT_EQ(transactionState.poll, 0);
+    EXPECT_EQ(Program().transactionState.poll, 0);
     EXPECT_EQ(plots(PANEL_GRAPHDATA2), kAllCircles);
     QPointF cursor;
     ASSERT_TRUE(zoomGraph()->cursorPosition(0, cursor));

@@ -1,5 +1,6 @@
 // The memory target's select buttons and SEND/GET with FILE: the parameter file written, read back,
 // refused when it is not a whole parameter set, and a failed save that keeps the previous file.
+#include "common/programstate.h"
 #include "tests/scope/voruvfixture.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/filesizelimit.h"
@@ -103,7 +104,7 @@ TEST_F(TransferTest, exactlyOneSelectButtonIsOnAndItIsTheTarget) {
     };
     for (const auto& s : steps) {
         press(s.pressed);
-        EXPECT_EQ(transactionState.target, s.target) << "after pressing " << s.pressed;
+        EXPECT_EQ(Program().transactionState.target, s.target) << "after pressing " << s.pressed;
         EXPECT_EQ(value(PANEL_RAM), s.target == RAM);
         EXPECT_EQ(value(PANEL_EEPROM), s.target == EEPROM);
         EXPECT_EQ(value(PANEL_FILE), s.target == DATFILE);
@@ -143,14 +144,14 @@ TEST_F(TransferTest, sendToFileThenGetFromFileRestoresPanelTeachTableAndGroupTab
 
     fillPanel(2);
     SetCtrlVal(panels.pgroup, PGROUP_COLORGROUPS, 0);
-    paramVars.frei16 = 0;
+    Program().paramVars.frei16 = 0;
     ASSERT_NE(panelSet(), sent);
 
     popups.queueFile(VAL_EXISTING_FILE_SELECTED, file);
     press(PANEL_BUTTONGET);
     EXPECT_EQ(panelSet(), sent);
-    EXPECT_EQ(paramVars.frei16, 1616);
-    EXPECT_EQ(paramVars.maxcolno, 4);
+    EXPECT_EQ(Program().paramVars.frei16, 1616);
+    EXPECT_EQ(Program().paramVars.maxcolno, 4);
     EXPECT_EQ(popups.count(PopupRecord::Message), 0u);
     EXPECT_TRUE(receivedOrders().empty());
 }
@@ -165,7 +166,7 @@ TEST_F(TransferTest, seventhLineOfFortyLoadsAsThirtyOneColours) {
     popups.queueFile(VAL_EXISTING_FILE_SELECTED, file);
     press(PANEL_BUTTONGET);
     EXPECT_EQ(value(PANEL_MAXCOLNO), 31);
-    EXPECT_EQ(paramVars.maxcolno, 31);
+    EXPECT_EQ(Program().paramVars.maxcolno, 31);
     EXPECT_EQ(popups.count(PopupRecord::Message), 0u);
 }
 
@@ -209,8 +210,8 @@ TEST_P(RejectedFileTest, leavesImageVariablesAndPanelUntouched) {
     press(PANEL_FILE);
     fillPanel(3); // edits not yet sent: the image and the variables still hold the sensor's set
     uint16_t image[kImageWords];
-    std::memcpy(image, linkData.pp, sizeof image);
-    const ParameterVars vars = paramVars;
+    std::memcpy(image, Program().linkData.pp, sizeof image);
+    const ParameterVars vars = Program().paramVars;
     const std::vector<int> shown = panelSet();
 
     popups.queueFile(VAL_EXISTING_FILE_SELECTED, file);
@@ -221,8 +222,8 @@ TEST_P(RejectedFileTest, leavesImageVariablesAndPanelUntouched) {
     EXPECT_NE(popups.last()->text.find("ATTENTION!"), std::string::npos);
     EXPECT_NE(popups.last()->text.find(file), std::string::npos) << popups.last()->text;
     EXPECT_NE(popups.last()->text.find(bad.problem), std::string::npos) << popups.last()->text;
-    EXPECT_EQ(std::memcmp(image, linkData.pp, sizeof image), 0);
-    EXPECT_EQ(std::memcmp(&vars, &paramVars, sizeof vars), 0);
+    EXPECT_EQ(std::memcmp(image, Program().linkData.pp, sizeof image), 0);
+    EXPECT_EQ(std::memcmp(&vars, &Program().paramVars, sizeof vars), 0);
     EXPECT_EQ(panelSet(), shown);
     EXPECT_EQ(attribute(PANEL_BUTTONGET, ATTR_DIMMED), 0);
 }

@@ -3,10 +3,11 @@
 // controls, files and the frames the sensor received.
 #pragma once
 
-#include "link/codec.h"
 #include "common/commandline.h"
 #include "common/linkstate.h"
+#include "common/programstate.h"
 #include "common/transactions.h"
+#include "link/codec.h"
 #include "rte/controls/combobox.h"
 #include "rte/core/fileutil.h"
 #include "rte/panels/panelaccess.h"
@@ -49,7 +50,7 @@ protected:
     }
 
     void TearDown() override {
-        transactionState.poll = 0;
+        Program().transactionState.poll = 0;
         ShutdownVoruv();
         server.stop();
         SetProjectDirOverride("");
@@ -149,6 +150,9 @@ protected:
         sensor.handle(f);
     }
 
+    // The program's state, fresh for every test; made current before the program starts.
+    ProgramState program;
+    CurrentProgram current{program};
     QTemporaryDir dir;
     SimulatedSensor sensor;
     SimServer server{sensor};

@@ -2,6 +2,7 @@
 // the given time, so that a test waiting for it to end fails instead of hanging.
 #pragma once
 
+#include "common/programstate.h"
 #include "common/transactions.h"
 
 #include <QTimer>
@@ -12,7 +13,7 @@ class PollingGuard {
 public:
     explicit PollingGuard(int ms) {
         timer_.setSingleShot(true);
-        QObject::connect(&timer_, &QTimer::timeout, [] { transactionState.poll = 0; });
+        QObject::connect(&timer_, &QTimer::timeout, [] { Program().transactionState.poll = 0; });
         timer_.start(ms);
     }
 

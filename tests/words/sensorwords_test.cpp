@@ -3,6 +3,7 @@
 // nothing else; and the calculation mode read the same way everywhere.
 #include "bridge/payloads.h"
 #include "calib/caliborders.h"
+#include "common/programstate.h"
 #include "ctl/ctlformat.h"
 #include "ctl/imagewords.h"
 #include "ctl/separationreport.h"
@@ -125,7 +126,7 @@ Output RecordFileOf(const DataWords& words) {
     file.open(QIODevice::WriteOnly);
     file.write(QByteArray::fromStdString(recordfile::HeaderLine()));
     file.close();
-    std::copy(words.begin(), words.end(), linkData.databuf);
+    std::copy(words.begin(), words.end(), Program().linkData.databuf);
     CopyDatatoVars();
     recorder.recordPath = path;
     if (!WriteRecordLine()) return {{"(not written: " + recorder.writeError + ")", 0}};
@@ -181,7 +182,7 @@ const FrameCase kFrameCases[] = {
     {"recorder file", RecordFileOf, [](const FrameField& f) { return f.recorded ? Named(f.csvColumn) : ""; }},
     {"live display",
      [](const DataWords& w) {
-         std::copy(w.begin(), w.end(), linkData.databuf);
+         std::copy(w.begin(), w.end(), Program().linkData.databuf);
          CopyDatatoVars();
          return StructFields(frameVars, kLiveMembers);
      },
@@ -192,6 +193,8 @@ const FrameCase kFrameCases[] = {
 };
 
 TEST(SensorWordsTest, everyOutputOfAFrameShowsEachFieldByItsNameWithTheValueOfItsWord) {
+    ProgramState program; // the operator program's, for its live display and recorder
+    const CurrentProgram current(program);
     const DataWords words = TheFrame();
     for (const FrameCase& c : kFrameCases) {
         SCOPED_TRACE(c.output);

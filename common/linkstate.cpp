@@ -1,6 +1,0 @@
-#include "common/linkstate.h"
-
-LinkSettings linkSettings{};
-LinkTransport linkTransport{};
-LinkExchange linkExchange{};
-LinkHooks linkHooks{};
