@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
                     (s.t - samples.front().t) / 60.0, s.frames, (s.frames - p.frames) / (s.t - p.t), s.rssKb,
                     100.0 * (s.cpu - p.cpu) / (s.t - p.t));
         samples.push_back(s);
-        if (static_cast<int>(samples.size()) > sampleCount) Program().transactionState.poll = 0; // as STOP does
+        if (static_cast<int>(samples.size()) > sampleCount)
+            Program().transactionState.poll = 0; // as STOP does
     });
     sampler.start(static_cast<int>(period * 1000.0));
     QTimer::singleShot(static_cast<int>(minutes * 60'000.0 + period * 1000.0),

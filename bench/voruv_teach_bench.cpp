@@ -84,7 +84,8 @@ PollFigures MeasurePolling(bench::SimProcess& sim, double seconds, int start, vo
 // The zoom view with 31 taught circles, ended as by a left click on the zoom graph.
 bool MeasureZoom(const char* what, bench::SimProcess& sim, double seconds, double wireSeconds) {
     TeachThirtyOneRows();
-    const PollFigures f = MeasurePolling(sim, seconds, PANEL_BUTTONZOOM, [] { Program().transactionState.poll = 0; });
+    const PollFigures f =
+        MeasurePolling(sim, seconds, PANEL_BUTTONZOOM, [] { Program().transactionState.poll = 0; });
     if (!f.ok) {
         std::fprintf(stderr, "hue3-bench-teach: the zoom view ended early\n");
         return false;

@@ -86,7 +86,8 @@ void FinishCalibration() {
 
     // Show what the sensor holds now, when it answers again.
     bool boxesShowSensor = p.factorsRead;
-    if (!LinkClosed() && Program().linkExchange.bytesToRead == 0) boxesShowSensor = ReadFactors() || boxesShowSensor;
+    if (!LinkClosed() && Program().linkExchange.bytesToRead == 0)
+        boxesShowSensor = ReadFactors() || boxesShowSensor;
     if (!boxesShowSensor) MarkFactorsNotStored(true);
     if (LinkClosed()) Program().linkTransport.lossReported = true;
     MessagePopup(AttentionTitle(), FinishReportText(p, boxesShowSensor));

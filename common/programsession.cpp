@@ -104,8 +104,8 @@ void OnLineLost() {
     }
     // Frames of a parameter send may still have been on their way: say that the set may not have
     // reached the sensor whole.
-    const bool sendCutOff =
-        Program().linkExchange.lastSendAt >= 0.0 && Timer() - Program().linkExchange.lastSendAt < kSendSettleSeconds;
+    const bool sendCutOff = Program().linkExchange.lastSendAt >= 0.0 &&
+                            Timer() - Program().linkExchange.lastSendAt < kSendSettleSeconds;
     MessagePopup("TCP Client", sendCutOff
                                    ? "Server has closed connection! \n The parameters were not all sent."
                                    : "Server has closed connection!");
@@ -114,7 +114,8 @@ void OnLineLost() {
 // The address text, also when the settings filled every byte of ipBuf; an IPv6 address may come
 // in brackets.
 std::string ServerHost() {
-    std::string host(Program().linkSettings.ipBuf, strnlen(Program().linkSettings.ipBuf, sizeof Program().linkSettings.ipBuf));
+    std::string host(Program().linkSettings.ipBuf,
+                     strnlen(Program().linkSettings.ipBuf, sizeof Program().linkSettings.ipBuf));
     if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
     return host;
 }
@@ -171,7 +172,8 @@ void InitRS232() {
     }
     Program().linkTransport.ret = static_cast<int16_t>(code);
     if (code < 0) {
-        std::snprintf(Program().linkTransport.szStatus, sizeof Program().linkTransport.szStatus, "%s", RS232ErrorText(code));
+        std::snprintf(Program().linkTransport.szStatus, sizeof Program().linkTransport.szStatus, "%s",
+                      RS232ErrorText(code));
         Program().linkHooks.showStatus(Program().linkTransport.szStatus);
         return;
     }
@@ -188,7 +190,8 @@ void InitTCP_IP() {
     Program().linkHooks.setWaitCursor(0);
     Program().linkTransport.ret = static_cast<int16_t>(code);
     if (code < 0) {
-        std::snprintf(Program().linkTransport.szStatus, sizeof Program().linkTransport.szStatus, "%s", TCPErrorText(code));
+        std::snprintf(Program().linkTransport.szStatus, sizeof Program().linkTransport.szStatus, "%s",
+                      TCPErrorText(code));
         MessagePopup("TCP Client", Program().linkTransport.szStatus);
         return;
     }
@@ -245,13 +248,14 @@ void SendFrameAndAwait(int responseLength, double waitLimitSeconds, unsigned tcp
         return;
     }
     ExchangeRequest request;
-    request.frame =
-        QByteArray(reinterpret_cast<const char*>(Program().linkBuffers.szWriteBuf), static_cast<int>(kFrameBytes));
+    request.frame = QByteArray(reinterpret_cast<const char*>(Program().linkBuffers.szWriteBuf),
+                               static_cast<int>(kFrameBytes));
     request.answerBytes = responseLength;
     request.limitSeconds = waitLimitSeconds;
     request.writeLimitMs = static_cast<int>(tcpWriteTimeoutMs);
     request.heldForNextLook = heldForNextLook;
-    if (responseLength > 0) request.settleMs = AnswerSettleMs(DecodeWord(Program().linkBuffers.szWriteBuf, 1));
+    if (responseLength > 0)
+        request.settleMs = AnswerSettleMs(DecodeWord(Program().linkBuffers.szWriteBuf, 1));
     AwaitExchange([&](SensorSession::Done done) { Session().exchange(request, std::move(done)); },
                   serialWaitServicesEvents || !OverRs232());
 }

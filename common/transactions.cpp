@@ -138,13 +138,15 @@ void CheckComLine() {
 void SendPara() {
     if (Program().transactionHooks.takePanelIntoVars) Program().transactionHooks.takePanelIntoVars();
     Program().CopyVarsToPP();
-    if (!WriteParameterImage(Program().transactionState.target == EEPROM)) ReportSendIncomplete(InfoTimeoutVer);
+    if (!WriteParameterImage(Program().transactionState.target == EEPROM))
+        ReportSendIncomplete(InfoTimeoutVer);
 }
 
 void GetPara() {
     Program().transactionState.poll = 0;
     // FILE has no order of its own: a read after a connection check with FILE chosen reads the RAM.
-    Program().linkData.order = Program().transactionState.target == EEPROM ? ORDER_READ_EEPROM : ORDER_READ_RAM;
+    Program().linkData.order =
+        Program().transactionState.target == EEPROM ? ORDER_READ_EEPROM : ORDER_READ_RAM;
     Program().FillTxBuf(Program().linkData.order, 0);
     Exchange(kParameterRead);
     if (Program().linkExchange.bytesToRead != 0) {

@@ -98,7 +98,8 @@ int CBF_EditOutmode(int, int, int event) {
         ReadMaxcolAndOutmode();
         WarnIfTooManyColours();
         // Uses colour groups as last read, not the switch.
-        if (Program().paramVars.outmode != kOutmodeBinary && Program().paramVars.colorgroup == 1 && AnyGroupAboveFour())
+        if (Program().paramVars.outmode != kOutmodeBinary && Program().paramVars.colorgroup == 1 &&
+            AnyGroupAboveFour())
             MessagePopup("INFO!", kGroupWarning);
     }
     return HelpOnRightClick(

@@ -93,6 +93,40 @@ TEST_F(ProgramLinkTest, exchangesFillTheReceiveBufferAndSayWhatIsMissing) {
     EXPECT_TRUE(popups.popups.empty());
 }
 
+// Two programs in one process: each has its own line, buffers and outcomes, so the second one's
+// exchanges and its closed line leave the first one's answer and line as they were.
+TEST_F(ProgramLinkTest, twoProgramsInOneProcessKeepTheirOwnLines) {
+    StartTcp();
+    Exchange(ORDER_VERSION, 48);
+    SimulatedSensor otherSensor({}, "Second sensor");
+    SimServer otherServer{otherSensor};
+    SimServerOptions options;
+    options.tcp = true;
+    options.tcpPort = 0;
+    std::string error;
+    ASSERT_TRUE(otherServer.start(options, error)) << error;
+    const auto answer = [](const ProgramState& p) {
+        return std::string(reinterpret_cast<const char*>(p.linkBuffers.szReadBuf), 48);
+    };
+    {
+        LinkTestProgram second;
+        Connect(otherServer.tcpPort());
+        Exchange(ORDER_VERSION, 48);
+        EXPECT_EQ(second.state.linkExchange.bytesToRead, 0);
+        EXPECT_EQ(answer(second.state), otherSensor.versionText());
+        ShutdownLink();
+        EXPECT_TRUE(LinkClosed());
+        Exchange(ORDER_DATA, 32, 0.3);
+        EXPECT_EQ(second.state.linkExchange.bytesToRead, 32);
+    }
+    EXPECT_EQ(answer(program.state), SimulatedSensor::DefaultVersionText());
+    EXPECT_EQ(program.state.linkExchange.bytesToRead, 0);
+    EXPECT_FALSE(LinkClosed()) << "the first program's line is still open";
+    Exchange(ORDER_DATA, 32);
+    EXPECT_EQ(program.state.linkExchange.bytesToRead, 0);
+    EXPECT_TRUE(popups.popups.empty());
+}
+
 TEST_F(ProgramLinkTest, serverClosingTheConnectionIsReportedOnce) {
     StartTcp();
     FaultPlan f;

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "common/programstate.h"
-#include "common/programstate.h"
 #include "rte/popups/popups.h"
 
 #include <string>
