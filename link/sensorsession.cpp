@@ -3,12 +3,9 @@
 #include "link/linkerrors.h"
 
 #include <QIODevice>
-#include <QLoggingCategory>
 
 #include <algorithm>
 #include <cmath>
-
-Q_LOGGING_CATEGORY(lcLink, "hue3.link", QtInfoMsg)
 
 std::string SensorAddress::label() const {
     if (kind == Serial) return device;
@@ -182,7 +179,7 @@ void SensorSession::exchange(const ExchangeRequest& request, Done done) {
     stray_ = 0;
     if (stray > 0) {
         r.strayBefore = static_cast<int>(std::min<qint64>(stray, 1 << 30));
-        qCInfo(lcLink).noquote() << QString::fromStdString(address_.label()) << ":" << stray
+        qCInfo(log_).noquote() << QString::fromStdString(address_.label()) << ":" << stray
                                  << "stray bytes dropped before a request";
     }
     if (stale > 0) {
@@ -286,7 +283,7 @@ void SensorSession::onLookedEarly(qint64 stray) {
     if (stray > 0) {
         const qint64 before = static_cast<qint64>(result_.strayBefore) + stray;
         result_.strayBefore = static_cast<int>(std::min<qint64>(before, 1 << 30));
-        qCInfo(lcLink).noquote() << QString::fromStdString(address_.label()) << ":" << stray
+        qCInfo(log_).noquote() << QString::fromStdString(address_.label()) << ":" << stray
                                  << "stray bytes dropped before an answer";
         dropUnasked(stray);
         if (flooded_) return;
@@ -334,7 +331,7 @@ void SensorSession::dropUnasked(qint64 count) {
 
 void SensorSession::cutOffFlood() {
     flooded_ = true;
-    qCInfo(lcLink).noquote() << QString::fromStdString(address_.label()) << ": closed after"
+    qCInfo(log_).noquote() << QString::fromStdString(address_.label()) << ": closed after"
                              << droppedBytes_ << "bytes nobody asked for";
     // Reading stops now; the owner hears of the loss from the loop, never from inside a call.
     SensorTransport* t = transport_.get();

@@ -20,6 +20,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QObject>
 #include <QTimer>
 
@@ -142,6 +143,9 @@ private:
     void dropUnasked(qint64 count);
     void cutOffFlood();
 
+    // What the session drops or cuts off is logged under "hue3.link"; each session has its own
+    // category object, so the link keeps no static of its own.
+    QLoggingCategory log_{"hue3.link", QtInfoMsg};
     std::unique_ptr<SensorTransport> transport_;
     SensorAddress address_;
     State state_ = State::Closed;
