@@ -180,7 +180,7 @@ void SensorSession::exchange(const ExchangeRequest& request, Done done) {
     if (stray > 0) {
         r.strayBefore = static_cast<int>(std::min<qint64>(stray, 1 << 30));
         qCInfo(log_).noquote() << QString::fromStdString(address_.label()) << ":" << stray
-                                 << "stray bytes dropped before a request";
+                               << "stray bytes dropped before a request";
     }
     if (stale > 0) {
         dropUnasked(stale);
@@ -284,7 +284,7 @@ void SensorSession::onLookedEarly(qint64 stray) {
         const qint64 before = static_cast<qint64>(result_.strayBefore) + stray;
         result_.strayBefore = static_cast<int>(std::min<qint64>(before, 1 << 30));
         qCInfo(log_).noquote() << QString::fromStdString(address_.label()) << ":" << stray
-                                 << "stray bytes dropped before an answer";
+                               << "stray bytes dropped before an answer";
         dropUnasked(stray);
         if (flooded_) return;
     }
@@ -331,8 +331,8 @@ void SensorSession::dropUnasked(qint64 count) {
 
 void SensorSession::cutOffFlood() {
     flooded_ = true;
-    qCInfo(log_).noquote() << QString::fromStdString(address_.label()) << ": closed after"
-                             << droppedBytes_ << "bytes nobody asked for";
+    qCInfo(log_).noquote() << QString::fromStdString(address_.label()) << ": closed after" << droppedBytes_
+                           << "bytes nobody asked for";
     // Reading stops now; the owner hears of the loss from the loop, never from inside a call.
     SensorTransport* t = transport_.get();
     t->close();
