@@ -1,5 +1,5 @@
 // Many simulated sensors through one hue3-bridge into a mosquitto of its own, e.g.
-// build/bin/hue3-bench-bridge [SECONDS [SENSORS]] (20 s, 64 by default): each sensor's frame rate
+// build/bin/hue3-bench-bridge [SECONDS [SENSORS]] (20 s, 64 by default; a simulator process per 256 sensors): each sensor's frame rate
 // against the GO pace, the bridge's CPU and memory, and the time from frame to subscriber.
 #include "../tests/bridge/bridgetestsupport.h"
 #include "sim/simchildprocess.h"
@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 using namespace hue3::bridgetest;
 
@@ -37,11 +39,20 @@ int main(int argc, char** argv) {
     const int sensors = argc > 2 ? std::atoi(argv[2]) : 64;
     MosquittoBroker broker;
     if (!broker.start()) return std::puts("mosquitto did not start"), 1;
-    SimChildProcess sim;
-    if (!sim.start({"--tcp", "127.0.0.1:0", "--count", QString::number(sensors)})) return 1;
+    // One simulator serves at most kSimSensors: a larger line takes several.
+    constexpr int kSimSensors = 256;
+    std::vector<std::unique_ptr<SimChildProcess>> sims;
+    std::vector<int> ports;
+    for (int first = 0; first < sensors; first += kSimSensors) {
+        auto& sim = sims.emplace_back(std::make_unique<SimChildProcess>());
+        const int count = std::min(kSimSensors, sensors - first);
+        if (!sim->start({"--tcp", "127.0.0.1:0", "--count", QString::number(count)}))
+            return std::puts("hue3-sensor-sim did not start"), 1;
+        ports.insert(ports.end(), sim->ports.begin(), sim->ports.end());
+    }
     QByteArray ini = MqttSection(broker.port, "bench");
     for (int k = 0; k < sensors; ++k)
-        ini += SensorSection("s" + QByteArray::number(k + 1), sim.ports[k]);
+        ini += SensorSection("s" + QByteArray::number(k + 1), ports[k]);
     Subscriber sub(broker.port, "hue3/+/frame");
     sub.waitSubscribed();
     BridgeProcess bridge;
