@@ -117,6 +117,7 @@ void SensorSession::open(const SensorAddress& address, int connectTimeoutMs) {
         if (t != transport_.get()) return;
         const SignalScope scope(inTransportSignal_);
         setState(State::Lost);
+        failWaiting(ExchangeStatus::Closed);
         // An answer that was complete and only waited for the line to stay quiet is complete: no
         // byte can follow it any more.
         if (done_ && settle_.isActive())
@@ -135,6 +136,7 @@ void SensorSession::open(const SensorAddress& address, int connectTimeoutMs) {
 }
 
 void SensorSession::close() {
+    failWaiting(ExchangeStatus::Cancelled);
     if (done_) finish(ExchangeStatus::Cancelled);
     lookBehindOwed_ = false;
     if (transport_) {
@@ -153,18 +155,63 @@ void SensorSession::cancel() {
     if (done_) finish(ExchangeStatus::Cancelled);
 }
 
+void SensorSession::cancel(Owner owner) {
+    std::deque<Waiting> kept;
+    for (Waiting& w : queue_) {
+        if (w.owner != owner) {
+            kept.push_back(std::move(w));
+            continue;
+        }
+        ExchangeResult r;
+        r.expected = w.request.answerBytes;
+        r.status = ExchangeStatus::Cancelled;
+        deliverLater(std::move(r), std::move(w.done));
+    }
+    queue_ = std::move(kept);
+}
+
+void SensorSession::failWaiting(ExchangeStatus status) {
+    std::deque<Waiting> waiting = std::move(queue_);
+    queue_.clear();
+    for (Waiting& w : waiting) {
+        ExchangeResult r;
+        r.expected = w.request.answerBytes;
+        r.status = status;
+        deliverLater(std::move(r), std::move(w.done));
+    }
+}
+
+void SensorSession::startNext() {
+    // One that cannot start fails (from the loop) and the next takes its turn.
+    while (!done_ && !queue_.empty()) {
+        Waiting w = std::move(queue_.front());
+        queue_.pop_front();
+        start(w.request, std::move(w.done));
+    }
+}
+
 void SensorSession::deliverLater(ExchangeResult result, Done done) {
     QTimer::singleShot(0, this, [result = std::move(result), done = std::move(done)] { done(result); });
 }
 
-void SensorSession::exchange(const ExchangeRequest& request, Done done) {
-    ExchangeResult r;
-    r.expected = request.answerBytes;
+void SensorSession::exchange(const ExchangeRequest& request, Done done, Owner owner) {
+    if (done_ && queueing_) {
+        queue_.push_back({request, std::move(done), owner});
+        return;
+    }
     if (done_) {
+        ExchangeResult r;
+        r.expected = request.answerBytes;
         r.status = ExchangeStatus::Busy;
         deliverLater(std::move(r), std::move(done));
         return;
     }
+    start(request, std::move(done));
+}
+
+void SensorSession::start(const ExchangeRequest& request, Done done) {
+    ExchangeResult r;
+    r.expected = request.answerBytes;
     if (!isOpen()) {
         r.status = ExchangeStatus::NotOpen;
         r.written = transport_ ? transport_->notOpenCode()
@@ -337,6 +384,7 @@ void SensorSession::cutOffFlood() {
     SensorTransport* t = transport_.get();
     t->close();
     setState(State::Lost);
+    failWaiting(ExchangeStatus::Closed);
     QTimer::singleShot(0, this, [this, t] {
         if (t != transport_.get() || state_ != State::Lost) return;
         const SignalScope scope(inTransportSignal_);
@@ -363,5 +411,6 @@ void SensorSession::finish(ExchangeStatus status) {
     r.status = status;
     r.seconds = static_cast<double>(clock_.nsecsElapsed()) / 1e9;
     emit exchangeEnded();
+    startNext();
     if (done) done(r);
 }

@@ -1,8 +1,9 @@
 // One sensor on one line: the exchange engine. A session owns its transport (TCP or serial) and runs
-// one exchange at a time without blocking its thread: the request goes out, the answer is gathered
-// from the line's own signals, and a timer bounds the whole by the clock, never by how the bytes
-// arrive. Many sessions share one event loop; each keeps its own limits, so a failing sensor never
-// slows another.
+// one exchange at a time without blocking its thread (several owners of one line, such as a poller and
+// a client whose frames are passed on, queue theirs and take turns, one whole exchange each): the request
+// goes out, the answer is gathered from the line's own signals, and a timer bounds the whole by the clock,
+// never by how the bytes arrive. Many sessions share one event loop; each keeps its own limits, so a failing
+// sensor never slows another.
 //
 // The rules of a hostile line hold for every exchange:
 // - an answer is exactly the expected length or the exchange failed; nothing false is handed on;
@@ -24,6 +25,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,7 +48,7 @@ enum class ExchangeStatus {
     NotOpen,     // no open line to send on
     WriteFailed, // the request was refused or did not leave within its write limit
     Cancelled,   // the owner cancelled or closed the session
-    Busy,        // another exchange of this session was running
+    Busy,        // another exchange of this session was running (and the session queues none)
 };
 
 const char* ExchangeStatusText(ExchangeStatus status); // "no answer", "answer too long", ...
@@ -69,13 +71,13 @@ struct ExchangeRequest {
 
 struct ExchangeResult {
     ExchangeStatus status = ExchangeStatus::NotOpen;
-    QByteArray answer;  // what arrived of the answer, never more than answerBytes
-    int expected = 0;   // answerBytes of the request
-    int received = 0;   // every byte that arrived for it, also beyond the answer
-    int written = 0;    // request bytes that left, or a negative code of link/linkerrors.h
+    QByteArray answer;   // what arrived of the answer, never more than answerBytes
+    int expected = 0;    // answerBytes of the request
+    int received = 0;    // every byte that arrived for it, also beyond the answer
+    int written = 0;     // request bytes that left, or a negative code of link/linkerrors.h
     int strayBefore = 0; // bytes found in the line before the request (dropped): in a stream of
                          // frames they make the frame before this one suspect
-    double seconds = 0; // from the request to the end
+    double seconds = 0;  // from the request to the end
     bool ok() const { return status == ExchangeStatus::Complete; }
     // Bytes still missing: 0 complete, > 0 short, < 0 too many.
     int missing() const { return expected - received; }
@@ -101,12 +103,22 @@ public:
     const SensorAddress& address() const { return address_; }
     int openCode() const { return openCode_; } // of the last open
 
+    // Who asked for an exchange, for cancelling only its own; nullptr is the session's first owner.
+    using Owner = const void*;
+
     // Runs one exchange; done is called once, always from the event loop (never from inside this
-    // call), with the result.
-    void exchange(const ExchangeRequest& request, Done done);
+    // call), with the result. While another runs it is refused as Busy, or, with queueing on, waits
+    // behind those asked for before it, whoever asked; the next one starts as soon as one ends, before
+    // the ended one's callback, so an owner that asks again at once goes behind the others.
+    void exchange(const ExchangeRequest& request, Done done, Owner owner = nullptr);
+    void setQueueing(bool on) { queueing_ = on; }
     bool busy() const { return static_cast<bool>(done_); }
+    std::size_t queued() const { return queue_.size(); }
     // Ends the running exchange as Cancelled.
     void cancel();
+    // Ends owner's waiting exchanges as Cancelled; the others keep their turns. Its running one runs
+    // to its end: its request is on the line, and its answer would land in the next one's.
+    void cancel(Owner owner);
     // The last exchange's answer was taken at its count without the look right behind it: the next
     // exchange looks at the line early instead, before its answer can begin, and sends
     // lookedBeforeAnswer. Until then that answer is not known to be sound.
@@ -135,6 +147,16 @@ private:
     void setState(State s);
     void onReadyRead();
     void onBytesWritten();
+    struct Waiting {
+        ExchangeRequest request;
+        Done done;
+        Owner owner;
+    };
+
+    void start(const ExchangeRequest& request, Done done);
+    void startNext();
+    // Every waiting exchange fails with status, each once, from the loop.
+    void failWaiting(ExchangeStatus status);
     void finish(ExchangeStatus status);
     void deliverLater(ExchangeResult result, Done done);
     void settle();
@@ -158,6 +180,9 @@ private:
     qint64 floodWindowBytes_ = 0;
     int floodedWindows_ = 0;
     bool flooded_ = false;
+
+    bool queueing_ = false;
+    std::deque<Waiting> queue_;
 
     // The running exchange.
     Done done_;

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "sim/faults.h"
-#include "sim/framereader.h"
+#include "link/framereader.h"
 #include "sim/simulatedsensor.h"
 
 #include <deque>

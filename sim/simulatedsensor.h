@@ -3,7 +3,7 @@
 // from their threads while tests look at it.
 #pragma once
 
-#include "sim/framereader.h"
+#include "link/framereader.h"
 #include "sim/sensormodel.h"
 
 #include <chrono>

@@ -1,6 +1,6 @@
 // Cutting the request stream into frames, and shaping answers by the faults.
 #include "sim/faults.h"
-#include "sim/framereader.h"
+#include "link/framereader.h"
 #include "simtestsupport.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "link/codec.h"
-#include "sim/framereader.h"
+#include "link/framereader.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>

@@ -1,4 +1,4 @@
-#include "sim/framereader.h"
+#include "link/framereader.h"
 
 #include "link/codec.h"
 
