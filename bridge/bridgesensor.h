@@ -1,0 +1,20 @@
+// One sensor of the bridge: its link (polling, state, version) and what its frames left behind, for
+// every output to read.
+#pragma once
+
+#include "bridge/payloads.h"
+#include "bridge/sensorlink.h"
+
+#include <QElapsedTimer>
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+
+struct BridgeSensor {
+    std::size_t index = 0; // in the configuration's order
+    std::unique_ptr<SensorLink> link;
+    quint64 seq = 0;                   // frames read so far
+    std::optional<FrameValues> latest; // of the last frame
+    QElapsedTimer sinceFrame;
+};

@@ -1,0 +1,91 @@
+#include "bridge/mqttoutput.h"
+
+#include "bridge/bridgelog.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+MqttOutput::MqttOutput(const MqttConfig& config, const std::vector<std::unique_ptr<BridgeSensor>>& sensors,
+                       QObject* parent)
+    : QObject(parent), config_(config), sensors_(sensors),
+      mqtt_(config, bridgeTopic(), QByteArray("offline")) {
+    for (const auto& s : sensors_) {
+        const SensorConfig& c = s->link->config();
+        publishers_.push_back(
+            std::make_unique<MqttPublisher>(mqtt_, config_, c, config_.prefix + "/" + c.name));
+    }
+}
+
+std::string MqttOutput::bridgeTopic() const {
+    return config_.prefix + "/bridge/" + config_.clientId + "/state";
+}
+
+bool MqttOutput::start(std::string& error) {
+    if (!mqtt_.setup(error)) return false;
+    connect(&mqtt_, &MqttClient::connected, this, &MqttOutput::flush);
+    mqtt_.start();
+    return true;
+}
+
+void MqttOutput::stateChanged(const BridgeSensor& s) {
+    const SensorLink& l = *s.link;
+    publishers_[s.index]->publishState(StatePayload(l.state(), l.version(), l.since()));
+}
+
+void MqttOutput::frame(const BridgeSensor& s, const DataWords&) {
+    publishers_[s.index]->frame(s.seq, *s.latest, s.link->si());
+}
+
+void MqttOutput::params(const BridgeSensor& s, const ImageWords& image) {
+    publishers_[s.index]->params(ParamsPayload(QDateTime::currentDateTimeUtc(), image));
+}
+
+void MqttOutput::flush() {
+    if (!mqtt_.publish(bridgeTopic(), stopping_ ? "offline" : "online", config_.qos, true)) return;
+    for (const auto& s : sensors_) {
+        stateChanged(*s);
+        if (!stopping_) publishers_[s->index]->publishParams();
+        if (!publishers_[s->index]->flush()) return;
+    }
+}
+
+void MqttOutput::stopping() {
+    stopping_ = true;
+    for (auto& p : publishers_)
+        p->releaseHeld();
+}
+
+void MqttOutput::stop(std::function<void()> done) {
+    if (!mqtt_.isConnected()) {
+        std::size_t left = 0;
+        for (const auto& p : publishers_)
+            left += p->queued();
+        if (left) BridgeLog("broker away: " + std::to_string(left) + " queued frames are lost");
+        done();
+        return;
+    }
+    flush(); // also says "offline"
+    // Wait (bounded) until the broker acknowledged what it was given, then say goodbye.
+    auto* wait = new QTimer(this);
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    auto finished = std::make_shared<bool>(false);
+    auto finish = [done, finished] {
+        if (*finished) return;
+        *finished = true;
+        done();
+    };
+    connect(&mqtt_, &MqttClient::disconnected, this, finish);
+    connect(wait, &QTimer::timeout, this, [this, wait, clock, finish] {
+        if (mqtt_.unacknowledged() > 0 && mqtt_.isConnected() && clock->elapsed() < 5000) return;
+        wait->stop();
+        wait->deleteLater();
+        if (!mqtt_.isConnected()) {
+            finish();
+            return;
+        }
+        mqtt_.stop();
+        QTimer::singleShot(2000, this, finish);
+    });
+    wait->start(10);
+}

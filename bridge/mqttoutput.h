@@ -1,0 +1,39 @@
+// The MQTT output: one client to the broker, the bridge's own retained "online"/"offline" (also its
+// will), and per sensor its state, its parameter set and its frames through an MqttPublisher. On each
+// connection the retained topics are said again and what waited is sent.
+#pragma once
+
+#include "bridge/bridgeoutput.h"
+#include "bridge/mqttclient.h"
+#include "bridge/mqttpublisher.h"
+
+#include <QObject>
+
+#include <memory>
+#include <vector>
+
+class MqttOutput : public QObject, public BridgeOutput {
+    Q_OBJECT
+public:
+    MqttOutput(const MqttConfig& config, const std::vector<std::unique_ptr<BridgeSensor>>& sensors,
+               QObject* parent = nullptr);
+
+    bool start(std::string& error) override;
+    void stateChanged(const BridgeSensor& sensor) override;
+    void frame(const BridgeSensor& sensor, const DataWords& words) override;
+    void params(const BridgeSensor& sensor, const ImageWords& image) override;
+    void stopping() override;
+    void stop(std::function<void()> done) override;
+
+    // PREFIX/bridge/CLIENT_ID/state
+    std::string bridgeTopic() const;
+
+private:
+    void flush();
+
+    const MqttConfig& config_;
+    const std::vector<std::unique_ptr<BridgeSensor>>& sensors_;
+    MqttClient mqtt_;
+    std::vector<std::unique_ptr<MqttPublisher>> publishers_; // by sensor index
+    bool stopping_ = false;
+};

@@ -1,0 +1,95 @@
+#include "bridge/mqttpublisher.h"
+
+#include "bridge/bridgelog.h"
+
+MqttPublisher::MqttPublisher(MqttClient& mqtt, const MqttConfig& config, const SensorConfig& sensor,
+                             std::string topic)
+    : mqtt_(mqtt), config_(config), sensor_(sensor), topic_(std::move(topic)) {
+    rateTimer_.setSingleShot(true);
+    rateTimer_.setTimerType(Qt::PreciseTimer);
+    connect(&rateTimer_, &QTimer::timeout, this, [this] {
+        if (newest_.isEmpty()) return;
+        sinceRatePublish_.start();
+        enqueue(std::exchange(newest_, {}));
+    });
+}
+
+void MqttPublisher::frame(quint64 seq, const FrameValues& v, bool si) {
+    switch (sensor_.publish) {
+    case SensorConfig::Publish::Every:
+        break;
+    case SensorConfig::Publish::Change:
+        if (lastValues_ && *lastValues_ == v) return;
+        lastValues_ = v;
+        break;
+    case SensorConfig::Publish::Rate: {
+        const QByteArray payload = FramePayload(QDateTime::currentDateTimeUtc(), seq, v, si);
+        const qint64 intervalMs = static_cast<qint64>(1000.0 / sensor_.rate);
+        if (!rateTimer_.isActive() &&
+            (!sinceRatePublish_.isValid() || sinceRatePublish_.elapsed() >= intervalMs)) {
+            sinceRatePublish_.start();
+            enqueue(payload);
+        } else {
+            newest_ = payload; // only the newest waits for its turn
+            if (!rateTimer_.isActive())
+                rateTimer_.start(static_cast<int>(intervalMs - sinceRatePublish_.elapsed()));
+        }
+        return;
+    }
+    }
+    enqueue(FramePayload(QDateTime::currentDateTimeUtc(), seq, v, si));
+}
+
+void MqttPublisher::enqueue(QByteArray payload) {
+    if (queue_.empty() && mqtt_.isConnected() &&
+        mqtt_.publish(topic_ + "/frame", payload, config_.qos, false))
+        return;
+    queue_.push_back(std::move(payload));
+    if (queue_.size() > static_cast<std::size_t>(config_.queue)) {
+        if (dropped_ == 0)
+            BridgeLog("sensor " + sensor_.name + ": queue full (" + std::to_string(config_.queue) +
+                      " frames), dropping the oldest");
+        queue_.pop_front();
+        ++dropped_;
+        ++droppedTotal_;
+    }
+}
+
+void MqttPublisher::params(QByteArray payload) {
+    params_ = std::move(payload);
+    if (mqtt_.isConnected()) publishParams();
+}
+
+void MqttPublisher::publishParams() {
+    if (!params_.isEmpty()) mqtt_.publish(topic_ + "/params", params_, config_.qos, true);
+}
+
+void MqttPublisher::publishState(const QByteArray& payload) {
+    // Without the broker the current state goes out with the next connection.
+    if (mqtt_.isConnected()) mqtt_.publish(topic_ + "/state", payload, config_.qos, true);
+}
+
+bool MqttPublisher::flush() {
+    const std::size_t waiting = queue_.size();
+    while (!queue_.empty()) {
+        if (!mqtt_.publish(topic_ + "/frame", queue_.front(), config_.qos, false)) return false;
+        queue_.pop_front();
+    }
+    if (waiting > 0)
+        BridgeLog("sensor " + sensor_.name + ": " + std::to_string(waiting) + " queued frames sent");
+    if (dropped_ > 0) {
+        if (!mqtt_.publish(topic_ + "/dropped",
+                           DroppedPayload(QDateTime::currentDateTimeUtc(), dropped_, droppedTotal_),
+                           config_.qos, false))
+            return false;
+        BridgeLog("sensor " + sensor_.name + ": " + std::to_string(dropped_) + " frames were dropped");
+        dropped_ = 0;
+    }
+    return true;
+}
+
+void MqttPublisher::releaseHeld() {
+    if (!rateTimer_.isActive()) return;
+    rateTimer_.stop();
+    if (!newest_.isEmpty()) enqueue(std::exchange(newest_, {}));
+}

@@ -1,0 +1,49 @@
+// One sensor's frames on their way to the broker: the publish mode (every frame, on change, at most
+// a rate) decides which frames go; while the broker is away they wait in a bounded queue (the oldest
+// go first when it is full) and leave in order when it is back, followed by a report of any dropped.
+#pragma once
+
+#include "bridge/bridgeconfig.h"
+#include "bridge/mqttclient.h"
+#include "bridge/payloads.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+#include <deque>
+#include <optional>
+#include <string>
+
+class MqttPublisher : public QObject {
+    Q_OBJECT
+public:
+    MqttPublisher(MqttClient& mqtt, const MqttConfig& config, const SensorConfig& sensor, std::string topic);
+
+    void frame(quint64 seq, const FrameValues& values, bool si);
+    // Retained; kept to go out again on each connection.
+    void params(QByteArray payload);
+    void publishParams();
+    void publishState(const QByteArray& payload);
+    // Sends what waits; false when the broker took not all of it.
+    bool flush();
+    // At the stop: a frame held back for its turn in rate mode joins the queue.
+    void releaseHeld();
+    std::size_t queued() const { return queue_.size(); }
+
+private:
+    void enqueue(QByteArray payload);
+
+    MqttClient& mqtt_;
+    const MqttConfig& config_;
+    const SensorConfig& sensor_;
+    std::string topic_; // PREFIX/NAME
+    std::deque<QByteArray> queue_;
+    quint64 dropped_ = 0;      // since the last report
+    quint64 droppedTotal_ = 0; // since the start
+    QByteArray params_;
+    std::optional<FrameValues> lastValues_; // publish = change
+    QByteArray newest_;                     // publish = rate: the frame waiting for its turn
+    QElapsedTimer sinceRatePublish_;
+    QTimer rateTimer_;
+};
