@@ -20,6 +20,7 @@ packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-serialport-d
           clang libclang-rt-14-dev   # libFuzzer for the fuzz targets of tools/fuzz.sh
           pkg-config libmosquitto-dev mosquitto mosquitto-clients  # hue3-bridge (found by pkg-config); the broker and mosquitto_passwd for its tests
           libmodbus-dev mbpoll  # hue3-bridge's Modbus TCP; mbpoll reads it in the tests
+          libinih-dev           # hue3-bridge reads its configuration file with inih
           openssl)              # throw-away certificates for the bridge's TLS tests
 missing=()
 for p in "${packages[@]}"; do

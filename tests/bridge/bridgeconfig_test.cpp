@@ -96,6 +96,9 @@ const BadCase kBadCases[] = {
     {"unit 248", "[modbus]\n[sensor a]\ntcp = h:1\nunit = 248\n", 4, "unit must be 1-247"},
     {"unit given twice", "[modbus]\n[sensor a]\ntcp = h:1\nunit = 5\n[sensor b]\ntcp = h:2\nunit = 5\n", 7,
      "unit 5 is also sensor a's"},
+    {"indented key given twice", "[mqtt]\nport = 1\n  port = 2\n[sensor a]\ntcp = h:1\n", 3, "given twice"},
+    {"first of two bad lines", "[mqtt]\nhost\nhots = x\n[sensor a]\ntcp = h:1\n", 2, "expected KEY = VALUE"},
+    {"empty sensor section", "[mqtt]\n[sensor a]\n[sensor b]\ntcp = h:1\n", 2, "exactly one of"},
     {"unit taken by a position", "[modbus]\n[sensor a]\ntcp = h:1\n[sensor b]\ntcp = h:2\nunit = 1\n", 6,
      "unit 1 is also sensor a's"},
 };
@@ -118,6 +121,27 @@ INSTANTIATE_TEST_SUITE_P(Lines, BadConfigTest, testing::ValuesIn(kBadCases),
                                  if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                              return name;
                          });
+
+// How the lines may be laid out: CRLF endings, indented keys, comment lines, a comment after a value.
+// A line longer than the reader takes is refused with its line rather than cut.
+TEST(BridgeConfigTest, linesAreReadAsWrittenOrRefusedWhole) {
+    BridgeConfig c;
+    std::string error;
+    ASSERT_TRUE(
+        ParseBridgeConfig("[mqtt]\r\n  host = broker\r\n; the plant's default\r\n\tport = 1884 ; not 1883\r\n"
+                          "  [sensor a]  \r\n  # first\r\n  tcp = h:1\r\n",
+                          "b.ini", c, error))
+        << error;
+    EXPECT_EQ(c.mqtt.host, "broker");
+    EXPECT_EQ(c.mqtt.port, 1884);
+    ASSERT_EQ(c.sensors.size(), 1u);
+    EXPECT_EQ(c.sensors[0].address.label(), "h:1");
+
+    const std::string text =
+        "[mqtt]\nhost = x\ntls_ca = /" + std::string(300, 'd') + "/ca.pem\n[sensor a]\ntcp = h:1\n";
+    EXPECT_FALSE(ParseBridgeConfig(text, "b.ini", c, error));
+    EXPECT_EQ(error.rfind("b.ini:3: the line is longer than", 0), 0u) << error;
+}
 
 // Modbus: the defaults, units by position unless given, and no broker needed when [modbus] is there.
 TEST(BridgeConfigTest, modbusSectionGivesUnitsAndTheDefaults) {

@@ -1,0 +1,108 @@
+#include "bridge/mqttconfig.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+namespace {
+
+std::string Resolve(const std::string& path, const std::string& configFile) {
+    std::filesystem::path p(path);
+    if (p.is_absolute()) return path;
+    return (std::filesystem::path(configFile).parent_path() / p).string();
+}
+
+class Section : public IniSection {
+public:
+    Section(MqttConfig& out, const std::string& configFile) : m_(out), file_(configFile) {}
+
+    bool key(const std::string& key, const std::string& value, int line, std::string& reason) override {
+        lines_[key] = line;
+        if (key == "host") {
+            m_.host = value;
+        } else if (key == "port") {
+            if (!ParseInt(value, 1, 65535, m_.port)) return fail(reason, "port must be 1-65535");
+        } else if (key == "client_id") {
+            m_.clientId = value;
+        } else if (key == "prefix") {
+            if (value.find_first_of("+#") != std::string::npos || value.front() == '/' || value.back() == '/')
+                return fail(reason, "prefix must not hold '+' or '#' nor start or end with '/'");
+            m_.prefix = value;
+        } else if (key == "qos") {
+            if (!ParseInt(value, 0, 1, m_.qos)) return fail(reason, "qos must be 0 or 1");
+        } else if (key == "keepalive") {
+            if (!ParseInt(value, 5, 65535, m_.keepalive))
+                return fail(reason, "keepalive must be 5-65535 seconds");
+        } else if (key == "queue") {
+            if (!ParseInt(value, 1, 10000000, m_.queue))
+                return fail(reason, "queue must be 1-10000000 frames");
+        } else if (key == "tls_ca" || key == "tls_cert" || key == "tls_key") {
+            const std::string path = Resolve(value, file_);
+            if (!std::filesystem::is_regular_file(path)) return fail(reason, key + ": no such file " + path);
+            (key == "tls_ca" ? m_.tlsCa : key == "tls_cert" ? m_.tlsCert : m_.tlsKey) = path;
+        } else if (key == "username") {
+            m_.username = value;
+        } else if (key == "password_file") {
+            m_.passwordFile = Resolve(value, file_);
+        } else {
+            return fail(reason, "unknown key '" + key + "' in [mqtt]");
+        }
+        return true;
+    }
+
+    bool end(int& line, std::string& reason) override {
+        if (m_.tlsCert.empty() != m_.tlsKey.empty()) {
+            line = lines_.count("tls_cert") ? lines_["tls_cert"] : lines_["tls_key"];
+            return fail(reason, "tls_cert and tls_key go together");
+        }
+        if (!m_.passwordFile.empty()) {
+            line = lines_["password_file"];
+            if (m_.username.empty()) return fail(reason, "password_file needs a username");
+            if (!ReadPasswordFile(m_.passwordFile, m_.password, reason)) return false;
+        }
+        return true;
+    }
+
+private:
+    static bool fail(std::string& reason, std::string why) {
+        reason = std::move(why);
+        return false;
+    }
+
+    MqttConfig& m_;
+    const std::string& file_;
+    std::map<std::string, int> lines_;
+};
+
+} // namespace
+
+std::unique_ptr<IniSection> MqttSection(MqttConfig& out, const std::string& configFile) {
+    return std::make_unique<Section>(out, configFile);
+}
+
+bool ReadPasswordFile(const std::string& fileName, std::string& password, std::string& error) {
+    struct stat st {};
+    if (stat(fileName.c_str(), &st) != 0) {
+        error = fileName + ": cannot read the password file";
+        return false;
+    }
+    // A password others can read is no secret: refuse it rather than use it.
+    if (st.st_mode & (S_IRWXG | S_IRWXO)) {
+        error = fileName + ": the password file may be read by group or others (chmod 600 it)";
+        return false;
+    }
+    std::ifstream in(fileName);
+    if (!in) {
+        error = fileName + ": cannot read the password file";
+        return false;
+    }
+    std::getline(in, password);
+    if (!password.empty() && password.back() == '\r') password.pop_back();
+    if (password.empty()) {
+        error = fileName + ": the password file is empty";
+        return false;
+    }
+    return true;
+}

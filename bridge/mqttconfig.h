@@ -1,0 +1,29 @@
+// The [mqtt] section: the broker, the topics' prefix, the client's identity and TLS, and how many frames
+// a sensor keeps while the broker is away.
+#pragma once
+
+#include "bridge/inireader.h"
+
+#include <memory>
+#include <string>
+
+struct MqttConfig {
+    std::string host = "localhost";
+    int port = 1883;
+    std::string clientId; // default: "hue3-bridge-" and the host name
+    std::string prefix = "hue3";
+    int qos = 1;
+    int keepalive = 30;
+    std::string tlsCa, tlsCert, tlsKey;
+    std::string username;
+    std::string passwordFile;
+    std::string password; // read from passwordFile, never from anywhere else
+    int queue = 10000;    // frames kept per sensor while the broker is away
+};
+
+// The section's handler; relative paths are configFile's. At its end it checks what goes together and
+// reads the password file.
+std::unique_ptr<IniSection> MqttSection(MqttConfig& out, const std::string& configFile);
+
+// The password: the first line of the file. Refused when group or others may read the file.
+bool ReadPasswordFile(const std::string& fileName, std::string& password, std::string& error);

@@ -1,0 +1,31 @@
+// A [sensor NAME] section: where the sensor is reached, how its frames are published, its Modbus unit.
+#pragma once
+
+#include "bridge/inireader.h"
+#include "link/sensorsession.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct SensorConfig {
+    std::string name; // letters, digits, '-', '_'
+    SensorAddress address;
+    enum class Publish { Every, Change, Rate } publish = Publish::Every;
+    double rate = 0;  // frames per second at most, with Publish::Rate
+    int line = 0;     // where the section starts, for messages
+    int unit = 0;     // Modbus unit id: the position in the file unless unit = N says otherwise
+    int unitLine = 0; // of unit = N; 0 when the unit is the position
+};
+
+// The address keys: "tcp = HOST:PORT" (or [IPv6]:PORT) and "serial = DEVICE". False when key is
+// neither (reason empty) or its value is wrong (with the reason).
+bool ParseSensorAddress(const std::string& key, const std::string& value, SensorAddress& address,
+                        std::string& reason);
+
+// The handler of the section whose header named "sensor NAME", or nullptr with the reason when the name
+// is no sensor's. At its end the section checks what must go together and adds the sensor to out.
+std::unique_ptr<IniSection> SensorSection(const std::string& header, int line, std::vector<SensorConfig>& out,
+                                          std::string& reason);
+// Whether a header's name is a sensor's section ("sensor" and a blank before the name).
+bool IsSensorHeader(const std::string& header);
