@@ -48,13 +48,13 @@ bool ParseBridgeConfig(const std::string& text, const std::string& fileName, Bri
                              std::string& reason) -> std::unique_ptr<IniSection> {
         if (name == "mqtt") {
             out.hasMqtt = true;
-            return MqttSection(out.mqtt, fileName);
+            return MqttSectionHandler(out.mqtt, fileName);
         }
         if (name == "modbus") {
             out.hasModbus = true;
-            return ModbusSection(out.modbus);
+            return ModbusSectionHandler(out.modbus);
         }
-        if (IsSensorHeader(name)) return SensorSection(name, line, out.sensors, reason);
+        if (IsSensorHeader(name)) return SensorSectionHandler(name, line, out.sensors, reason);
         reason = "unknown section [" + name + "]";
         return nullptr;
     };

@@ -42,6 +42,6 @@ private:
 
 } // namespace
 
-std::unique_ptr<IniSection> ModbusSection(ModbusConfig& out) {
+std::unique_ptr<IniSection> ModbusSectionHandler(ModbusConfig& out) {
     return std::make_unique<Section>(out);
 }

@@ -12,4 +12,4 @@ struct ModbusConfig {
     int maxClients = 8;
 };
 
-std::unique_ptr<IniSection> ModbusSection(ModbusConfig& out);
+std::unique_ptr<IniSection> ModbusSectionHandler(ModbusConfig& out);

@@ -78,7 +78,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<IniSection> MqttSection(MqttConfig& out, const std::string& configFile) {
+std::unique_ptr<IniSection> MqttSectionHandler(MqttConfig& out, const std::string& configFile) {
     return std::make_unique<Section>(out, configFile);
 }
 

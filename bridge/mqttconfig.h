@@ -23,7 +23,7 @@ struct MqttConfig {
 
 // The section's handler; relative paths are configFile's. At its end it checks what goes together and
 // reads the password file.
-std::unique_ptr<IniSection> MqttSection(MqttConfig& out, const std::string& configFile);
+std::unique_ptr<IniSection> MqttSectionHandler(MqttConfig& out, const std::string& configFile);
 
 // The password: the first line of the file. Refused when group or others may read the file.
 bool ReadPasswordFile(const std::string& fileName, std::string& password, std::string& error);

@@ -111,8 +111,8 @@ bool IsSensorHeader(const std::string& header) {
     return header.rfind("sensor", 0) == 0 && header.size() > 6 && (header[6] == ' ' || header[6] == '\t');
 }
 
-std::unique_ptr<IniSection> SensorSection(const std::string& header, int line, std::vector<SensorConfig>& out,
-                                          std::string& reason) {
+std::unique_ptr<IniSection> SensorSectionHandler(const std::string& header, int line,
+                                                 std::vector<SensorConfig>& out, std::string& reason) {
     SensorConfig s;
     s.name = header.substr(6);
     s.name.erase(0, s.name.find_first_not_of(" \t"));

@@ -25,7 +25,7 @@ bool ParseSensorAddress(const std::string& key, const std::string& value, Sensor
 
 // The handler of the section whose header named "sensor NAME", or nullptr with the reason when the name
 // is no sensor's. At its end the section checks what must go together and adds the sensor to out.
-std::unique_ptr<IniSection> SensorSection(const std::string& header, int line, std::vector<SensorConfig>& out,
-                                          std::string& reason);
+std::unique_ptr<IniSection> SensorSectionHandler(const std::string& header, int line,
+                                                 std::vector<SensorConfig>& out, std::string& reason);
 // Whether a header's name is a sensor's section ("sensor" and a blank before the name).
 bool IsSensorHeader(const std::string& header);

@@ -9,7 +9,8 @@
 
 SensorLink::SensorLink(const SensorConfig& config, QObject* parent)
     : QObject(parent), config_(config), session_(this), poller_(session_, kPollPauseMs, this) {
-    // The poller is not the line's only client: others' exchanges take their turns between its frames.
+    // Others may share the line with the poller (a client whose frames are passed on): their exchanges
+    // take turns with its frames.
     session_.setQueueing(true);
     retry_.setSingleShot(true);
     connect(&retry_, &QTimer::timeout, this, &SensorLink::connectNow);

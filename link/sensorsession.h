@@ -103,7 +103,7 @@ public:
     const SensorAddress& address() const { return address_; }
     int openCode() const { return openCode_; } // of the last open
 
-    // Who asked for an exchange, for cancelling only its own; nullptr is the session's first owner.
+    // Who asked for an exchange, so that cancel(owner) ends only its own; the transactions ask as nullptr.
     using Owner = const void*;
 
     // Runs one exchange; done is called once, always from the event loop (never from inside this
@@ -147,12 +147,6 @@ private:
     void setState(State s);
     void onReadyRead();
     void onBytesWritten();
-    struct Waiting {
-        ExchangeRequest request;
-        Done done;
-        Owner owner;
-    };
-
     void start(const ExchangeRequest& request, Done done);
     void startNext();
     // Every waiting exchange fails with status, each once, from the loop.
@@ -181,6 +175,12 @@ private:
     int floodedWindows_ = 0;
     bool flooded_ = false;
 
+    // Exchanges asked for while one ran, in the order asked.
+    struct Waiting {
+        ExchangeRequest request;
+        Done done;
+        Owner owner;
+    };
     bool queueing_ = false;
     std::deque<Waiting> queue_;
 
