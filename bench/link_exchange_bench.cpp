@@ -40,7 +40,7 @@ double ThreadCpuSeconds() {
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-bool Open(SensorSession& session, const SensorAddress& address) {
+bool Open(SensorSession& session, const LineSpec& address) {
     int code = 1;
     QEventLoop loop;
     QObject::connect(&session, &SensorSession::opened, &loop, [&](int c) {
@@ -109,17 +109,12 @@ int main(int argc, char** argv) {
     }
 
     SensorSession tcp;
-    SensorAddress a;
-    a.host = "127.0.0.1";
-    a.port = server.tcpPort();
-    if (!Open(tcp, a)) return 1;
+    if (!Open(tcp, LineSpec::TcpLine("127.0.0.1", server.tcpPort()))) return 1;
     TimeExchanges(tcp, 50); // warm-up
     Report("TCP data exchange", TimeExchanges(tcp, tcpCount), tcpCount, 1.0, "1 ms");
 
     SensorSession serial;
-    SensorAddress s;
-    s.kind = SensorAddress::Serial;
-    s.device = server.ptyDevice();
+    const LineSpec s = LineSpec::SerialLine(server.ptyDevice(), kBaud);
     if (!Open(serial, s)) {
         std::fprintf(stderr, "hue3-bench-link: cannot open %s\n", s.device.c_str());
         return 1;

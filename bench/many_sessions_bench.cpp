@@ -73,7 +73,7 @@ struct RunFigures {
 };
 
 // Opens a session per address, polls all of them for the given time, and measures.
-RunFigures Poll(const std::vector<SensorAddress>& addresses, double seconds) {
+RunFigures Poll(const std::vector<LineSpec>& addresses, double seconds) {
     std::vector<Polled> polled(addresses.size());
     QElapsedTimer clock;
     clock.start();
@@ -154,9 +154,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "hue3-bench-sessions: hue3-sensor-sim did not start\n");
             return 1;
         }
-        std::vector<SensorAddress> addresses;
+        std::vector<LineSpec> addresses;
         for (int port : sim.ports) {
-            SensorAddress a;
+            LineSpec a;
             a.host = "127.0.0.1";
             a.port = port;
             addresses.push_back(a);
@@ -175,13 +175,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "hue3-bench-sessions: hue3-sensor-sim did not start on pseudo-terminals\n");
             return 1;
         }
-        std::vector<SensorAddress> addresses;
-        for (const std::string& device : sim.devices) {
-            SensorAddress a;
-            a.kind = SensorAddress::Serial;
-            a.device = device;
-            addresses.push_back(a);
-        }
+        std::vector<LineSpec> addresses;
+        for (const std::string& device : sim.devices)
+            addresses.push_back(LineSpec::SerialLine(device, kBaud));
         const double wire = (kFrameBytes + kDataBytes) * 10.0 / kBaud;
         Print("RS-232 at 19200 baud, all at once", Poll(addresses, seconds), kPauseMs / 1000.0 + wire);
     }

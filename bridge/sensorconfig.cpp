@@ -11,29 +11,16 @@ bool ValidName(const std::string& name) {
     return true;
 }
 
-// "HOST:PORT" or "[IPv6]:PORT".
-bool ParseHostPort(const std::string& text, std::string& host, int& port) {
-    const auto colon = text.rfind(':');
-    if (colon == std::string::npos || colon == 0) return false;
-    host = text.substr(0, colon);
-    if (host.front() == '[') {
-        if (host.size() < 3 || host.back() != ']') return false;
-        host = host.substr(1, host.size() - 2);
-    } else if (host.find(':') != std::string::npos) {
-        return false; // an IPv6 address needs its brackets
-    }
-    return ParseInt(text.substr(colon + 1), 1, 65535, port);
-}
-
 class Section : public IniSection {
 public:
     Section(SensorConfig config, std::vector<SensorConfig>& out) : s_(std::move(config)), out_(out) {}
 
     bool key(const std::string& key, const std::string& value, int line, std::string& reason) override {
-        if (key == "tcp" || key == "serial") {
+        if (ParseSensorAddress(key, value, s_.address, reason)) {
             ++addresses_;
-            return ParseSensorAddress(key, value, s_.address, reason);
+            return true;
         }
+        if (!reason.empty()) return false;
         if (key == "unit") {
             if (!ParseInt(value, 1, 247, s_.unit)) return fail(reason, "unit must be 1-247");
             s_.unitLine = line;
@@ -62,8 +49,9 @@ public:
     bool end(int& line, std::string& reason) override {
         line = s_.line;
         if (addresses_ != 1)
-            return fail(reason,
-                        "sensor " + s_.name + " needs exactly one of tcp = HOST:PORT or serial = DEVICE");
+            return fail(reason, "sensor " + s_.name +
+                                    " needs exactly one of tcp = HOST:PORT, serial = DEVICE [BAUD] or line = "
+                                    "tcp HOST:PORT|serial DEVICE [BAUD]");
         const bool rate = s_.publish == SensorConfig::Publish::Rate;
         if (rate && !rateLine_) return fail(reason, "sensor " + s_.name + ": publish = rate needs rate = N");
         if (rateLine_ && !rate) {
@@ -88,23 +76,14 @@ private:
 
 } // namespace
 
-bool ParseSensorAddress(const std::string& key, const std::string& value, SensorAddress& address,
+bool ParseSensorAddress(const std::string& key, const std::string& value, LineSpec& address,
                         std::string& reason) {
-    if (key == "tcp") {
-        address.kind = SensorAddress::Tcp;
-        if (!ParseHostPort(value, address.host, address.port)) {
-            reason = "tcp must be HOST:PORT (or [IPv6]:PORT), port 1-65535";
-            return false;
-        }
-        return true;
+    if (key != "tcp" && key != "serial" && key != "line") {
+        reason.clear();
+        return false;
     }
-    if (key == "serial") {
-        address.kind = SensorAddress::Serial;
-        address.device = value;
-        return true;
-    }
-    reason.clear();
-    return false;
+    // "tcp = HOST:PORT" and "serial = DEVICE [BAUD]" name the line by their key.
+    return ParseLineSpec(key == "line" ? value : key + " " + value, address, reason);
 }
 
 bool IsSensorHeader(const std::string& header) {

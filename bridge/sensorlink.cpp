@@ -2,7 +2,6 @@
 
 #include "bridge/bridgelog.h"
 #include "bridge/payloads.h"
-#include "link/linkerrors.h"
 #include "link/sensorwords.h"
 
 #include <QPointer>
@@ -48,10 +47,9 @@ void SensorLink::connectNow() {
 void SensorLink::onOpened(int code) {
     if (stopped_) return;
     if (code != 0) {
-        const bool timeout = code == kTCP_TimeOutErr || code == RS_TIMEOUT;
-        const char* text =
-            config_.address.kind == SensorAddress::Tcp ? TCPErrorText(code) : RS232ErrorText(code);
-        fail(timeout ? "no answer" : "closed", std::string("cannot open the line: ") + text);
+        const bool timeout = code == config_.address.traits().openTimeoutCode;
+        fail(timeout ? "no answer" : "closed",
+             std::string("cannot open the line: ") + config_.address.errorText(code));
         return;
     }
     setState("connecting", "line open");

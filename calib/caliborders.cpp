@@ -172,7 +172,7 @@ void GetData() {
     Program().transactionState.poll = 1;
     // Over TCP the sensor answers far faster than a screen shows frames: one request per screen
     // refresh. A serial line is slower than the screen and paces itself.
-    const bool pacedByScreen = ProgramSession().address().kind == SensorAddress::Tcp;
+    const bool pacedByScreen = ProgramSession().address().kind == LineSpec::Tcp;
     HeldFrame frame(ShowPanelData);
     double lastRequest = -1.0;
     bool takenAny = false;
@@ -211,7 +211,7 @@ bool LastFrameSettled() {
     // Over TCP as long as after a kept answer. On a serial line a frame taken out of place leaves its
     // rest a few byte times behind it, plus an adapter's latency (16 ms): a short look finds it.
     constexpr double kSerialQuietSeconds = 0.020;
-    const bool serial = ProgramSession().address().kind == SensorAddress::Serial;
+    const bool serial = ProgramSession().address().kind == LineSpec::Serial;
     DelayWithEvents(serial ? kSerialQuietSeconds : kKeptAnswerSettleMs / 1000.0);
     return ProgramSession().strayBytes() == 0 && !LinkClosed();
 }

@@ -68,7 +68,7 @@ SensorSession& Session() {
 // The line the session has (or last had) open; the settings may already name another one that the
 // user chose on the interface panel but did not connect yet.
 bool OverRs232() {
-    return Session().address().kind == SensorAddress::Serial;
+    return Session().address().kind == LineSpec::Serial;
 }
 
 // The popup of a line the session cut off because the peer flooded it.
@@ -121,7 +121,7 @@ std::string ServerHost() {
 }
 
 // Opens the program's line and waits for the outcome.
-int OpenAndWait(const SensorAddress& address, bool userInput) {
+int OpenAndWait(const LineSpec& address, bool userInput) {
     SensorSession& s = Session();
     CallbackWait wait(userInput);
     int code = 0;
@@ -160,8 +160,8 @@ SensorSession& ProgramSession() {
 void InitRS232() {
     // A polling loop must not talk to a line that is being replaced under it.
     Program().linkHooks.stopPolling();
-    SensorAddress a;
-    a.kind = SensorAddress::Serial;
+    LineSpec a;
+    a.kind = LineSpec::Serial;
     int code = RS_INVALID_PORT_NUM;
     if (Program().linkSettings.comport >= 1 && Program().linkSettings.comport <= kMaxComPort) {
         a.device = ComPortDevice(Program().linkSettings.comport);
@@ -181,8 +181,8 @@ void InitRS232() {
 }
 
 void InitTCP_IP() {
-    SensorAddress a;
-    a.kind = SensorAddress::Tcp;
+    LineSpec a;
+    a.kind = LineSpec::Tcp;
     a.host = ServerHost();
     a.port = Program().linkSettings.portNum;
     Program().linkHooks.setWaitCursor(1);
@@ -319,7 +319,7 @@ bool RestoreLink(const HeldLine& line) {
     Program().linkTransport.ret = static_cast<int16_t>(code);
     if (code < 0) {
         const char* text =
-            line.address.kind == SensorAddress::Serial ? RS232ErrorText(code) : TCPErrorText(code);
+            line.address.kind == LineSpec::Serial ? RS232ErrorText(code) : TCPErrorText(code);
         std::snprintf(Program().linkTransport.szStatus, sizeof Program().linkTransport.szStatus, "%s", text);
         Program().linkHooks.showStatus(Program().linkTransport.szStatus);
         return false;

@@ -32,9 +32,9 @@ std::string OpenFailure(const ProbeTarget& target, int code) {
 ProbeResult ProbeSensor(const ProbeTarget& target, double limitSeconds,
                         const std::function<bool()>& cancelled) {
     const double deadline = Timer() + limitSeconds;
-    SensorAddress address;
+    LineSpec address;
     if (target.kind == ProbeTarget::Serial) {
-        address.kind = SensorAddress::Serial;
+        address.kind = LineSpec::Serial;
         address.device = target.device;
     } else {
         address.host = target.host;
@@ -67,7 +67,7 @@ ProbeResult ProbeSensor(const ProbeTarget& target, double limitSeconds,
                 answer = r;
                 result.version = version;
             },
-            ExchangeLimits{left, left, 2000});
+            ExchangeLimits{left, 2000});
         WaitFor([&] { return cancelled() || answered; }, left + 0.1, 0.02);
         if (cancelled() && !answered)
             result.failure = "cancelled";

@@ -33,11 +33,11 @@ constexpr ExchangeShape kParameterRead{static_cast<int>(kImageBytes), kAnswerLim
 constexpr ExchangeShape kDataFrame{static_cast<int>(kDataBytes), kAnswerLimits, true};
 
 bool OverRs232() {
-    return ProgramSession().address().kind == SensorAddress::Serial;
+    return ProgramSession().address().kind == LineSpec::Serial;
 }
 
 void Exchange(const ExchangeShape& x) {
-    SendAndAwait(x.responseLength, OverRs232() ? x.limits.serialSeconds : x.limits.tcpSeconds,
+    SendAndAwait(x.responseLength, x.limits.answerSeconds(ProgramSession().address()),
                  static_cast<unsigned>(x.limits.writeLimitMs), x.serialWaitServicesEvents);
 }
 

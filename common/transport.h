@@ -46,7 +46,7 @@ void ShutdownLink();
 // a sensor opens every port in turn).
 struct HeldLine {
     bool open = false;
-    SensorAddress address;
+    LineSpec address;
 };
 // Closes the line as ShutdownLink does and says what was open.
 HeldLine ReleaseLink();

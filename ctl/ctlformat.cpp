@@ -1,6 +1,5 @@
 #include "ctl/ctlformat.h"
 
-#include "link/linkerrors.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -21,8 +20,8 @@ std::string Seconds(double s) {
     return text;
 }
 
-std::string CodeText(int code, const SensorAddress& address) {
-    return Trimmed(address.kind == SensorAddress::Tcp ? TCPErrorText(code) : RS232ErrorText(code));
+std::string CodeText(int code, const LineSpec& address) {
+    return Trimmed(address.errorText(code));
 }
 
 std::string Padded(const std::string& s, int width, bool right) {
@@ -40,7 +39,7 @@ QString Q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-std::string ExchangeFailure(const ExchangeResult& r, const SensorAddress& address) {
+std::string ExchangeFailure(const ExchangeResult& r, const LineSpec& address) {
     switch (r.status) {
     case ExchangeStatus::NoAnswer:
         if (r.received == 0)
@@ -60,10 +59,10 @@ std::string ExchangeFailure(const ExchangeResult& r, const SensorAddress& addres
     }
 }
 
-std::string OpenFailure(int code, const SensorAddress& address, int connectTimeoutMs) {
-    if (address.kind == SensorAddress::Serial) return "cannot open: " + CodeText(code, address);
-    std::string text = "cannot connect: " + CodeText(code, address);
-    if (code == kTCP_TimeOutErr) text += " (no connection within " + Seconds(connectTimeoutMs / 1000.0) + ")";
+std::string OpenFailure(int code, const LineSpec& address, int connectTimeoutMs) {
+    std::string text = std::string(address.traits().openFailed) + ": " + CodeText(code, address);
+    if (code == address.traits().openTimeoutCode)
+        text += " (no connection within " + Seconds(connectTimeoutMs / 1000.0) + ")";
     return text;
 }
 

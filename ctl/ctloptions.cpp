@@ -1,5 +1,7 @@
 #include "ctl/ctloptions.h"
 
+#include "link/linespec.h"
+
 #include <charconv>
 
 namespace ctl {
@@ -37,6 +39,11 @@ std::string Check(CtlOptions& o) {
     if (o.help || o.version) return {};
     const int addressing = !o.tcp.empty() + !o.serial.empty() + !o.sensors.empty();
     if (addressing > 1) return "--tcp, --serial and --sensors exclude each other";
+    if (!o.baud.empty()) {
+        if (o.serial.empty()) return "--baud belongs to --serial (a list names the rate on its line)";
+        int baud = 0;
+        if (std::string why; !ParseBaud(o.baud, baud, why)) return "--baud: " + why;
+    }
     if (o.command == Command::None) return "no command given";
     const CommandShape* shape = nullptr;
     for (const auto& c : kCommands)
@@ -113,6 +120,8 @@ CtlOptions ParseCtlOptions(const std::vector<std::string>& args) {
             valueOf(o.tcp);
         } else if (arg == "--serial") {
             valueOf(o.serial);
+        } else if (arg == "--baud") {
+            valueOf(o.baud);
         } else if (arg == "--sensors") {
             valueOf(o.sensors);
         } else if (arg == "--eeprom") {
@@ -142,7 +151,7 @@ CtlOptions ParseCtlOptions(const std::vector<std::string>& args) {
 }
 
 std::string CtlUsage() {
-    return "Usage: hue3ctl (--tcp HOST:PORT | --serial N|DEVICE | --sensors LIST) [--json] COMMAND ...\n"
+    return "Usage: hue3ctl (--tcp HOST:PORT | --serial N|DEVICE [--baud N] | --sensors LIST) [--json] COMMAND ...\n"
            "\n"
            "The command line for one Hue3 colour sensor or a line of them: back up, restore, compare,\n"
            "watch and analyse.\n"
@@ -150,11 +159,12 @@ std::string CtlUsage() {
            "Where the sensors are:\n"
            "  --tcp HOST:PORT      over TCP/IP (also [IPv6]:PORT)\n"
            "  --serial N           over RS-232 on COM port N (1-255; \"comports.ini\" beside the\n"
-           "                       program maps N to a device, else /dev/ttyS<N-1>), 19200 baud\n"
+           "                       program maps N to a device, else /dev/ttyS<N-1>)\n"
            "  --serial DEVICE      over RS-232 on that device\n"
+           "  --baud N             the serial line's rate: 1200 to 115200, 19200 unless given\n"
            "  --sensors LIST       every sensor of a list file, all at once, one summary line each;\n"
-           "                       a line is \"NAME tcp HOST:PORT\" or \"NAME serial DEVICE|N\", '#' starts\n"
-           "                       a comment; NAME is also the sensor's file name (NAME.dat)\n"
+           "                       a line is \"NAME tcp HOST:PORT\" or \"NAME serial DEVICE|N [BAUD]\",\n"
+           "                       '#' starts a comment; NAME is also the sensor's file name (NAME.dat)\n"
            "\n"
            "Commands:\n"
            "  version                   the sensor's version text\n"

@@ -25,6 +25,7 @@ struct CtlOptions {
 
     std::string tcp;     // --tcp HOST:PORT
     std::string serial;  // --serial N|DEVICE
+    std::string baud;    // --baud N: the rate of --serial
     std::string sensors; // --sensors LIST
 
     Command command = Command::None;

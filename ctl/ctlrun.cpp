@@ -599,9 +599,9 @@ int RunCtl(const CtlOptions& options) {
     } else {
         SensorEntry entry;
         std::string error;
-        const bool ok = options.tcp.empty() ? SerialEntry(options.serial, entry, error)
-                                            : TcpEntry(options.tcp, entry, error);
-        if (!ok) {
+        const std::string spec = options.tcp.empty() ? "serial " + options.serial + " " + options.baud
+                                                     : "tcp " + options.tcp;
+        if (!LineEntry(spec, entry, error)) {
             Print(stderr, std::string("hue3ctl: ") + (options.tcp.empty() ? "--serial" : "--tcp") + ": " +
                               error + "\n");
             return kExitUsage;

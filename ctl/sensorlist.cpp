@@ -1,5 +1,6 @@
 #include "ctl/sensorlist.h"
 
+#include "link/linespec.h"
 #include "rte/core/addressarg.h"
 #include "rte/core/comports.h"
 
@@ -15,6 +16,7 @@ namespace ctl {
 namespace {
 
 constexpr std::size_t kMaxNameLength = 100;
+const std::string kLineForm = "wants NAME tcp HOST:PORT or NAME serial DEVICE|N [BAUD]";
 
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -45,37 +47,21 @@ std::string WithoutComment(const std::string& line) {
 
 } // namespace
 
-bool TcpEntry(const std::string& text, SensorEntry& entry, std::string& error) {
-    std::string host;
-    std::string port;
-    if (!SplitHostPort(text, host, port) || host.empty() || std::stoi(port) < 1) {
-        error = "\"" + text + "\" is not HOST:PORT (port 1-65535; [IPv6]:PORT)";
-        return false;
-    }
-    entry.address = SensorAddress{};
-    entry.address.kind = SensorAddress::Tcp;
-    entry.address.host = host;
-    entry.address.port = std::stoi(port);
-    entry.label = entry.address.label();
-    return true;
-}
-
-bool SerialEntry(const std::string& text, SensorEntry& entry, std::string& error) {
+bool LineEntry(const std::string& spec, SensorEntry& entry, std::string& error) {
+    LineSpec line;
+    if (!ParseLineSpec(spec, line, error)) return false;
+    // A serial "device" of digits alone is a COM port number, reached as the programs reach it.
     int comport = 0;
     std::string device;
-    if (!ParseSerialArg(text, comport, device)) {
-        error = "\"" + text + "\" is neither a COM port number from 1 to 255 nor a device path";
+    if (!line.device.empty() && !ParseSerialArg(line.device, comport, device)) {
+        error = "\"" + line.device + "\" is neither a COM port number from 1 to 255 nor a device path";
         return false;
     }
-    entry.address = SensorAddress{};
-    entry.address.kind = SensorAddress::Serial;
-    entry.address.baud = 19200;
+    entry.address = line;
+    entry.label = line.label();
     if (comport > 0) {
         entry.address.device = ComPortDevice(comport);
         entry.label = "COM" + std::to_string(comport) + " (" + entry.address.device + ")";
-    } else {
-        entry.address.device = device;
-        entry.label = device;
     }
     return true;
 }
@@ -109,7 +95,7 @@ SensorList ParseSensorList(const std::string& text, const std::string& file) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const std::vector<std::string> t = Tokens(WithoutComment(line));
         if (t.empty()) continue;
-        if (t.size() != 3) return fail("wants NAME tcp HOST:PORT or NAME serial DEVICE");
+        if (t.size() < 3 || t.size() > 4) return fail(kLineForm);
         SensorEntry entry;
         if (const std::string problem = NameProblem(t[0]); !problem.empty())
             return fail(problem + ": \"" + t[0] + "\"");
@@ -119,14 +105,9 @@ SensorList ParseSensorList(const std::string& text, const std::string& file) {
             if (Lower(list.sensors[k].name) == Lower(entry.name))
                 return fail("the name " + entry.name + " is taken by line " + std::to_string(nameLines[k]));
         std::string error;
-        const std::string kind = Lower(t[1]);
-        if (kind == "tcp") {
-            if (!TcpEntry(t[2], entry, error)) return fail(error);
-        } else if (kind == "serial") {
-            if (!SerialEntry(t[2], entry, error)) return fail(error);
-        } else {
-            return fail("\"" + t[1] + "\" is neither tcp nor serial");
-        }
+        const std::string spec = t.size() == 3 ? t[1] + " " + t[2] : t[1] + " " + t[2] + " " + t[3];
+        // A word too many is most likely a line of another form: say which form a line has.
+        if (!LineEntry(spec, entry, error)) return fail(t.size() == 3 ? error : kLineForm + ": " + error);
         list.sensors.push_back(std::move(entry));
         nameLines.push_back(lineNo);
     }

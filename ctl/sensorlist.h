@@ -1,5 +1,5 @@
 // The sensors hue3ctl talks to: one from --tcp or --serial, or many from a list file, one sensor a
-// line ("NAME tcp HOST:PORT" or "NAME serial DEVICE|N", '#' starts a comment).
+// line ("NAME tcp HOST:PORT" or "NAME serial DEVICE|N [BAUD]", '#' starts a comment).
 #pragma once
 
 #include "link/sensorsession.h"
@@ -11,14 +11,13 @@ namespace ctl {
 
 struct SensorEntry {
     std::string name; // empty for the one sensor of --tcp or --serial
-    SensorAddress address;
+    LineSpec address;
     std::string label; // "127.0.0.1:10001", "[::1]:10001", "/dev/ttyUSB0", "COM2 (/dev/ttyS1)"
 };
 
-// A TCP/IP address from HOST:PORT or [IPv6]:PORT; false with the reason.
-bool TcpEntry(const std::string& text, SensorEntry& entry, std::string& error);
-// An RS-232 line from a COM port number (1-255, through comports.ini) or a device path.
-bool SerialEntry(const std::string& text, SensorEntry& entry, std::string& error);
+// A sensor from its line: "tcp HOST:PORT" or "serial DEVICE|N [BAUD]", where N is a COM port number
+// (1-255, through comports.ini); false with the reason.
+bool LineEntry(const std::string& spec, SensorEntry& entry, std::string& error);
 
 // Why a NAME cannot name a sensor, or empty. A name becomes a file name (NAME.dat) inside the output
 // folder, so it must not leave that folder or hide in it: no path separators, no "..", no control

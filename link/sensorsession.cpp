@@ -7,11 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-std::string SensorAddress::label() const {
-    if (kind == Serial) return device;
-    if (host.find(':') != std::string::npos) return "[" + host + "]:" + std::to_string(port);
-    return host + ":" + std::to_string(port);
-}
 
 const char* ExchangeStatusText(ExchangeStatus status) {
     switch (status) {
@@ -73,7 +68,7 @@ SensorSession::SensorSession(QObject* parent) : QObject(parent) {
         }
         const bool frameStuck = !frameLeft_ && transport_ && transport_->io().bytesToWrite() > 0;
         if (result_.expected == 0 || frameStuck) {
-            result_.written = transport_ ? transport_->writeFailedCode() : kTCP_WriteFailed;
+            result_.written = address_.traits().writeFailedCode;
             finish(ExchangeStatus::WriteFailed);
         } else {
             finish(ExchangeStatus::NoAnswer);
@@ -94,7 +89,7 @@ void SensorSession::setState(State s) {
     emit stateChanged(s);
 }
 
-void SensorSession::open(const SensorAddress& address, int connectTimeoutMs) {
+void SensorSession::open(const LineSpec& address, int connectTimeoutMs) {
     close();
     address_ = address;
     stray_ = 0;
@@ -102,9 +97,7 @@ void SensorSession::open(const SensorAddress& address, int connectTimeoutMs) {
     floodWindow_.invalidate();
     floodWindowBytes_ = 0;
     floodedWindows_ = 0;
-    transport_ = address.kind == SensorAddress::Tcp
-                     ? MakeTcpTransport(QString::fromStdString(address.host), address.port, connectTimeoutMs)
-                     : MakeSerialTransport(QString::fromStdString(address.device), address.baud);
+    transport_ = MakeTransport(address, connectTimeoutMs);
     SensorTransport* t = transport_.get();
     connect(t, &SensorTransport::opened, this, [this, t](int code) {
         if (t != transport_.get()) return;
@@ -214,9 +207,7 @@ void SensorSession::start(const ExchangeRequest& request, Done done) {
     r.expected = request.answerBytes;
     if (!isOpen()) {
         r.status = ExchangeStatus::NotOpen;
-        r.written = transport_ ? transport_->notOpenCode()
-                               : (address_.kind == SensorAddress::Tcp ? int{kTCP_NoConnectionEstablished}
-                                                                      : int{RS_PORT_NOT_OPEN});
+        r.written = address_.traits().notOpenCode;
         deliverLater(std::move(r), std::move(done));
         return;
     }
@@ -243,7 +234,7 @@ void SensorSession::start(const ExchangeRequest& request, Done done) {
     const qint64 n = transport_->writeRequest(request.frame, request.answerBytes > 0);
     if (n != request.frame.size()) {
         r.status = ExchangeStatus::WriteFailed;
-        r.written = transport_->writeFailedCode();
+        r.written = address_.traits().writeFailedCode;
         deliverLater(std::move(r), std::move(done));
         return;
     }

@@ -22,8 +22,7 @@ ExchangeRequest MakeRequest(const SensorSession& session, const unsigned char* f
     ExchangeRequest r;
     r.frame = QByteArray(reinterpret_cast<const char*>(frame), static_cast<int>(kFrameBytes));
     r.answerBytes = answerBytes;
-    r.limitSeconds =
-        session.address().kind == SensorAddress::Serial ? limits.serialSeconds : limits.tcpSeconds;
+    r.limitSeconds = limits.answerSeconds(session.address());
     r.writeLimitMs = limits.writeLimitMs;
     if (answerBytes > 0) r.settleMs = AnswerSettleMs(DecodeWord(frame, 1));
     return r;

@@ -13,15 +13,18 @@
 using ImageWords = std::array<uint16_t, kImageWords>;
 using DataWords = std::array<uint16_t, kDataWords>;
 
-// How long an exchange may take, by line.
+// How long an exchange may take.
 struct ExchangeLimits {
-    double serialSeconds;
-    double tcpSeconds;
+    double seconds; // for the answer
     int writeLimitMs;
+    // The answer waits as long as the line allows a connection check (LineTraits::checkSeconds)
+    // instead of seconds.
+    bool lineCheck = false;
+    double answerSeconds(const LineSpec& line) const { return lineCheck ? line.traits().checkSeconds : seconds; }
 };
-inline constexpr ExchangeLimits kVersionLimits{2.0, 5.0, 5000};
-inline constexpr ExchangeLimits kAnswerLimits{3.0, 3.0, 2000}; // image, data frame
-inline constexpr ExchangeLimits kSendLimits{0.0, 0.0, 2000};   // frames without an answer
+inline constexpr ExchangeLimits kVersionLimits{0.0, 5000, true};
+inline constexpr ExchangeLimits kAnswerLimits{3.0, 2000}; // image, data frame
+inline constexpr ExchangeLimits kSendLimits{0.0, 2000};   // frames without an answer
 
 // An answer that is kept or sent on by itself (the version text, the parameter image from RAM or
 // EEPROM, the calibration factors, a recorder line) is taken only once the line stayed quiet this long after its

@@ -4,6 +4,8 @@
 // the last bytes of an answer and right behind it, a few character times) and never touch a panel.
 #pragma once
 
+#include "link/linespec.h"
+
 #include <QByteArray>
 #include <QIODevice>
 #include <QObject>
@@ -67,10 +69,6 @@ public:
     // the event loop for a timer would take. Where bytes sent together are read together (TCP) they
     // are already in: no. What came is left for discardPending.
     virtual bool byteRightBehind() { return false; }
-    // Code for a write refused or not finished in time.
-    virtual int writeFailedCode() const = 0;
-    // Code for "nothing open to write to".
-    virtual int notOpenCode() const = 0;
 
 signals:
     void opened(int code);
@@ -84,9 +82,7 @@ signals:
     void lookedEarly(qint64 strayBytes);
 };
 
-// A TCP connection to HOST:PORT; the connect is bounded by connectTimeoutMs.
-std::unique_ptr<SensorTransport> MakeTcpTransport(const QString& host, int port, int connectTimeoutMs,
-                                                  QObject* parent = nullptr);
-// A serial device at 8N1 without handshake.
-std::unique_ptr<SensorTransport> MakeSerialTransport(const QString& device, int baud,
-                                                     QObject* parent = nullptr);
+// The transport of a line: a TCP connection whose connect is bounded by connectTimeoutMs, or a
+// serial device at its baud rate, 8N1 without handshake.
+std::unique_ptr<SensorTransport> MakeTransport(const LineSpec& line, int connectTimeoutMs,
+                                               QObject* parent = nullptr);

@@ -19,7 +19,7 @@
 // came at the line's pace: a device that answers faster than its baud rate (a pseudo-terminal
 // without pacing) could have answered by then.
 #include "link/linkerrors.h"
-#include "link/sensortransport.h"
+#include "link/transportbackends.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -207,8 +207,6 @@ public:
         expectBytes(1);
         if (driverQueued() > 0) port_.waitForReadyRead(0);
     }
-    int writeFailedCode() const override { return RS_UNKNOWN_IO_ERROR; }
-    int notOpenCode() const override { return RS_PORT_NOT_OPEN; }
 
 private:
     double charSeconds() const { return baud_ > 0 ? 10.0 / baud_ : 10.0 / 19200; }

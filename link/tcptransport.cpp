@@ -1,7 +1,7 @@
 // The TCP line: a QTcpSocket driven by its signals. The connect is bounded by a timer of its own;
 // a connection that ends after it was open is reported once as lost.
 #include "link/linkerrors.h"
-#include "link/sensortransport.h"
+#include "link/transportbackends.h"
 
 #include <QTcpSocket>
 #include <QTimer>
@@ -71,8 +71,6 @@ public:
         if (n > 0) socket_.skip(n);
         return n;
     }
-    int writeFailedCode() const override { return kTCP_WriteFailed; }
-    int notOpenCode() const override { return kTCP_NoConnectionEstablished; }
 
 private:
     void failOpen(int code) {

@@ -43,7 +43,7 @@ TEST(BridgeConfigTest, goodFileGivesEveryValueAndTheDefaults) {
     EXPECT_EQ(c.sensors[0].name, "left-1");
     EXPECT_EQ(c.sensors[0].address.label(), "10.0.0.5:10001");
     EXPECT_EQ(c.sensors[0].publish, SensorConfig::Publish::Every);
-    EXPECT_EQ(c.sensors[1].address.kind, SensorAddress::Serial);
+    EXPECT_EQ(c.sensors[1].address.kind, LineSpec::Serial);
     EXPECT_EQ(c.sensors[1].address.device, "/dev/ttyUSB0");
     EXPECT_EQ(c.sensors[1].publish, SensorConfig::Publish::Change);
     EXPECT_EQ(c.sensors[2].address.host, "fe80::1");

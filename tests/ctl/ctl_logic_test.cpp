@@ -31,7 +31,7 @@ TEST(SensorList, readsTcpAndSerialLinesAroundCommentsAndBlankLines) {
     EXPECT_EQ(list.sensors[0].address.port, 10001);
     EXPECT_EQ(list.sensors[1].address.host, "fe80::1");
     EXPECT_EQ(list.sensors[1].label, "[fe80::1]:4000");
-    EXPECT_EQ(list.sensors[2].address.kind, SensorAddress::Serial);
+    EXPECT_EQ(list.sensors[2].address.kind, LineSpec::Serial);
     EXPECT_EQ(list.sensors[2].address.device, "/dev/ttyUSB0");
     EXPECT_EQ(list.sensors[3].address.device, "/dev/ttyUSB7") << "COM port numbers as the programs map them";
     EXPECT_EQ(list.sensors[3].label, "COM3 (/dev/ttyUSB7)");

@@ -125,7 +125,7 @@ TEST_F(LinkSerialTest, aFrameHeldForTheNextLookIsCheckedByTheNextRequest) {
         const auto watch = QObject::connect(&session, &SensorSession::lookedBeforeAnswer, &session,
                                             [&](int strayBefore) { looked.push_back(strayBefore); });
         const auto heldFrame = [&] {
-            ExchangeRequest r = MakeRequest(session, Frame(ORDER_DATA).data(), 32, {3.0, 3.0, 2000});
+            ExchangeRequest r = MakeRequest(session, Frame(ORDER_DATA).data(), 32, {3.0, 2000});
             r.heldForNextLook = true;
             Awaiter w;
             ExchangeResult result;

@@ -78,7 +78,7 @@ protected:
     }
 
     void open() {
-        const SensorAddress a =
+        const LineSpec a =
             GetParam().line == Line::Tcp ? TcpAddress(server.tcpPort()) : SerialAddress(server.ptyDevice());
         ASSERT_EQ(OpenSession(session, a), 0);
         ASSERT_TRUE(RunExchange(session, ORDER_VERSION).ok()) << "the sensor answers before the fault";

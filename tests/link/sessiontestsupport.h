@@ -58,7 +58,7 @@ private:
 };
 
 // Opens the session and returns the open code (1 when nothing came within the time).
-inline int OpenSession(SensorSession& s, const SensorAddress& a, int connectTimeoutMs = 5000) {
+inline int OpenSession(SensorSession& s, const LineSpec& a, int connectTimeoutMs = 5000) {
     int code = 1;
     Awaiter w;
     auto c = QObject::connect(&s, &SensorSession::opened, [&](int result) {
@@ -71,19 +71,12 @@ inline int OpenSession(SensorSession& s, const SensorAddress& a, int connectTime
     return code;
 }
 
-inline SensorAddress TcpAddress(uint16_t port) {
-    SensorAddress a;
-    a.kind = SensorAddress::Tcp;
-    a.host = "127.0.0.1";
-    a.port = port;
-    return a;
+inline LineSpec TcpAddress(uint16_t port) {
+    return LineSpec::TcpLine("127.0.0.1", port);
 }
 
-inline SensorAddress SerialAddress(const std::string& device) {
-    SensorAddress a;
-    a.kind = SensorAddress::Serial;
-    a.device = device;
-    return a;
+inline LineSpec SerialAddress(const std::string& device) {
+    return LineSpec::SerialLine(device);
 }
 
 // A request frame of an order, with the given image words for orders 1, 2 and 6 and the factors
@@ -99,7 +92,7 @@ Frame(uint16_t order, uint16_t index = 0, const uint16_t* image = nullptr, Calib
 // One exchange to its end.
 inline ExchangeResult RunExchange(SensorSession& s, const std::array<unsigned char, kFrameBytes>& frame,
                                   int answerBytes, double limitSeconds = 3.0) {
-    const ExchangeRequest r = MakeRequest(s, frame.data(), answerBytes, {limitSeconds, limitSeconds, 2000});
+    const ExchangeRequest r = MakeRequest(s, frame.data(), answerBytes, {limitSeconds, 2000});
     Awaiter w;
     ExchangeResult result;
     s.exchange(r, [&](const ExchangeResult& x) {

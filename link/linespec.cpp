@@ -1,0 +1,159 @@
+#include "link/linespec.h"
+
+#include "link/linkerrors.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <vector>
+
+namespace {
+
+constexpr LineTraits kTcpTraits{"tcp",
+                                "TCP Client",
+                                "cannot connect",
+                                TCPErrorText,
+                                kTCP_NoConnectionEstablished,
+                                kTCP_WriteFailed,
+                                kTCP_TimeOutErr,
+                                5.0,
+                                true,
+                                true};
+constexpr LineTraits kSerialTraits{
+    "serial",   "RS-232", "cannot open", RS232ErrorText, RS_PORT_NOT_OPEN, RS_UNKNOWN_IO_ERROR,
+    RS_TIMEOUT, 2.0,      false,         false};
+
+constexpr std::array<int, 8> kBaudRates{1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+
+const char* const kTcpForm = "tcp must be HOST:PORT (or [IPv6]:PORT), port 1-65535";
+const char* const kSerialForm = "serial must be DEVICE [BAUD]";
+
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : text) {
+        if (c == ' ' || c == '\t') {
+            if (!word.empty()) words.push_back(std::move(word));
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.empty()) words.push_back(std::move(word));
+    return words;
+}
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+bool AllDigits(const std::string& s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+// The value of a digit string, or -1 beyond limit (a long run of digits must not overflow).
+long DigitsValue(const std::string& digits, long limit) {
+    long v = 0;
+    for (char c : digits) {
+        v = v * 10 + (c - '0');
+        if (v > limit) return -1;
+    }
+    return v;
+}
+
+bool Fail(std::string& error, const std::string& reason) {
+    error = reason;
+    return false;
+}
+
+} // namespace
+
+LineSpec LineSpec::TcpLine(std::string host, int port) {
+    LineSpec spec;
+    spec.kind = Tcp;
+    spec.host = std::move(host);
+    spec.port = port;
+    return spec;
+}
+
+LineSpec LineSpec::SerialLine(std::string device, int baud) {
+    LineSpec spec;
+    spec.kind = Serial;
+    spec.device = std::move(device);
+    spec.baud = baud;
+    return spec;
+}
+
+const LineTraits& LineSpec::traits() const {
+    return kind == Serial ? kSerialTraits : kTcpTraits;
+}
+
+std::string LineSpec::label() const {
+    if (kind == Serial) return device;
+    if (host.find(':') != std::string::npos) return "[" + host + "]:" + std::to_string(port);
+    return host + ":" + std::to_string(port);
+}
+
+std::string LineSpec::text() const {
+    std::string s = std::string(traits().kindName) + " " + label();
+    if (kind == Serial && baud != kDefaultBaud) s += " " + std::to_string(baud);
+    return s;
+}
+
+bool ParseTcpTarget(const std::string& hostPort, LineSpec& spec, std::string& error) {
+    const std::string quoted = "\"" + hostPort + "\"";
+    const auto colon = hostPort.rfind(':');
+    if (colon == std::string::npos || colon + 1 == hostPort.size())
+        return Fail(error, quoted + " has no port: " + kTcpForm);
+    std::string host = hostPort.substr(0, colon);
+    const std::string port = hostPort.substr(colon + 1);
+    if (!host.empty() && host.front() == '[') {
+        if (host.size() < 3 || host.back() != ']')
+            return Fail(error, quoted + ": an IPv6 address goes in brackets: " + kTcpForm);
+        host = host.substr(1, host.size() - 2);
+    } else if (host.find(':') != std::string::npos) {
+        // Without brackets the port of an IPv6 address cannot be told from its last group.
+        return Fail(error, quoted + ": an IPv6 address goes in brackets: " + kTcpForm);
+    }
+    if (host.empty()) return Fail(error, quoted + " has no host: " + kTcpForm);
+    if (!AllDigits(port)) return Fail(error, quoted + ": the port is no number: " + kTcpForm);
+    const long value = DigitsValue(port, 65535);
+    if (value < 1) return Fail(error, quoted + ": port " + port + " is out of range: " + kTcpForm);
+    spec = LineSpec::TcpLine(host, static_cast<int>(value));
+    return true;
+}
+
+bool ParseBaud(const std::string& text, int& baud, std::string& error) {
+    const long value = AllDigits(text) ? DigitsValue(text, kBaudRates.back()) : -1;
+    if (std::find(kBaudRates.begin(), kBaudRates.end(), value) == kBaudRates.end()) {
+        std::string rates;
+        for (int rate : kBaudRates)
+            rates += (rates.empty() ? "" : ", ") + std::to_string(rate);
+        return Fail(error, "\"" + text + "\" is no baud rate: one of " + rates);
+    }
+    baud = static_cast<int>(value);
+    return true;
+}
+
+bool ParseSerialTarget(const std::string& deviceBaud, LineSpec& spec, std::string& error) {
+    const std::vector<std::string> words = Words(deviceBaud);
+    if (words.empty() || words.size() > 2) return Fail(error, "\"" + deviceBaud + "\": " + kSerialForm);
+    int baud = kDefaultBaud;
+    if (words.size() == 2 && !ParseBaud(words[1], baud, error)) return false;
+    spec = LineSpec::SerialLine(words[0], baud);
+    return true;
+}
+
+bool ParseLineSpec(const std::string& text, LineSpec& spec, std::string& error) {
+    const std::vector<std::string> words = Words(text);
+    if (words.empty()) return Fail(error, "no line given: tcp HOST:PORT or serial DEVICE [BAUD]");
+    const std::string kind = Lower(words[0]);
+    const std::string rest = text.substr(text.find(words[0]) + words[0].size());
+    if (kind == kTcpTraits.kindName) {
+        if (words.size() != 2) return Fail(error, "\"" + text + "\": " + kTcpForm);
+        return ParseTcpTarget(words[1], spec, error);
+    }
+    if (kind == kSerialTraits.kindName) return ParseSerialTarget(rest, spec, error);
+    return Fail(error, "\"" + words[0] + "\" is neither tcp nor serial");
+}
