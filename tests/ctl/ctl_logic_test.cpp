@@ -21,11 +21,13 @@ TEST(SensorList, readsTcpAndSerialLinesAroundCommentsAndBlankLines) {
                                             "oven-2 TCP [fe80::1]:4000\n"
                                             "press serial /dev/ttyUSB0\n"
                                             "dryer serial 3\n"
-                                            "tag#1 tcp 127.0.0.1:1\n",
+                                            "tag#1 tcp 127.0.0.1:1\n"
+                                            "kiln serial /dev/ttyUSB1 9600\n"
+                                            "belt SERIAL 3 115200\n",
                                             "line.txt");
     SetComPortDevice(3, "");
     ASSERT_TRUE(list.error.empty()) << list.error;
-    ASSERT_EQ(list.sensors.size(), 5u);
+    ASSERT_EQ(list.sensors.size(), 7u);
     EXPECT_EQ(list.sensors[0].name, "oven-1");
     EXPECT_EQ(list.sensors[0].address.host, "10.0.0.5");
     EXPECT_EQ(list.sensors[0].address.port, 10001);
@@ -36,6 +38,10 @@ TEST(SensorList, readsTcpAndSerialLinesAroundCommentsAndBlankLines) {
     EXPECT_EQ(list.sensors[3].address.device, "/dev/ttyUSB7") << "COM port numbers as the programs map them";
     EXPECT_EQ(list.sensors[3].label, "COM3 (/dev/ttyUSB7)");
     EXPECT_EQ(list.sensors[4].name, "tag#1") << "a '#' inside a word is no comment";
+    EXPECT_EQ(list.sensors[2].address.baud, 19200) << "the sensor's own rate unless the line names one";
+    EXPECT_EQ(list.sensors[5].address, LineSpec::SerialLine("/dev/ttyUSB1", 9600));
+    EXPECT_EQ(list.sensors[6].address, LineSpec::SerialLine("/dev/ttyUSB7", 115200));
+    EXPECT_EQ(list.sensors[6].label, "COM3 (/dev/ttyUSB7)");
 }
 
 struct BadList {
@@ -75,6 +81,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadList{"portTooHigh", "x tcp 127.0.0.1:65536\n", 2, "HOST:PORT"},
                       BadList{"portOverflow", "x tcp h:99999999999999999999\n", 2, "HOST:PORT"},
                       BadList{"comPortZero", "x serial 0\n", 2, "COM port"},
+                      BadList{"badBaud", "x serial /dev/ttyS0 19201\n", 2, "\"19201\" is no baud rate"},
+                      BadList{"tcpWithBaud", "x tcp 127.0.0.1:2 9600\n", 2, "NAME tcp HOST:PORT"},
+                      BadList{"baudAndMore", "x serial /dev/ttyS0 9600 8N1\n", 2,
+                              "NAME serial DEVICE|N [BAUD]"},
                       BadList{"addressMissing", "x tcp\n", 2, "NAME tcp HOST:PORT"},
                       BadList{"extraWord", "x tcp 127.0.0.1:2 more\n", 2, "NAME tcp HOST:PORT"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -183,6 +193,9 @@ TEST(CtlOptions, acceptedCommandLines) {
     EXPECT_TRUE(ParseCtlOptions({"--tcp", "h:1", "separation", "--eeprom", "sensor"}).needsSensor());
 
     EXPECT_TRUE(ParseCtlOptions({"--tcp", "h:1", "get", "-"}).error.empty()) << "- is standard output";
+    const auto baud = ParseCtlOptions({"--serial", "2", "--baud", "9600", "version"});
+    EXPECT_TRUE(baud.error.empty()) << baud.error;
+    EXPECT_EQ(baud.baud, "9600");
     EXPECT_TRUE(ParseCtlOptions({"--help"}).help);
     EXPECT_TRUE(ParseCtlOptions({"--version"}).version);
 }
@@ -213,6 +226,10 @@ TEST(CtlOptions, refusedCommandLinesSayWhy) {
         {"--sensors", "l.txt", "separation", "sensor"},
         {"separation", "--margin", "-1", "a.dat"},
         {"separation", "--margin", "10001", "a.dat"},
+        {"--serial", "2", "--baud", "9601", "version"},
+        {"--tcp", "h:1", "--baud", "9600", "version"},
+        {"--sensors", "l.txt", "--baud", "9600", "version"},
+        {"--serial", "2", "--baud"},
         {"separation", "--margin", "1.5", "a.dat"},
         {"separation", "--margin"},
         {"--tcp", "h:1", "diff", "--margin", "5", "a.dat", "sensor"},

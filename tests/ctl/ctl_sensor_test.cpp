@@ -1,5 +1,5 @@
 // The real hue3ctl against the simulated sensor, over TCP and over a pseudo-terminal paced at 19200
-// baud: backup and restore byte for byte, a refused file sends nothing, diff, a line of sensors
+// baud (and at 9600 with --baud): backup and restore byte for byte, a refused file sends nothing, diff, a line of sensors
 // with a dead and a trickling one, frames, Ctrl-C, and one line per error with the right exit code.
 #include "ctltestsupport.h"
 #include "sim/simchildprocess.h"
@@ -46,7 +46,7 @@ std::vector<uint16_t> Orders(const std::vector<ReceivedFrame>& frames) {
     return orders;
 }
 
-enum class Line { Tcp, Pty };
+enum class Line { Tcp, Pty, Pty9600 };
 
 class CtlTest : public ::testing::Test {
 protected:
@@ -58,7 +58,7 @@ protected:
             o.tcpPort = 0;
         } else {
             o.ptyPath = path("ttySIM");
-            o.baud = 19200;
+            o.baud = line == Line::Pty9600 ? 9600 : 19200;
         }
         std::string error;
         ASSERT_TRUE(server.start(o, error)) << error;
@@ -68,6 +68,9 @@ protected:
         } else {
             label = path("ttySIM");
             address = {"--serial", QString::fromStdString(label)};
+            if (line == Line::Pty9600)
+                address << "--baud"
+                        << "9600";
         }
     }
     std::string path(const std::string& name) const {
@@ -212,8 +215,12 @@ TEST_P(CtlOnEachLine, diffListsEveryDifferingWordByItsMeaningInImageOrder) {
     EXPECT_EQ(doc["address"].toString().toStdString(), label);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, CtlOnEachLine, ::testing::Values(Line::Tcp, Line::Pty),
-                         [](const auto& info) { return info.param == Line::Tcp ? "tcp" : "pty19200"; });
+INSTANTIATE_TEST_SUITE_P(Lines, CtlOnEachLine, ::testing::Values(Line::Tcp, Line::Pty, Line::Pty9600),
+                         [](const auto& info) {
+                             return info.param == Line::Tcp   ? "tcp"
+                                    : info.param == Line::Pty ? "pty19200"
+                                                              : "pty9600";
+                         });
 
 // ---------------------------------------------------------------------------------------------
 // The read-back after send

@@ -10,7 +10,10 @@
 #include <fstream>
 #include <iostream>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,13 +25,14 @@ protected:
 
     std::string Path(const char* name) const { return dir.filePath(name).toStdString(); }
 
-    void StartSim(int baud) {
+    // The sensor paced at baud (0: unpaced), the session's line set up at lineBaud.
+    void StartSim(int baud, int lineBaud = kDefaultBaud) {
         SimServerOptions options;
         options.ptyPath = Path("ttySIM");
         options.baud = baud;
         std::string error;
         ASSERT_TRUE(server.start(options, error)) << error;
-        ASSERT_EQ(OpenSession(session, SerialAddress(server.ptyDevice())), 0);
+        ASSERT_EQ(OpenSession(session, LineSpec::SerialLine(server.ptyDevice(), lineBaud)), 0);
     }
 
     QTemporaryDir dir;
@@ -72,6 +76,30 @@ TEST_F(LinkSerialTest, everyOrderIsAnsweredAtLineRateAndStoresAreKept) {
     EXPECT_TRUE(r.ok());
     EXPECT_GT(r.seconds, 0.0354 * 0.99);
     EXPECT_LT(r.seconds, 0.0354 * 1.3 + 0.002);
+}
+
+// The output speed the device is set to, as any other program opening it sees it.
+speed_t DeviceSpeed(const std::string& device) {
+    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    termios t{};
+    const bool ok = fd >= 0 && tcgetattr(fd, &t) == 0;
+    if (fd >= 0) ::close(fd);
+    return ok ? cfgetospeed(&t) : B0;
+}
+
+// A line set up at another rate than the sensor's own runs at it: the device is set to it, an answer
+// is awaited by its wire time at that rate, and the watch right behind an answer lasts long enough
+// at that rate to find a byte that a junk byte before it pushed there.
+TEST_F(LinkSerialTest, aLineAtAnotherRateIsTimedByThatRate) {
+    StartSim(9600, 9600);
+    EXPECT_EQ(DeviceSpeed(server.ptyDevice()), static_cast<speed_t>(B9600));
+    const ExchangeResult r = RunExchange(session, ORDER_DATA);
+    EXPECT_TRUE(r.ok()) << ExchangeStatusText(r.status);
+    // 36 + 32 bytes of 10 bits at 9600 baud: 70.8 ms on the wire.
+    EXPECT_GT(r.seconds, 0.0708 * 0.99);
+    EXPECT_LT(r.seconds, 0.0708 * 1.3 + 0.004);
+    server.setFaults(FaultPlan{.junkBefore = 1});
+    EXPECT_EQ(RunExchange(session, ORDER_DATA).status, ExchangeStatus::TooLong);
 }
 
 // The thread's voluntary context switches so far: each time it slept and was woken.

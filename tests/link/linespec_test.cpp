@@ -1,0 +1,79 @@
+// How a line is named: the one parser every program uses, its text form and its refusals.
+#include "link/linespec.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(LineSpec, readsEachFormAndWritesItBack) {
+    const struct {
+        const char* text;
+        LineSpec spec;
+        const char* written; // the text form, where it differs from text
+    } cases[] = {
+        {"tcp 127.0.0.1:10001", LineSpec::TcpLine("127.0.0.1", 10001), nullptr},
+        {"TCP sensor-3.plant:1", LineSpec::TcpLine("sensor-3.plant", 1), "tcp sensor-3.plant:1"},
+        {"tcp [::1]:65535", LineSpec::TcpLine("::1", 65535), nullptr},
+        {"tcp [fe80::1%eth0]:4000", LineSpec::TcpLine("fe80::1%eth0", 4000), nullptr},
+        {"serial /dev/ttyUSB0", LineSpec::SerialLine("/dev/ttyUSB0"), nullptr},
+        {"  serial\t/dev/ttyS1   9600 ", LineSpec::SerialLine("/dev/ttyS1", 9600), "serial /dev/ttyS1 9600"},
+        {"serial COM3 19200", LineSpec::SerialLine("COM3"), "serial COM3"},
+        {"Serial /dev/ttyACM0 115200", LineSpec::SerialLine("/dev/ttyACM0", 115200),
+         "serial /dev/ttyACM0 115200"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        LineSpec spec;
+        std::string error;
+        ASSERT_TRUE(ParseLineSpec(c.text, spec, error)) << error;
+        EXPECT_EQ(spec, c.spec);
+        const std::string written = spec.text();
+        EXPECT_EQ(written, c.written ? c.written : c.text);
+        LineSpec again;
+        ASSERT_TRUE(ParseLineSpec(written, again, error)) << error;
+        EXPECT_EQ(again, spec) << "the text form reads back as the same line";
+    }
+}
+
+TEST(LineSpec, refusesBadInputSayingWhatIsWrong) {
+    const struct {
+        const char* text;
+        const char* reason;
+    } cases[] = {
+        {"", "no line given"},
+        {"udp 10.0.0.1:5", "\"udp\" is neither tcp nor serial"},
+        {"tcp 10.0.0.1", "\"10.0.0.1\" has no port"},
+        {"tcp 10.0.0.1:", "has no port"},
+        {"tcp :5", "has no host"},
+        {"tcp []:5", "an IPv6 address goes in brackets"},
+        {"tcp ::1:5", "an IPv6 address goes in brackets"},
+        {"tcp [::1:5", "an IPv6 address goes in brackets"},
+        {"tcp host:0", "port 0 is out of range"},
+        {"tcp host:65536", "port 65536 is out of range"},
+        {"tcp host:99999999999999999999", "is out of range"},
+        {"tcp host:5x", "the port is no number"},
+        {"tcp", "tcp must be HOST:PORT"},
+        {"tcp a:1 b:2", "tcp must be HOST:PORT"},
+        {"serial", "serial must be DEVICE [BAUD]"},
+        {"serial /dev/ttyS0 9600 8N1", "serial must be DEVICE [BAUD]"},
+        {"serial /dev/ttyS0 9601", "\"9601\" is no baud rate: one of 1200, 2400"},
+        {"serial /dev/ttyS0 fast", "\"fast\" is no baud rate"},
+        {"serial /dev/ttyS0 99999999999999999999", "is no baud rate"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        LineSpec spec = LineSpec::TcpLine("kept", 7);
+        std::string error;
+        EXPECT_FALSE(ParseLineSpec(c.text, spec, error));
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_EQ(spec, LineSpec::TcpLine("kept", 7)) << "a refused text leaves the spec alone";
+    }
+}
+
+TEST(LineSpec, labelsALineForDisplaysAndLogs) {
+    EXPECT_EQ(LineSpec::TcpLine("10.0.0.5", 10001).label(), "10.0.0.5:10001");
+    EXPECT_EQ(LineSpec::TcpLine("::1", 5).label(), "[::1]:5");
+    EXPECT_EQ(LineSpec::SerialLine("/dev/ttyUSB0", 9600).label(), "/dev/ttyUSB0");
+}
+
+} // namespace
