@@ -51,6 +51,29 @@ TEST(BridgeConfigTest, goodFileGivesEveryValueAndTheDefaults) {
     EXPECT_DOUBLE_EQ(c.sensors[2].rate, 2.5);
 }
 
+// A sensor's line by its own key (tcp = HOST:PORT, serial = DEVICE [BAUD]) or by line = and the line's
+// text form.
+TEST(BridgeConfigTest, aSensorsLineIsNamedByItsKindOrInFull) {
+    const struct {
+        const char* key;
+        LineSpec line;
+    } cases[] = {
+        {"tcp = 10.0.0.5:10001", LineSpec::TcpLine("10.0.0.5", 10001)},
+        {"serial = /dev/ttyUSB0", LineSpec::SerialLine("/dev/ttyUSB0")},
+        {"serial = /dev/ttyUSB0 9600", LineSpec::SerialLine("/dev/ttyUSB0", 9600)},
+        {"line = serial /dev/ttyS1 115200", LineSpec::SerialLine("/dev/ttyS1", 115200)},
+        {"line = tcp [::1]:10002", LineSpec::TcpLine("::1", 10002)},
+    };
+    for (const auto& c : cases) {
+        BridgeConfig config;
+        std::string error;
+        ASSERT_TRUE(ParseBridgeConfig(std::string("[mqtt]\n[sensor a]\n") + c.key + "\n", "bridge.ini",
+                                      config, error))
+            << c.key << ": " << error;
+        EXPECT_EQ(config.sensors.at(0).address, c.line) << c.key;
+    }
+}
+
 struct BadCase {
     const char* what;
     const char* text;
@@ -77,6 +100,9 @@ const BadCase kBadCases[] = {
     {"tcp port zero", "[mqtt]\n[sensor a]\ntcp = host:0\n", 3, "tcp must be HOST:PORT"},
     {"IPv6 without brackets", "[mqtt]\n[sensor a]\ntcp = ::1:5\n", 3, "tcp must be HOST:PORT"},
     {"tcp and serial", "[mqtt]\n[sensor a]\ntcp = h:1\nserial = /dev/ttyS0\n", 2, "exactly one of"},
+    {"line and tcp", "[mqtt]\n[sensor a]\nline = tcp h:1\ntcp = h:2\n", 2, "exactly one of"},
+    {"line of no kind", "[mqtt]\n[sensor a]\nline = udp h:1\n", 3, "\"udp\" is neither tcp nor serial"},
+    {"serial at no rate", "[mqtt]\n[sensor a]\nserial = /dev/ttyS0 9601\n", 3, "\"9601\" is no baud rate"},
     {"neither tcp nor serial", "[mqtt]\n[sensor a]\npublish = every\n", 2, "exactly one of"},
     {"unknown publish mode", "[mqtt]\n[sensor a]\ntcp = h:1\npublish = often\n", 4, "every, change or rate"},
     {"rate mode without rate", "[mqtt]\n[sensor a]\ntcp = h:1\npublish = rate\n", 2, "needs rate = N"},
