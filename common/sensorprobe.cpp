@@ -32,14 +32,8 @@ std::string OpenFailure(const ProbeTarget& target, int code) {
 ProbeResult ProbeSensor(const ProbeTarget& target, double limitSeconds,
                         const std::function<bool()>& cancelled) {
     const double deadline = Timer() + limitSeconds;
-    LineSpec address;
-    if (target.kind == ProbeTarget::Serial) {
-        address.kind = LineSpec::Serial;
-        address.device = target.device;
-    } else {
-        address.host = target.host;
-        address.port = target.port;
-    }
+    const LineSpec address = target.kind == ProbeTarget::Serial ? LineSpec::SerialLine(target.device)
+                                                                : LineSpec::TcpLine(target.host, target.port);
     SensorSession session;
     ProbeResult result;
     bool opened = false;
