@@ -105,7 +105,7 @@ void CalcCF() {
         }
         Program().linkData.order = ORDER_DATA;
         Program().FillTxBuf(ORDER_DATA, 0);
-        GetDataFrame();
+        frame.next();
         // Stray bytes after a frame: it may have been taken out of place.
         if (Program().linkExchange.bytesToRead != 0 || (k > 0 && Program().linkExchange.strayBytes > 0)) {
             frame.drop();
@@ -118,8 +118,7 @@ void CalcCF() {
         sums.add(f.dataRawR, f.dataRawG, f.dataRawB, f.deltaraw);
         ProcessSystemEvents();
     }
-    const bool settled = LastFrameSettled();
-    frame.release(settled);
+    const bool settled = frame.finish();
     if (pacer.takeHeldFrame()) ShowPanelData();
     if (!settled) {
         ReportCalculationFailed();

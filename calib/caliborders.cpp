@@ -115,10 +115,6 @@ void GetCF() {
     if (!ReadFactors()) ReportTimeout();
 }
 
-void GetDataFrame() {
-    SendAndAwaitHeldFrame(static_cast<int>(kDataBytes), kAnswerWaitSeconds, kTcpWriteTimeoutMs);
-}
-
 CalibFrame FrameOfData(const uint16_t* words) {
     const DataFrame d = DecodeFrame(words);
     CalibFrame f;
@@ -172,7 +168,7 @@ void GetData() {
     Program().transactionState.poll = 1;
     // Over TCP the sensor answers far faster than a screen shows frames: one request per screen
     // refresh. A serial line is slower than the screen and paces itself.
-    const bool pacedByScreen = ProgramSession().address().kind == LineSpec::Tcp;
+    const bool pacedByScreen = ProgramSession().address().traits().answersAtOnce;
     HeldFrame frame(ShowPanelData);
     double lastRequest = -1.0;
     bool takenAny = false;
@@ -191,7 +187,7 @@ void GetData() {
         lastRequest = Timer();
         Program().linkData.order = ORDER_DATA;
         Program().FillTxBuf(ORDER_DATA, 0);
-        GetDataFrame();
+        frame.next();
         // Stray bytes after a frame: it may have been taken out of place, and so may the rest.
         const bool suspect = takenAny && Program().linkExchange.strayBytes > 0;
         if (Program().linkExchange.bytesToRead == 0 && !suspect) {
@@ -204,16 +200,7 @@ void GetData() {
             Program().transactionState.poll = 0;
         }
     }
-    if (frame.holding()) frame.release(LastFrameSettled());
-}
-
-bool LastFrameSettled() {
-    // Over TCP as long as after a kept answer. On a serial line a frame taken out of place leaves its
-    // rest a few byte times behind it, plus an adapter's latency (16 ms): a short look finds it.
-    constexpr double kSerialQuietSeconds = 0.020;
-    const bool serial = ProgramSession().address().kind == LineSpec::Serial;
-    DelayWithEvents(serial ? kSerialQuietSeconds : kKeptAnswerSettleMs / 1000.0);
-    return ProgramSession().strayBytes() == 0 && !LinkClosed();
+    if (frame.holding()) frame.finish();
 }
 
 } // namespace calib

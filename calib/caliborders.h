@@ -29,9 +29,6 @@ bool WriteDefaultSet(int& framesWritten);
 bool WriteFactors(); // the CF edit boxes into calibFactors, then order 8
 bool ReadFactors();  // order 9 into calibFactors and the CF edit boxes; nothing changes on failure
 
-// Sends the order-5 frame just built with FillTxBuf and awaits one data frame of a back-to-back stream
-// (see HeldFrame); outcome in bytesToRead.
-void GetDataFrame();
 CalibFrame FrameOfData(const uint16_t* databuf); // the words the tool uses, with their spreads
 void CopyDatatoVars();
 void SetPanelData();   // the spreads and the frame on the bars and readouts
@@ -40,9 +37,6 @@ void ShowPanelData();  // the frame and its spreads on the bars and readouts
 // Polls until poll is 0: over TCP once per screen refresh, on a serial line without a pause between
 // turns. The panel shows each sound frame, and the last one when the loop ends.
 void GetData();
-// The last frame of a stream has no next request to find stray bytes behind it: true when the line
-// stays quiet for a short while after it and is still open.
-bool LastFrameSettled();
 
 // The spread of three values: largest minus smallest.
 uint16_t Spread(uint16_t a, uint16_t b, uint16_t c);

@@ -7,34 +7,38 @@
 
 namespace calib {
 
-HeldFrame::HeldFrame(std::function<void()> show) : show_(std::move(show)) {
-    SensorSession& session = ProgramSession();
-    look_ = QObject::connect(&session, &SensorSession::lookedBeforeAnswer, &session, [this](int strayBefore) {
+HeldFrame::HeldFrame(std::function<void()> show) : stream_(ProgramSession()), show_(std::move(show)) {
+    QObject::connect(&stream_, &FrameStream::checked, &stream_, [this](bool sound) {
         if (!held_) return;
-        if (strayBefore == 0)
+        if (sound)
             load();
         else
             drop();
     });
 }
 
-HeldFrame::~HeldFrame() {
-    QObject::disconnect(look_);
+HeldFrame::~HeldFrame() = default;
+
+void HeldFrame::next() {
+    SendAndAwaitStreamFrame(stream_, static_cast<int>(kDataBytes), kAnswerWaitSeconds, kTcpWriteTimeoutMs);
 }
 
 CalibFrame HeldFrame::take() {
     CalibFrame frame = FrameOfData(Program().linkData.databuf);
     held_ = frame;
-    if (!ProgramSession().lookBehindOwed()) load();
+    if (!stream_.unchecked()) load();
     return frame;
 }
 
-void HeldFrame::release(bool lineStayedClean) {
-    if (!held_) return;
-    if (lineStayedClean)
-        load();
-    else
-        drop();
+bool HeldFrame::finish() {
+    const bool stood = AwaitStreamEnd(stream_);
+    if (held_) {
+        if (stood)
+            load();
+        else
+            drop();
+    }
+    return stood;
 }
 
 void HeldFrame::load() {

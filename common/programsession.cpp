@@ -67,8 +67,8 @@ SensorSession& Session() {
 
 // The line the session has (or last had) open; the settings may already name another one that the
 // user chose on the interface panel but did not connect yet.
-bool OverRs232() {
-    return Session().address().kind == LineSpec::Serial;
+const LineSpec& SessionLine() {
+    return Session().address();
 }
 
 // The popup of a line the session cut off because the peer flooded it.
@@ -76,7 +76,27 @@ const char* const kFloodedText = " The sensor sent data nobody asked for without
                                  "was closed. \n Connect again on the interface panel. ";
 
 void ReportFlooded() {
-    MessagePopup(OverRs232() ? "RS-232" : "TCP Client", kFloodedText);
+    MessagePopup(SessionLine().traits().popupTitle, kFloodedText);
+}
+
+// The first report of a loss: the status display, and one popup that says why (with a send the loss
+// cut off).
+void ReportLoss(bool sendCutOff) {
+    // The line never opened: its own error text stays what the user sees.
+    if (Program().linkTransport.ret < 0) {
+        Program().linkHooks.showStatus(Program().linkTransport.szStatus);
+        return;
+    }
+    ShowLinkClosedStatus();
+    if (Program().linkTransport.lossReported) return;
+    Program().linkTransport.lossReported = true;
+    if (Session().flooded()) {
+        ReportFlooded();
+        return;
+    }
+    const LineSpec& line = SessionLine();
+    MessagePopup(line.traits().popupTitle,
+                 line.lostText() + (sendCutOff ? " \n The parameters were not all sent." : ""));
 }
 
 // The line went away while open: polling stops, the status says so, and one popup tells why. A loss
@@ -92,23 +112,10 @@ void OnLineLost() {
         });
         return;
     }
-    if (OverRs232()) {
-        ReportLinkClosed();
-        return;
-    }
-    Program().linkTransport.lossReported = true;
-    ShowLinkClosedStatus();
-    if (Session().flooded()) {
-        ReportFlooded();
-        return;
-    }
     // Frames of a parameter send may still have been on their way: say that the set may not have
     // reached the sensor whole.
-    const bool sendCutOff = Program().linkExchange.lastSendAt >= 0.0 &&
-                            Timer() - Program().linkExchange.lastSendAt < kSendSettleSeconds;
-    MessagePopup("TCP Client", sendCutOff
-                                   ? "Server has closed connection! \n The parameters were not all sent."
-                                   : "Server has closed connection!");
+    ReportLoss(SessionLine().traits().lossCutsSend && Program().linkExchange.lastSendAt >= 0.0 &&
+               Timer() - Program().linkExchange.lastSendAt < kSendSettleSeconds);
 }
 
 // The address text, also when the settings filled every byte of ipBuf; an IPv6 address may come
@@ -160,20 +167,18 @@ SensorSession& ProgramSession() {
 void InitRS232() {
     // A polling loop must not talk to a line that is being replaced under it.
     Program().linkHooks.stopPolling();
-    LineSpec a;
-    a.kind = LineSpec::Serial;
+    // The programs run the line at the sensor's own rate.
+    LineSpec line = LineSpec::SerialLine({});
     int code = RS_INVALID_PORT_NUM;
     if (Program().linkSettings.comport >= 1 && Program().linkSettings.comport <= kMaxComPort) {
-        a.device = ComPortDevice(Program().linkSettings.comport);
-        a.baud = 19200;
-        code = OpenAndWait(a, false);
+        line.device = ComPortDevice(Program().linkSettings.comport);
+        code = OpenAndWait(line, false);
     } else {
         ShutdownLink();
     }
     Program().linkTransport.ret = static_cast<int16_t>(code);
     if (code < 0) {
-        std::snprintf(Program().linkTransport.szStatus, sizeof Program().linkTransport.szStatus, "%s",
-                      RS232ErrorText(code));
+        std::snprintf(Program().linkTransport.szStatus, sizeof Program().linkTransport.szStatus, "%s", line.errorText(code));
         Program().linkHooks.showStatus(Program().linkTransport.szStatus);
         return;
     }
@@ -181,18 +186,14 @@ void InitRS232() {
 }
 
 void InitTCP_IP() {
-    LineSpec a;
-    a.kind = LineSpec::Tcp;
-    a.host = ServerHost();
-    a.port = Program().linkSettings.portNum;
+    const LineSpec line = LineSpec::TcpLine(ServerHost(), Program().linkSettings.portNum);
     Program().linkHooks.setWaitCursor(1);
-    const int code = OpenAndWait(a, true);
+    const int code = OpenAndWait(line, true);
     Program().linkHooks.setWaitCursor(0);
     Program().linkTransport.ret = static_cast<int16_t>(code);
     if (code < 0) {
-        std::snprintf(Program().linkTransport.szStatus, sizeof Program().linkTransport.szStatus, "%s",
-                      TCPErrorText(code));
-        MessagePopup("TCP Client", Program().linkTransport.szStatus);
+        std::snprintf(Program().linkTransport.szStatus, sizeof Program().linkTransport.szStatus, "%s", line.errorText(code));
+        MessagePopup(line.traits().popupTitle, Program().linkTransport.szStatus);
         return;
     }
     Program().linkTransport.lossReported = false;
@@ -240,8 +241,9 @@ ExchangeResult AwaitExchange(const std::function<void(SensorSession::Done)>& sta
 
 namespace {
 
+// stream: the frame is the next of that stream; nullptr for a frame on its own.
 void SendFrameAndAwait(int responseLength, double waitLimitSeconds, unsigned tcpWriteTimeoutMs,
-                       bool serialWaitServicesEvents, bool heldForNextLook) {
+                       bool serialWaitServicesEvents, FrameStream* stream) {
     if (responseLength < 0 || responseLength > static_cast<int>(kLinkBufSize)) {
         // No answer of that size fits the receive buffer: fail without sending.
         Program().linkExchange.bytesToRead = responseLength;
@@ -253,22 +255,32 @@ void SendFrameAndAwait(int responseLength, double waitLimitSeconds, unsigned tcp
     request.answerBytes = responseLength;
     request.limitSeconds = waitLimitSeconds;
     request.writeLimitMs = static_cast<int>(tcpWriteTimeoutMs);
-    request.heldForNextLook = heldForNextLook;
-    if (responseLength > 0)
-        request.settleMs = AnswerSettleMs(DecodeWord(Program().linkBuffers.szWriteBuf, 1));
-    AwaitExchange([&](SensorSession::Done done) { Session().exchange(request, std::move(done)); },
-                  serialWaitServicesEvents || !OverRs232());
+    if (responseLength > 0) request.settleMs = AnswerSettleMs(DecodeWord(Program().linkBuffers.szWriteBuf, 1));
+    AwaitExchange(
+        [&](SensorSession::Done done) {
+            if (stream)
+                stream->next(request, std::move(done));
+            else
+                Session().exchange(request, std::move(done));
+        },
+        serialWaitServicesEvents || SessionLine().traits().waitTakesInput);
 }
 
 } // namespace
 
 void SendAndAwait(int responseLength, double waitLimitSeconds, unsigned tcpWriteTimeoutMs,
                   bool serialWaitServicesEvents) {
-    SendFrameAndAwait(responseLength, waitLimitSeconds, tcpWriteTimeoutMs, serialWaitServicesEvents, false);
+    SendFrameAndAwait(responseLength, waitLimitSeconds, tcpWriteTimeoutMs, serialWaitServicesEvents, nullptr);
 }
 
-void SendAndAwaitHeldFrame(int responseLength, double waitLimitSeconds, unsigned tcpWriteTimeoutMs) {
-    SendFrameAndAwait(responseLength, waitLimitSeconds, tcpWriteTimeoutMs, true, true);
+void SendAndAwaitStreamFrame(FrameStream& stream, int responseLength, double waitLimitSeconds,
+                             unsigned tcpWriteTimeoutMs) {
+    SendFrameAndAwait(responseLength, waitLimitSeconds, tcpWriteTimeoutMs, true, &stream);
+}
+
+bool AwaitStreamEnd(FrameStream& stream) {
+    DelayWithEvents(stream.endQuietMs() / 1000.0);
+    return stream.endedClean();
 }
 
 bool LinkClosed() {
@@ -280,25 +292,7 @@ void ShowLinkClosedStatus() {
 }
 
 void ReportLinkClosed() {
-    // The line never opened: its own error text stays what the user sees.
-    if (Program().linkTransport.ret < 0) {
-        Program().linkHooks.showStatus(Program().linkTransport.szStatus);
-        return;
-    }
-    ShowLinkClosedStatus();
-    if (Program().linkTransport.lossReported) return;
-    Program().linkTransport.lossReported = true;
-    if (Session().flooded()) {
-        ReportFlooded();
-        return;
-    }
-    if (!OverRs232()) {
-        MessagePopup("TCP Client", "Server has closed connection!");
-        return;
-    }
-    const std::string text = " The interface is closed: " + Session().address().device +
-                             " hung up, failed or was removed. \n Connect again on the interface panel. ";
-    MessagePopup("RS-232", text);
+    ReportLoss(false);
 }
 
 void ShutdownLink() {
@@ -318,9 +312,7 @@ bool RestoreLink(const HeldLine& line) {
     const int code = OpenAndWait(line.address, false);
     Program().linkTransport.ret = static_cast<int16_t>(code);
     if (code < 0) {
-        const char* text =
-            line.address.kind == LineSpec::Serial ? RS232ErrorText(code) : TCPErrorText(code);
-        std::snprintf(Program().linkTransport.szStatus, sizeof Program().linkTransport.szStatus, "%s", text);
+        std::snprintf(Program().linkTransport.szStatus, sizeof Program().linkTransport.szStatus, "%s", line.address.errorText(code));
         Program().linkHooks.showStatus(Program().linkTransport.szStatus);
         return false;
     }

@@ -32,10 +32,6 @@ constexpr ExchangeShape kVersionCheck{static_cast<int>(kVersionBytes), kVersionL
 constexpr ExchangeShape kParameterRead{static_cast<int>(kImageBytes), kAnswerLimits, true};
 constexpr ExchangeShape kDataFrame{static_cast<int>(kDataBytes), kAnswerLimits, true};
 
-bool OverRs232() {
-    return ProgramSession().address().kind == LineSpec::Serial;
-}
-
 void Exchange(const ExchangeShape& x) {
     SendAndAwait(x.responseLength, x.limits.answerSeconds(ProgramSession().address()),
                  static_cast<unsigned>(x.limits.writeLimitMs), x.serialWaitServicesEvents);

@@ -3,6 +3,7 @@
 // that session.
 #pragma once
 
+#include "link/framestream.h"
 #include "link/sensorsession.h"
 
 #include <functional>
@@ -10,7 +11,8 @@
 // The session of this program (created on first use).
 SensorSession& ProgramSession();
 
-// Opens linkSettings.comport at 19200 8N1 without handshake; failure shows in the status display.
+// Opens linkSettings.comport at the sensor's own rate (19200) 8N1 without handshake; failure shows in
+// the status display.
 void InitRS232();
 // Connects to linkSettings.ipBuf:portNum within 5 s; failure shows in a "TCP Client" popup.
 void InitTCP_IP();
@@ -21,10 +23,12 @@ void InitTCP_IP();
 // user input (the window is not operated meanwhile).
 void SendAndAwait(int responseLength, double waitLimitSeconds, unsigned tcpWriteTimeoutMs,
                   bool serialWaitServicesEvents);
-// The same for a frame of a back-to-back stream, its wait serving the window: the frame may be taken
-// at its count (SensorSession::lookBehindOwed), and the caller then holds it until the next
-// request's early look finds the line clean behind it (SensorSession::lookedBeforeAnswer).
-void SendAndAwaitHeldFrame(int responseLength, double waitLimitSeconds, unsigned tcpWriteTimeoutMs);
+// The same for the next frame of a stream on the program's session, its wait serving the window; the
+// stream says whether the frame can be shown at once or only once the next one came.
+void SendAndAwaitStreamFrame(FrameStream& stream, int responseLength, double waitLimitSeconds,
+                             unsigned tcpWriteTimeoutMs);
+// The stream ended: true when its last frame stood (the line stayed clean behind it and is open).
+bool AwaitStreamEnd(FrameStream& stream);
 
 // Waits in the event loop until a transaction started by start() on the program's session calls
 // back, and returns its result; linkExchange and szReadBuf take its outcome and answer.

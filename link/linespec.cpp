@@ -9,19 +9,32 @@
 
 namespace {
 
-constexpr LineTraits kTcpTraits{"tcp",
-                                "TCP Client",
-                                "cannot connect",
-                                TCPErrorText,
-                                kTCP_NoConnectionEstablished,
-                                kTCP_WriteFailed,
-                                kTCP_TimeOutErr,
-                                5.0,
-                                true,
-                                true};
+constexpr LineTraits kTcpTraits{
+    .kindName = "tcp",
+    .popupTitle = "TCP Client",
+    .openFailed = "cannot connect",
+    .errorText = TCPErrorText,
+    .notOpenCode = kTCP_NoConnectionEstablished,
+    .writeFailedCode = kTCP_WriteFailed,
+    .openTimeoutCode = kTCP_TimeOutErr,
+    .checkSeconds = 5.0,
+    .answersAtOnce = true,
+    .waitTakesInput = true,
+    .lossCutsSend = true,
+};
 constexpr LineTraits kSerialTraits{
-    "serial",   "RS-232", "cannot open", RS232ErrorText, RS_PORT_NOT_OPEN, RS_UNKNOWN_IO_ERROR,
-    RS_TIMEOUT, 2.0,      false,         false};
+    .kindName = "serial",
+    .popupTitle = "RS-232",
+    .openFailed = "cannot open",
+    .errorText = RS232ErrorText,
+    .notOpenCode = RS_PORT_NOT_OPEN,
+    .writeFailedCode = RS_UNKNOWN_IO_ERROR,
+    .openTimeoutCode = RS_TIMEOUT,
+    .checkSeconds = 2.0,
+    .answersAtOnce = false,
+    .waitTakesInput = false,
+    .lossCutsSend = false,
+};
 
 constexpr std::array<int, 8> kBaudRates{1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
 
@@ -93,6 +106,12 @@ std::string LineSpec::label() const {
     if (kind == Serial) return device;
     if (host.find(':') != std::string::npos) return "[" + host + "]:" + std::to_string(port);
     return host + ":" + std::to_string(port);
+}
+
+std::string LineSpec::lostText() const {
+    if (kind == Tcp) return "Server has closed connection!";
+    return " The interface is closed: " + device +
+           " hung up, failed or was removed. \n Connect again on the interface panel. ";
 }
 
 std::string LineSpec::text() const {

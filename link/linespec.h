@@ -28,6 +28,9 @@ struct LineTraits {
     // The programs' wait for an answer takes keys and clicks; on a serial line only where the wait
     // says so (its read never did).
     bool waitTakesInput;
+    // A loss right after a parameter send means the peer cut the send off (a server closes the
+    // connection after the last frame it took); a device that went away is reported as gone.
+    bool lossCutsSend;
 };
 
 struct LineSpec {
@@ -48,6 +51,8 @@ struct LineSpec {
     std::string text() const;
     // The user's text for a code of link/linkerrors.h on this line.
     const char* errorText(int code) const { return traits().errorText(code); }
+    // What the programs' popup says when the line went away while open.
+    std::string lostText() const;
 
     bool operator==(const LineSpec&) const = default;
 };
