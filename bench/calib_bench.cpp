@@ -17,6 +17,7 @@
 #include "common/programstate.h"
 #include "common/transactions.h"
 #include "link/codec.h"
+#include "link/linespec.h"
 #include "rte/core/comports.h"
 #include "rte/core/fileutil.h"
 #include "rte/eventloop.h"
@@ -38,7 +39,7 @@
 
 namespace {
 
-constexpr int kBaud = 19200;
+constexpr int kBaud = kDefaultBaud; // the sensor's own rate, as the programs run it
 constexpr double kExchangeWireSeconds = (36 + 32) * 10.0 / kBaud;
 constexpr int kComPort = 1;
 

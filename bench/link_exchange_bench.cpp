@@ -4,6 +4,7 @@
 // the session's thread takes per exchange (the sensor runs on threads of its own).
 //   hue3-bench-link [TCP_EXCHANGES [SERIAL_EXCHANGES]]
 #include "link/codec.h"
+#include "link/linespec.h"
 #include "link/sensorsession.h"
 #include "link/sensortransactions.h"
 #include "sim/simserver.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-constexpr int kBaud = 19200;
+constexpr int kBaud = kDefaultBaud; // the sensor's own rate, as the programs run it
 
 struct Stats {
     double mean = 0.0;

@@ -5,6 +5,7 @@
 // alone measures first, for RS-232 the wire time of request and answer), the process's CPU in % of
 // one core and its resident memory.
 //   hue3-bench-sessions [SECONDS [TCP_SENSORS [SERIAL_SENSORS]]]     (default 30 64 8)
+#include "link/linespec.h"
 #include "link/sensorpoller.h"
 #include "sim/simchildprocess.h"
 
@@ -26,7 +27,7 @@
 namespace {
 
 constexpr int kPauseMs = 50;
-constexpr int kBaud = 19200;
+constexpr int kBaud = kDefaultBaud; // the sensor's own rate, as the programs run it
 
 double CpuSeconds() {
     rusage u{};

@@ -16,6 +16,7 @@
 #include "common/linkstate.h"
 #include "common/programstate.h"
 #include "common/transactions.h"
+#include "link/linespec.h"
 #include "rte/core/fileutil.h"
 #include "rte/eventloop.h"
 #include "rte/panels/panelaccess.h"
@@ -55,7 +56,7 @@ using bench::StartProgram;
 using bench::StopProgram;
 
 constexpr double kPauseSeconds = 0.050; // GO's pause between two frames
-constexpr int kBaud = 19200;
+constexpr int kBaud = kDefaultBaud;     // the sensor's own rate, as the programs run it
 constexpr double kByteSeconds = 10.0 / kBaud;
 constexpr double kSerialExchangeSeconds = (36 + 32) * kByteSeconds;
 constexpr double kEepromSendSeconds = 33 * 36 * kByteSeconds;

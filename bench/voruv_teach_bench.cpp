@@ -12,6 +12,7 @@
 #include "common/programstate.h"
 #include "common/transactions.h"
 #include "link/codec.h"
+#include "link/linespec.h"
 #include "rte/core/fileutil.h"
 #include "rte/eventloop.h"
 #include "rte/panels/userint.h"
@@ -36,7 +37,7 @@ namespace {
 using bench::Now;
 
 constexpr double kPauseSeconds = 0.050;
-constexpr int kBaud = 19200;
+constexpr int kBaud = kDefaultBaud; // the sensor's own rate, as the programs run it
 constexpr double kSerialExchangeSeconds = (36 + 32) * 10.0 / kBaud;
 
 // 31 taught rows spread over the colour plane, every band meeting every other: the adjustment works
@@ -128,8 +129,8 @@ double WireSeconds(const QTemporaryDir* serialDir) {
 
 bool ZoomOver(const QTemporaryDir* serialDir, double seconds) {
     bench::SimProcess sim;
-    const bool ok = StartOnLine(sim, serialDir) &&
-                    MeasureZoom(LineName(serialDir), sim, seconds, WireSeconds(serialDir));
+    const bool ok =
+        StartOnLine(sim, serialDir) && MeasureZoom(LineName(serialDir), sim, seconds, WireSeconds(serialDir));
     bench::StopProgram();
     return ok;
 }

@@ -175,7 +175,8 @@ void GetData() {
     while (Program().transactionState.poll == 1) {
         if (lastRequest >= 0.0) {
             // A STOP pressed on the frame just shown ends the loop here, not after one more exchange.
-            const double wait = pacedByScreen ? lastRequest + hue3::DisplayPacer::kScreenRefresh - Timer() : 0.0;
+            const double wait =
+                pacedByScreen ? lastRequest + hue3::DisplayPacer::kScreenRefresh - Timer() : 0.0;
             // Whole milliseconds, as the loop's timers count: the rest of one is not slept off
             // apart, a wake-up more each frame.
             if (wait > 0.0)

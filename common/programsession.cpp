@@ -178,7 +178,8 @@ void InitRS232() {
     }
     Program().linkTransport.ret = static_cast<int16_t>(code);
     if (code < 0) {
-        std::snprintf(Program().linkTransport.szStatus, sizeof Program().linkTransport.szStatus, "%s", line.errorText(code));
+        std::snprintf(Program().linkTransport.szStatus, sizeof Program().linkTransport.szStatus, "%s",
+                      line.errorText(code));
         Program().linkHooks.showStatus(Program().linkTransport.szStatus);
         return;
     }
@@ -192,7 +193,8 @@ void InitTCP_IP() {
     Program().linkHooks.setWaitCursor(0);
     Program().linkTransport.ret = static_cast<int16_t>(code);
     if (code < 0) {
-        std::snprintf(Program().linkTransport.szStatus, sizeof Program().linkTransport.szStatus, "%s", line.errorText(code));
+        std::snprintf(Program().linkTransport.szStatus, sizeof Program().linkTransport.szStatus, "%s",
+                      line.errorText(code));
         MessagePopup(line.traits().popupTitle, Program().linkTransport.szStatus);
         return;
     }
@@ -255,7 +257,8 @@ void SendFrameAndAwait(int responseLength, double waitLimitSeconds, unsigned tcp
     request.answerBytes = responseLength;
     request.limitSeconds = waitLimitSeconds;
     request.writeLimitMs = static_cast<int>(tcpWriteTimeoutMs);
-    if (responseLength > 0) request.settleMs = AnswerSettleMs(DecodeWord(Program().linkBuffers.szWriteBuf, 1));
+    if (responseLength > 0)
+        request.settleMs = AnswerSettleMs(DecodeWord(Program().linkBuffers.szWriteBuf, 1));
     AwaitExchange(
         [&](SensorSession::Done done) {
             if (stream)
@@ -312,7 +315,8 @@ bool RestoreLink(const HeldLine& line) {
     const int code = OpenAndWait(line.address, false);
     Program().linkTransport.ret = static_cast<int16_t>(code);
     if (code < 0) {
-        std::snprintf(Program().linkTransport.szStatus, sizeof Program().linkTransport.szStatus, "%s", line.address.errorText(code));
+        std::snprintf(Program().linkTransport.szStatus, sizeof Program().linkTransport.szStatus, "%s",
+                      line.address.errorText(code));
         Program().linkHooks.showStatus(Program().linkTransport.szStatus);
         return false;
     }

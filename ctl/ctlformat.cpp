@@ -1,6 +1,5 @@
 #include "ctl/ctlformat.h"
 
-
 #include <algorithm>
 #include <cstdio>
 

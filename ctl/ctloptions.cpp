@@ -151,7 +151,8 @@ CtlOptions ParseCtlOptions(const std::vector<std::string>& args) {
 }
 
 std::string CtlUsage() {
-    return "Usage: hue3ctl (--tcp HOST:PORT | --serial N|DEVICE [--baud N] | --sensors LIST) [--json] COMMAND ...\n"
+    return "Usage: hue3ctl (--tcp HOST:PORT | --serial N|DEVICE [--baud N] | --sensors LIST) [--json] "
+           "COMMAND ...\n"
            "\n"
            "The command line for one Hue3 colour sensor or a line of them: back up, restore, compare,\n"
            "watch and analyse.\n"

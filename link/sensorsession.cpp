@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-
 const char* ExchangeStatusText(ExchangeStatus status) {
     switch (status) {
     case ExchangeStatus::Complete:

@@ -30,7 +30,6 @@
 #include <memory>
 #include <string>
 
-
 enum class ExchangeStatus {
     Complete,    // the expected bytes, nothing behind them (or, without an answer: the frame left)
     NoAnswer,    // fewer bytes than expected when the limit passed (none, or a short answer)

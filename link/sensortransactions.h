@@ -20,15 +20,17 @@ struct ExchangeLimits {
     // The answer waits as long as the line allows a connection check (LineTraits::checkSeconds)
     // instead of seconds.
     bool lineCheck = false;
-    double answerSeconds(const LineSpec& line) const { return lineCheck ? line.traits().checkSeconds : seconds; }
+    double answerSeconds(const LineSpec& line) const {
+        return lineCheck ? line.traits().checkSeconds : seconds;
+    }
 };
 inline constexpr ExchangeLimits kVersionLimits{0.0, 5000, true};
 inline constexpr ExchangeLimits kAnswerLimits{3.0, 2000}; // image, data frame
 inline constexpr ExchangeLimits kSendLimits{0.0, 2000};   // frames without an answer
 
 // An answer that is kept or sent on by itself (the version text, the parameter image from RAM or
-// EEPROM, the calibration factors, a recorder line) is taken only once the line stayed quiet this long after its
-// last byte, so that bytes held back behind it (junk before the answer pushed them there) make it too
+// EEPROM, the calibration factors, a recorder line) is taken only once the line stayed quiet this long after
+// its last byte, so that bytes held back behind it (junk before the answer pushed them there) make it too
 // long instead of being loaded one word out of place. It is longer than a USB-serial adapter holds
 // bytes back (16 ms) and than a delayed acknowledgement holds back the rest of an answer sent in two
 // TCP segments (40 ms), catches a tail up to 100 ms late, and leaves 50 ms for a loaded machine to

@@ -159,7 +159,9 @@ public:
         if (wait.lookEarly)
             earlyLook_.start(static_cast<int>(std::floor(kEarlyLookShare * requestSeconds_ * 1000.0)));
     }
-    bool answerPaced() const override { return open_ && answerPaced_; }
+    bool answerPaced() const override {
+        return open_ && answerPaced_;
+    }
     void expectBytes(int count) override {
         // Between exchanges every byte is taken as it comes.
         if (count <= 1 && quiet_.isActive()) {
@@ -209,7 +211,9 @@ public:
     }
 
 private:
-    double charSeconds() const { return baud_ > 0 ? 10.0 / baud_ : 10.0 / 19200; }
+    double charSeconds() const {
+        return baud_ > 0 ? 10.0 / baud_ : 10.0 / kDefaultBaud;
+    }
 
     void lookEarly() {
         if (!open_) return;
