@@ -1,6 +1,7 @@
 #include "common/commandline.h"
 
 #include "common/connection.h"
+#include "link/linespec.h"
 #include "rte/core/addressarg.h"
 #include "rte/core/comports.h"
 #include "rte/core/configdir.h"
@@ -20,7 +21,14 @@ ProgramOptions ParseProgramOptions(int argc, char** argv) {
         } else if (arg == "--version") {
             o.version = true;
         } else if (arg == "--tcp" && hasValue) {
-            if (!SplitHostPort(argv[++i], o.tcpHost, o.tcpPort)) o.error = "--tcp wants HOST:PORT";
+            LineSpec line;
+            std::string why;
+            if (ParseTcpTarget(argv[++i], line, why)) {
+                o.tcpHost = line.host;
+                o.tcpPort = std::to_string(line.port);
+            } else {
+                o.error = "--tcp: " + why;
+            }
         } else if (arg == "--serial" && hasValue) {
             if (!ParseSerialArg(argv[++i], o.serialPort, o.serialDevice))
                 o.error = "--serial wants a COM port number from 1 to 255 or a device path";

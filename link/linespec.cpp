@@ -1,6 +1,7 @@
 #include "link/linespec.h"
 
 #include "link/linkerrors.h"
+#include "rte/core/addressarg.h"
 
 #include <algorithm>
 #include <array>
@@ -59,20 +60,6 @@ std::vector<std::string> Words(const std::string& text) {
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
     return s;
-}
-
-bool AllDigits(const std::string& s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
-}
-
-// The value of a digit string, or -1 beyond limit (a long run of digits must not overflow).
-long DigitsValue(const std::string& digits, long limit) {
-    long v = 0;
-    for (char c : digits) {
-        v = v * 10 + (c - '0');
-        if (v > limit) return -1;
-    }
-    return v;
 }
 
 bool Fail(std::string& error, const std::string& reason) {
@@ -136,15 +123,16 @@ bool ParseTcpTarget(const std::string& hostPort, LineSpec& spec, std::string& er
         return Fail(error, quoted + ": an IPv6 address goes in brackets: " + kTcpForm);
     }
     if (host.empty()) return Fail(error, quoted + " has no host: " + kTcpForm);
-    if (!AllDigits(port)) return Fail(error, quoted + ": the port is no number: " + kTcpForm);
-    const long value = DigitsValue(port, 65535);
+    if (port.find_first_not_of("0123456789") != std::string::npos)
+        return Fail(error, quoted + ": the port is no number: " + kTcpForm);
+    const long value = DecimalValue(port, 65535);
     if (value < 1) return Fail(error, quoted + ": port " + port + " is out of range: " + kTcpForm);
     spec = LineSpec::TcpLine(host, static_cast<int>(value));
     return true;
 }
 
 bool ParseBaud(const std::string& text, int& baud, std::string& error) {
-    const long value = AllDigits(text) ? DigitsValue(text, kBaudRates.back()) : -1;
+    const long value = DecimalValue(text, kBaudRates.back());
     if (std::find(kBaudRates.begin(), kBaudRates.end(), value) == kBaudRates.end()) {
         std::string rates;
         for (int rate : kBaudRates)

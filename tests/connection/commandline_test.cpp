@@ -21,6 +21,7 @@ TEST(ProgramOptions, acceptedCommandLines) {
     EXPECT_TRUE(tcp.error.empty());
 
     EXPECT_EQ(Parse({"--tcp", "[::1]:5000"}).tcpHost, "::1");
+    EXPECT_EQ(Parse({"--tcp", "[::1]:5000"}).tcpPort, "5000");
     EXPECT_EQ(Parse({"--serial", "3"}).serialPort, 3);
     EXPECT_EQ(Parse({"--serial", "/dev/ttyUSB0"}).serialDevice, "/dev/ttyUSB0");
     EXPECT_TRUE(Parse({"--help"}).help);
@@ -35,6 +36,8 @@ TEST(ProgramOptions, rejectedCommandLinesSayWhy) {
         {"--tcp", "host:99999999999999999999"},
         {"--serial", "99999999999999999999"},
         {"--tcp", ":80"},
+        {"--tcp", "host:0"},
+        {"--tcp", "::1:5000"},
         {"--serial", "0"},
         {"--serial", "256"},
         {"--bogus"},
