@@ -18,6 +18,7 @@ packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-serialport-d
           xdotool libxcb1-dev   # these two: keys, windows and screenshots of the end-to-end tests
           dpkg-dev file         # dpkg-shlibdeps and file: the runtime dependencies of the Debian package (cpack)
           clang libclang-rt-14-dev   # libFuzzer for the fuzz targets of tools/fuzz.sh
+          clang-format          # the layout check of the sources (tools/check-format.sh)
           pkg-config libmosquitto-dev mosquitto mosquitto-clients  # hue3-bridge (found by pkg-config); the broker and mosquitto_passwd for its tests
           libmodbus-dev mbpoll  # hue3-bridge's Modbus TCP; mbpoll reads it in the tests
           libinih-dev           # hue3-bridge reads its configuration file with inih
