@@ -1,6 +1,6 @@
 #include "ctl/imagefile.h"
 
-#include "scope/params/parameterfile.h"
+#include "link/parameterfile.h"
 
 #include <algorithm>
 #include <cstdio>

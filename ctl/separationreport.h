@@ -3,7 +3,7 @@
 #pragma once
 
 #include "link/sensortransactions.h"
-#include "scope/teach/separation.h"
+#include "link/separation.h"
 
 #include <string>
 #include <vector>

@@ -4,7 +4,7 @@
 #include "rte/panels/userint.h"
 #include "rte/popups/helppopup.h"
 #include "scope/teach/separationview.h"
-#include "scope/teach/signalquality.h"
+#include "link/signalquality.h"
 #include "scope/voruvstate.h"
 #include "voruv_uir.h"
 

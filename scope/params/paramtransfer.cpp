@@ -9,7 +9,7 @@
 #include "rte/popups/popups.h"
 #include "scope/busystate.h"
 #include "scope/modes/panelmodes.h"
-#include "scope/params/parameterfile.h"
+#include "link/parameterfile.h"
 #include "scope/params/parameterset.h"
 #include "scope/voruvstate.h"
 #include "voruv_uir.h"

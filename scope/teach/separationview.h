@@ -3,7 +3,7 @@
 // chosen in it is marked on the tolerance graph.
 #pragma once
 
-#include "scope/teach/separation.h"
+#include "link/separation.h"
 
 // Watches the teach table and fills the list once; at start, after the panels are loaded.
 void StartSeparationView();

@@ -1,6 +1,6 @@
 #include "scope/teach/teachlogic.h"
 
-#include "scope/teach/separation.h"
+#include "link/separation.h"
 
 #include <algorithm>
 #include <utility>

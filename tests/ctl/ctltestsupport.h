@@ -2,7 +2,7 @@
 #pragma once
 
 #include "link/codec.h"
-#include "scope/params/parameterfile.h"
+#include "link/parameterfile.h"
 #include "sim/simserver.h"
 #include "tests/support/filebytes.h"
 

@@ -1,6 +1,6 @@
 // The parameter file reader on arbitrary bytes: it accepts a whole set or leaves the image alone.
 #include "fuzzinput.h"
-#include "scope/params/parameterfile.h"
+#include "link/parameterfile.h"
 
 #include <algorithm>
 #include <cstdlib>

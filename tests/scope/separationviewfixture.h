@@ -2,7 +2,7 @@
 #pragma once
 
 #include "rte/controls/graph.h"
-#include "scope/teach/separation.h"
+#include "link/separation.h"
 #include "scope/teach/separationview.h"
 #include "voruvfixture.h"
 

@@ -1,5 +1,5 @@
 #include "scope/teach/teachlogic.h"
-#include "tests/scope/teachrowsfill.h"
+#include "tests/support/teachrowsfill.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "scope/params/parameterfile.h"
+#include "link/parameterfile.h"
 
 #include "rte/core/fileutil.h"
 

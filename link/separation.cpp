@@ -1,4 +1,4 @@
-#include "scope/teach/separation.h"
+#include "link/separation.h"
 
 #include "link/sensorwords.h"
 

@@ -1,4 +1,4 @@
-#include "scope/params/parameterfile.h"
+#include "link/parameterfile.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/filesizelimit.h"
 

@@ -1,4 +1,4 @@
-#include "scope/teach/signalquality.h"
+#include "link/signalquality.h"
 
 #include <algorithm>
 #include <cmath>

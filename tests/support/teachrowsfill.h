@@ -1,7 +1,7 @@
 // Teach rows for the arithmetic's tests: the rows given, every other word at the reset value 1.
 #pragma once
 
-#include "scope/teach/teachlogic.h"
+#include "link/codec.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -15,7 +15,7 @@ struct Row {
 };
 
 // Rows 0.. from the list; every other row at the reset value 1.
-inline void Fill(teachlogic::TeachRows& ctt, std::initializer_list<Row> rows) {
+inline void Fill(uint16_t (&ctt)[kTeachRows][kRowWords], std::initializer_list<Row> rows) {
     for (auto& r : ctt)
         for (auto& w : r)
             w = 1;

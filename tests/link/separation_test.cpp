@@ -1,6 +1,6 @@
-#include "scope/teach/separation.h"
-#include "scope/teach/signalquality.h"
-#include "tests/scope/teachrowsfill.h"
+#include "link/separation.h"
+#include "link/signalquality.h"
+#include "tests/support/teachrowsfill.h"
 
 #include <gtest/gtest.h>
 

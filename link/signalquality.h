@@ -2,7 +2,7 @@
 // signal is: plain arithmetic over the teach rows and the last frames, free of Qt.
 #pragma once
 
-#include "scope/teach/separation.h"
+#include "link/separation.h"
 
 #include <array>
 
