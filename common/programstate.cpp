@@ -1,5 +1,7 @@
 #include "common/programstate.h"
 
+#include "link/sensorwords.h"
+
 #include <cstdio>
 #include <cstdlib>
 

@@ -1,7 +1,5 @@
 #include "link/codec.h"
 
-#include "link/sensorwords.h"
-
 std::size_t ResponseLength(uint16_t order) {
     switch (order) {
     case ORDER_READ_RAM:
@@ -43,25 +41,4 @@ void EncodeRequest(unsigned char* buf, uint16_t order, uint16_t index, const uin
 void DecodeWords(const unsigned char* answer, uint16_t* words, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i)
         words[i] = DecodeWord(answer, i);
-}
-
-void VarsToImage(const ParameterVars& paramVars, uint16_t* pp) {
-    for (const ParameterWord& p : kParameterTable)
-        pp[p.word] = paramVars.*p.var;
-    for (std::size_t r = 0; r < kTeachRows; ++r) {
-        for (std::size_t k = 0; k < kRowWords; ++k)
-            pp[RowWordOf(r, k)] = paramVars.ctt[r][k];
-        pp[GroupWordOf(r)] = paramVars.groupbuf[r];
-    }
-}
-
-void ImageToVars(const uint16_t* pp, ParameterVars& paramVars) {
-    for (const ParameterWord& p : kParameterTable)
-        paramVars.*p.var = pp[p.word];
-    for (std::size_t r = 0; r < kTeachRows; ++r) {
-        for (std::size_t k = 0; k < kRowWords; ++k)
-            paramVars.ctt[r][k] = pp[RowWordOf(r, k)];
-        paramVars.groupbuf[r] = pp[GroupWordOf(r)];
-    }
-    if (paramVars.maxcolno > kMaxColours) paramVars.maxcolno = kMaxColours;
 }

@@ -29,6 +29,14 @@ inline constexpr std::size_t kImageRowWords = 6; // the five row words and the g
 inline constexpr std::size_t kFirstRowWord = 16; // image word of row 0
 inline constexpr uint16_t kMaxColours = 31;
 
+// Image word of word k of teach row r (k = kRowWords: the row's group word).
+constexpr std::size_t RowWordOf(std::size_t row, std::size_t k) {
+    return kFirstRowWord + row * kImageRowWords + k;
+}
+constexpr std::size_t GroupWordOf(std::size_t row) {
+    return RowWordOf(row, kRowWords);
+}
+
 // Order codes of a request frame.
 enum : uint16_t {
     ORDER_PARA = 1,        // parameter words 0-15 into RAM
@@ -107,6 +115,3 @@ void EncodeRequest(unsigned char* frame, uint16_t order, uint16_t index, const u
                    const CalibrationFactors& factors);
 // The first count words of an answer.
 void DecodeWords(const unsigned char* answer, uint16_t* words, std::size_t count);
-// The variables into the image (kImageWords), and the reverse; maxcolno is capped at 31.
-void VarsToImage(const ParameterVars& vars, uint16_t* image);
-void ImageToVars(const uint16_t* image, ParameterVars& vars);

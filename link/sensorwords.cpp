@@ -26,3 +26,24 @@ ImageWordPlace PlaceOf(std::size_t index) {
 int ImageView::activeRows() const {
     return std::min<int>(image_[kMaxcolnoWord], kMaxColours);
 }
+
+void VarsToImage(const ParameterVars& paramVars, uint16_t* pp) {
+    for (const ParameterWord& p : kParameterTable)
+        pp[p.word] = paramVars.*p.var;
+    for (std::size_t r = 0; r < kTeachRows; ++r) {
+        for (std::size_t k = 0; k < kRowWords; ++k)
+            pp[RowWordOf(r, k)] = paramVars.ctt[r][k];
+        pp[GroupWordOf(r)] = paramVars.groupbuf[r];
+    }
+}
+
+void ImageToVars(const uint16_t* pp, ParameterVars& paramVars) {
+    for (const ParameterWord& p : kParameterTable)
+        paramVars.*p.var = pp[p.word];
+    for (std::size_t r = 0; r < kTeachRows; ++r) {
+        for (std::size_t k = 0; k < kRowWords; ++k)
+            paramVars.ctt[r][k] = pp[RowWordOf(r, k)];
+        paramVars.groupbuf[r] = pp[GroupWordOf(r)];
+    }
+    if (paramVars.maxcolno > kMaxColours) paramVars.maxcolno = kMaxColours;
+}

@@ -120,14 +120,6 @@ constexpr const char* RowWordName(CalcMode mode, std::size_t k) {
     return kRowWordNames[static_cast<int>(mode)][k];
 }
 
-// Image word of word k of teach row r (k = kRowWords: the row's group word).
-constexpr std::size_t RowWordOf(std::size_t row, std::size_t k) {
-    return kFirstRowWord + row * kImageRowWords + k;
-}
-constexpr std::size_t GroupWordOf(std::size_t row) {
-    return RowWordOf(row, kRowWords);
-}
-
 // Where an image word sits: a parameter word, a word of a teach row or the row's group word, or past
 // the image.
 struct ImageWordPlace {
@@ -150,3 +142,7 @@ public:
 private:
     const uint16_t* image_;
 };
+
+// The variables into the image (kImageWords), and the reverse; maxcolno is capped at 31.
+void VarsToImage(const ParameterVars& vars, uint16_t* image);
+void ImageToVars(const uint16_t* image, ParameterVars& vars);

@@ -1,4 +1,5 @@
 #include "link/codec.h"
+#include "link/sensorwords.h"
 
 #include <gtest/gtest.h>
 
