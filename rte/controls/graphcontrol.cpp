@@ -1,6 +1,6 @@
 #include "rte/controls/graphcontrol.h"
 
-#include "rte/controls/graph.h"
+#include "rte/controls/graphstyles.h"
 
 #include <QImage>
 #include <QMouseEvent>

@@ -1,6 +1,5 @@
 #include "rte/panels/panelregistry.h"
 
-#include "rte/panels/controlevents.h"
 #include "rte/panels/formindex.h"
 
 #include <QComboBox>
