@@ -1,4 +1,4 @@
-// GO and STOP, and what every data frame of the polling loop shows on the main panel.
+// What every data frame of the polling loop shows on the main panel.
 #pragma once
 
 void CopyDatatoVars();
@@ -7,8 +7,3 @@ void DisplayData();
 void PlotData();
 // The five output lights, shown in EVALMODE 3 in place of the colour number.
 void ShowOutputLights(bool visible);
-// Live start as GO does it: busy state, graph prepared, polling until poll is 0.
-void StartLivePolling();
-
-int CBF_ButtonGo(int panel, int control, int event);
-int CBF_ButtonStop(int panel, int control, int event);

@@ -4,7 +4,7 @@
 #include "common/transactions.h"
 #include "rte/panels/userint.h"
 #include "rte/popups/helppopup.h"
-#include "scope/live/livedisplay.h"
+#include "scope/live/liveloop.h"
 #include "scope/modes/panelmodes.h"
 #include "scope/teach/meanvalue.h"
 #include "scope/teach/zoomview.h"

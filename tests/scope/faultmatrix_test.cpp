@@ -9,7 +9,7 @@
 #include "common/transport.h"
 #include "rte/core/comports.h"
 #include "rte/eventloop.h"
-#include "scope/live/livedisplay.h"
+#include "scope/live/liveloop.h"
 #include "tests/link/linktestsupport.h"
 #include "tests/support/faultcases.h"
 #include "tests/support/filebytes.h"
