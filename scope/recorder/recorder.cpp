@@ -18,8 +18,6 @@
 #include <filesystem>
 #include <system_error>
 
-RecorderState recorder{};
-
 namespace {
 
 // Shown before a recording and when an existing file is chosen (the blanks are part of the text).
@@ -207,15 +205,6 @@ void SetRecorderLayout() {
         SetCtrlAttribute(Recp(), control, ATTR_VISIBLE, interval);
     for (int control : kManualModeControls)
         SetCtrlAttribute(Recp(), control, ATTR_VISIBLE, !interval);
-}
-
-void CalcRecordTime() {
-    RecorderState& r = recorder;
-    r.recordInterval = static_cast<uint16_t>(ReadInt(RECP_EDITINTERVAL));
-    r.recordNumber = static_cast<uint16_t>(ReadInt(RECP_EDITRECVAL));
-    SetCtrlVal(Recp(), RECP_DISPRECORDEDVALUES, 0);
-    SetCtrlVal(Recp(), RECP_DISPREMAINING, static_cast<int>(r.recordNumber));
-    ShowRecordTime(RecordSeconds(r.recordInterval, r.recordNumber));
 }
 
 void SelectRecordFile() {

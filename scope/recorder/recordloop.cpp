@@ -9,7 +9,7 @@
 #include "rte/eventloop.h"
 #include "rte/panels/userint.h"
 #include "scope/live/livedisplay.h"
-#include "scope/recorder/recorder.h"
+#include "scope/recorder/recorderstate.h"
 #include "scope/recorder/recordergraph.h"
 #include "scope/recorder/recordfile.h"
 #include "scope/recorder/recordtime.h"
@@ -37,6 +37,12 @@ double g_lastSyncSeconds = 0.0;
 // Counts and record times stay far below 2^31 (at most 49710 days).
 void Show(int control, uint64_t value) {
     SetCtrlVal(panels.recp, control, static_cast<int>(value));
+}
+
+int ReadRecp(int control) {
+    int v = 0;
+    GetCtrlVal(panels.recp, control, v);
+    return v;
 }
 
 // One order-19 exchange; the frame is decoded and shown. On a time-out: "TIMEOUT", the attention
@@ -91,6 +97,15 @@ void ShowRecordTime(uint64_t seconds) {
     Show(RECP_DISPHOURS, t.hours);
     Show(RECP_DISPMINUTES, t.minutes);
     Show(RECP_DISPSECONDS, t.seconds);
+}
+
+void CalcRecordTime() {
+    RecorderState& r = recorder;
+    r.recordInterval = static_cast<uint16_t>(ReadRecp(RECP_EDITINTERVAL));
+    r.recordNumber = static_cast<uint16_t>(ReadRecp(RECP_EDITRECVAL));
+    SetCtrlVal(panels.recp, RECP_DISPRECORDEDVALUES, 0);
+    SetCtrlVal(panels.recp, RECP_DISPREMAINING, static_cast<int>(r.recordNumber));
+    ShowRecordTime(RecordSeconds(r.recordInterval, r.recordNumber));
 }
 
 void ShowRecorderData() {

@@ -15,3 +15,5 @@ bool WriteRecordLine();
 void ShowRecorderData();
 // The four record-time displays.
 void ShowRecordTime(std::uint64_t seconds);
+// The interval and the number of frames from the panel, and the time the recording takes.
+void CalcRecordTime();

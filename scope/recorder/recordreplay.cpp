@@ -7,7 +7,7 @@
 #include "rte/popups/popups.h"
 #include "scope/recorder/recordergraph.h"
 #include "scope/recorder/recordreader.h"
-#include "scope/recorder/recordtools.h"
+#include "scope/recorder/recordchooser.h"
 #include "scope/voruvstate.h"
 #include "voruv_uir.h"
 

@@ -1,0 +1,3 @@
+#include "scope/recorder/recorderstate.h"
+
+RecorderState recorder{};
