@@ -3,7 +3,7 @@
 #pragma once
 
 #include "common/commandline.h"
-#include "rte/popups/popups.h"
+#include "rte/core/popups.h"
 
 #include <QProcess>
 #include <QStringList>

@@ -23,7 +23,7 @@
 #include "rte/eventloop.h"
 #include "rte/panels/panelaccess.h"
 #include "rte/panels/userint.h"
-#include "rte/popups/popups.h"
+#include "rte/core/popups.h"
 #include "sim/simserver.h"
 
 #include <QAbstractButton>

@@ -18,7 +18,7 @@
 #include "rte/eventloop.h"
 #include "rte/panels/panelaccess.h"
 #include "rte/panels/userint.h"
-#include "rte/popups/popups.h"
+#include "rte/core/popups.h"
 #include "scope/recorder/recorder.h"
 #include "scope/recorder/recordergraph.h"
 #include "scope/shell.h"

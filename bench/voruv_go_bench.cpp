@@ -21,7 +21,7 @@
 #include "rte/eventloop.h"
 #include "rte/panels/panelaccess.h"
 #include "rte/panels/userint.h"
-#include "rte/popups/popups.h"
+#include "rte/core/popups.h"
 #include "scope/shell.h"
 #include "scope/voruvstate.h"
 #include "sim/simserver.h"

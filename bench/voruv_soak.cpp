@@ -8,7 +8,7 @@
 #include "common/transactions.h"
 #include "rte/core/fileutil.h"
 #include "rte/eventloop.h"
-#include "rte/popups/popups.h"
+#include "rte/core/popups.h"
 #include "voruv_uir.h"
 
 #include <QTemporaryDir>

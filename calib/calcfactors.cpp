@@ -14,7 +14,7 @@
 #include "rte/core/displaypacer.h"
 #include "rte/eventloop.h"
 #include "rte/panels/userint.h"
-#include "rte/popups/popups.h"
+#include "rte/core/popups.h"
 
 #include <algorithm>
 

@@ -15,7 +15,7 @@
 #include "rte/core/fileutil.h"
 #include "rte/eventloop.h"
 #include "rte/panels/userint.h"
-#include "rte/popups/popups.h"
+#include "rte/core/popups.h"
 
 #include <algorithm>
 #include <cmath>

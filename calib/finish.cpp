@@ -10,7 +10,7 @@
 #include "common/transactions.h"
 #include "common/transport.h"
 #include "link/codec.h"
-#include "rte/popups/popups.h"
+#include "rte/core/popups.h"
 
 #include <algorithm>
 

@@ -12,7 +12,7 @@
 #include "rte/core/fileutil.h"
 #include "rte/panels/userint.h"
 #include "rte/popups/helppopup.h"
-#include "rte/popups/popups.h"
+#include "rte/core/popups.h"
 
 namespace calib {
 

@@ -10,7 +10,7 @@
 #include "rte/core/comports.h"
 #include "rte/panels/userint.h"
 #include "rte/popups/helppopup.h"
-#include "rte/popups/popups.h"
+#include "rte/core/popups.h"
 #include "shared_uir.h"
 
 #include <cctype>

@@ -7,7 +7,7 @@
 #include "rte/core/comports.h"
 #include "rte/core/fileutil.h"
 #include "rte/eventloop.h"
-#include "rte/popups/popups.h"
+#include "rte/core/popups.h"
 
 #include <QEventLoop>
 #include <QTimer>

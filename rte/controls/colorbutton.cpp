@@ -1,6 +1,6 @@
 #include "rte/controls/colorbutton.h"
 
-#include "rte/popups/popups.h"
+#include "rte/core/popups.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -5,7 +5,7 @@
 #include "link/codec.h"
 #include "rte/panels/userint.h"
 #include "rte/popups/helppopup.h"
-#include "rte/popups/popups.h"
+#include "rte/core/popups.h"
 #include "scope/busystate.h"
 #include "scope/live/colorgroups.h"
 #include "scope/modes/panelmodes.h"

@@ -5,7 +5,7 @@
 #include "link/sensorwords.h"
 #include "rte/controls/graph.h"
 #include "rte/panels/userint.h"
-#include "rte/popups/popups.h"
+#include "rte/core/popups.h"
 #include "scope/live/colorgroups.h"
 #include "scope/live/livedisplay.h"
 #include "scope/teach/separationview.h"

@@ -4,7 +4,7 @@
 #include "link/codec.h"
 #include "link/sensorwords.h"
 #include "rte/panels/userint.h"
-#include "rte/popups/popups.h"
+#include "rte/core/popups.h"
 #include "scope/voruvstate.h"
 #include "voruv_uir.h"
 

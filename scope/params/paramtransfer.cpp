@@ -6,7 +6,7 @@
 #include "rte/eventloop.h"
 #include "rte/panels/userint.h"
 #include "rte/popups/helppopup.h"
-#include "rte/popups/popups.h"
+#include "rte/core/popups.h"
 #include "scope/busystate.h"
 #include "scope/modes/panelmodes.h"
 #include "link/parameterfile.h"

@@ -1,7 +1,7 @@
 #include "scope/recorder/recordchooser.h"
 
 #include "rte/panels/userint.h"
-#include "rte/popups/popups.h"
+#include "rte/core/popups.h"
 #include "scope/voruvstate.h"
 #include "voruv_uir.h"
 

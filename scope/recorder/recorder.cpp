@@ -5,7 +5,7 @@
 #include "rte/core/appendfile.h"
 #include "rte/panels/userint.h"
 #include "rte/popups/helppopup.h"
-#include "rte/popups/popups.h"
+#include "rte/core/popups.h"
 #include "scope/recorder/recordergraph.h"
 #include "scope/recorder/recordfile.h"
 #include "scope/recorder/recordloop.h"

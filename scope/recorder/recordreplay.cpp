@@ -4,7 +4,7 @@
 #include "rte/core/fileutil.h"
 #include "rte/panels/userint.h"
 #include "rte/popups/helppopup.h"
-#include "rte/popups/popups.h"
+#include "rte/core/popups.h"
 #include "scope/recorder/recordergraph.h"
 #include "scope/recorder/recordreader.h"
 #include "scope/recorder/recordchooser.h"

@@ -2,7 +2,7 @@
 
 #include "rte/panels/userint.h"
 #include "rte/popups/helppopup.h"
-#include "rte/popups/popups.h"
+#include "rte/core/popups.h"
 #include "scope/recorder/recordchooser.h"
 #include "scope/recorder/recordexport.h"
 #include "scope/recorder/recordreplay.h"

@@ -2,7 +2,7 @@
 
 #include "rte/core/fileutil.h"
 #include "rte/panels/userint.h"
-#include "rte/popups/popups.h"
+#include "rte/core/popups.h"
 #include "scope/teach/colorarrayfile.h"
 #include "scope/teach/rowcolors.h"
 #include "scope/voruvstate.h"

@@ -7,7 +7,7 @@
 #include "link/codec.h"
 #include "link/sensorsession.h"
 #include "rte/eventloop.h"
-#include "rte/popups/popups.h"
+#include "rte/core/popups.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "common/programstate.h"
-#include "rte/popups/popups.h"
+#include "rte/core/popups.h"
 
 #include <string>
 #include <vector>

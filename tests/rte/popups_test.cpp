@@ -4,7 +4,7 @@
 #include "rte/eventloop.h"
 #include "rte/panels/panelaccess.h"
 #include "rte/panels/userint.h"
-#include "rte/popups/popups.h"
+#include "rte/core/popups.h"
 #include "testpanels.h"
 #include "tests/support/qtapp.h"
 #include "tests/support/scriptedresponder.h"

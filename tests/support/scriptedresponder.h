@@ -2,7 +2,7 @@
 // and records every popup (kind, title, text) in the order it came.
 #pragma once
 
-#include "rte/popups/popups.h"
+#include "rte/core/popups.h"
 
 #include <deque>
 #include <string>

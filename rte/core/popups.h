@@ -1,5 +1,7 @@
 // Modal popups and file dialogs. Every one goes through one replaceable responder: the real one shows
-// Qt dialogs; tests install one that answers from a script and records what was asked.
+// Qt dialogs (installed with the user interface, rte/popups/dialogs.h); tests install one that answers
+// from a script and records what was asked. Code below the panels reports through it without
+// knowing which one answers.
 #pragma once
 
 #include <string>
@@ -27,8 +29,11 @@ public:
     }
 };
 
-// Installs a responder (not owned); nullptr puts back the Qt dialogs.
+// Installs a responder (not owned); nullptr puts back the default one.
 void SetPopupResponder(PopupResponder* responder);
+// The responder that answers when none is installed (not owned): the Qt dialogs once the user
+// interface runs. Without one, a message goes to standard error and every question is declined.
+void SetDefaultPopupResponder(PopupResponder* responder);
 PopupResponder& CurrentPopupResponder();
 
 int MessagePopup(const std::string& title, const std::string& text);

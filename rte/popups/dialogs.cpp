@@ -1,4 +1,6 @@
-#include "rte/popups/popups.h"
+#include "rte/popups/dialogs.h"
+
+#include "rte/core/popups.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -65,32 +67,9 @@ public:
 };
 
 DialogResponder g_dialogs;
-PopupResponder* g_responder = nullptr;
 
 } // namespace
 
-void SetPopupResponder(PopupResponder* responder) {
-    g_responder = responder;
-}
-
-PopupResponder& CurrentPopupResponder() {
-    return g_responder ? *g_responder : g_dialogs;
-}
-
-int MessagePopup(const std::string& title, const std::string& text) {
-    CurrentPopupResponder().message(title, text);
-    return 0;
-}
-
-int ConfirmPopup(const std::string& title, const std::string& text) {
-    return CurrentPopupResponder().confirm(title, text);
-}
-
-int FileSelectPopup(const std::string& startDir, const std::string& defaultFile, const std::string& filter,
-                    const std::string& title, int buttonLabel, std::string& path) {
-    return CurrentPopupResponder().selectFile(startDir, defaultFile, filter, title, buttonLabel, path);
-}
-
-int ColorSelectPopup(const std::string& title, int initial, int& chosen) {
-    return CurrentPopupResponder().chooseColor(title, initial, chosen) ? 1 : 0;
+void UseDialogPopups() {
+    SetDefaultPopupResponder(&g_dialogs);
 }
