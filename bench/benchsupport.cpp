@@ -1,7 +1,7 @@
 #include "bench/benchsupport.h"
 
-#include "common/programstate.h"
-#include "common/transactions.h"
+#include "common/core/programstate.h"
+#include "common/core/transactions.h"
 #include "rte/panels/panelaccess.h"
 #include "rte/panels/userint.h"
 #include "scope/shell.h"

@@ -2,7 +2,7 @@
 // the program started in this process (panels offscreen unless a display is set) against it.
 #pragma once
 
-#include "common/commandline.h"
+#include "common/core/commandline.h"
 #include "rte/core/popups.h"
 
 #include <QProcess>

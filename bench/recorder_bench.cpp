@@ -9,10 +9,10 @@
 //   - what a further frame costs when the graph already holds GRAPH_FRAMES frames.
 //   hue3-bench-recorder [VALUES [INTERVAL_S [GRAPH_FRAMES]]]   (defaults 100, 1 and 20000: about 100 s)
 #include "bench/benchsupport.h"
-#include "common/commandline.h"
-#include "common/linkstate.h"
-#include "common/programstate.h"
-#include "common/transactions.h"
+#include "common/core/commandline.h"
+#include "common/core/linkstate.h"
+#include "common/core/programstate.h"
+#include "common/core/transactions.h"
 #include "link/codec.h"
 #include "rte/core/fileutil.h"
 #include "rte/eventloop.h"

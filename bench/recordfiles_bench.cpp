@@ -7,7 +7,7 @@
 //     SIGNAL switch, a resize) and adding one frame (plot and paint).
 //   hue3-bench-recordfiles [SIZES_MB...]   (0 alone: the graph only)
 #include "bench/benchsupport.h"
-#include "common/programstate.h"
+#include "common/core/programstate.h"
 #include "rte/core/fileutil.h"
 #include "rte/eventloop.h"
 #include "rte/panels/panelaccess.h"

@@ -13,9 +13,9 @@
 // program's alone; only the send uses a sensor in this process, which sees when each frame arrives.
 //   hue3-bench-voruv [GO_FRAMES [SERIAL_FRAMES]]     (defaults 10000 and 200)
 #include "bench/benchsupport.h"
-#include "common/linkstate.h"
-#include "common/programstate.h"
-#include "common/transactions.h"
+#include "common/core/linkstate.h"
+#include "common/core/programstate.h"
+#include "common/core/transactions.h"
 #include "link/linespec.h"
 #include "rte/core/fileutil.h"
 #include "rte/eventloop.h"

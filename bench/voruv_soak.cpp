@@ -4,8 +4,8 @@
 // growing (the last sample more than 1 MB above the first).
 //   hue3-soak-voruv [MINUTES [SAMPLE_SECONDS]]     (defaults 60 and 60)
 #include "bench/benchsupport.h"
-#include "common/programstate.h"
-#include "common/transactions.h"
+#include "common/core/programstate.h"
+#include "common/core/transactions.h"
 #include "rte/core/fileutil.h"
 #include "rte/eventloop.h"
 #include "rte/core/popups.h"

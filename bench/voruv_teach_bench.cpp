@@ -9,8 +9,8 @@
 // hue3-sensor-sim process (its --trace counts the requests), so the CPU time is the program's alone.
 //   hue3-bench-teach [SECONDS [SERIAL_SECONDS]]     (defaults 60 and 20)
 #include "bench/benchsupport.h"
-#include "common/programstate.h"
-#include "common/transactions.h"
+#include "common/core/programstate.h"
+#include "common/core/transactions.h"
 #include "link/codec.h"
 #include "link/linespec.h"
 #include "rte/core/fileutil.h"

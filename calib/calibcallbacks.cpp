@@ -3,8 +3,9 @@
 #include "calib/calibstate.h"
 #include "calib/sequences.h"
 #include "common/connection.h"
-#include "common/programstate.h"
-#include "common/transactions.h"
+#include "common/interfacepanel.h"
+#include "common/core/programstate.h"
+#include "common/core/transactions.h"
 #include "rte/eventloop.h"
 #include "rte/panels/userint.h"
 #include "rte/popups/helppopup.h"
@@ -59,7 +60,7 @@ int CBF_P(int, int event) {
 void RegisterCalibCallbacks() {
     RegisterHelpOnly(std::make_index_sequence<std::size(kHelpOnly)>{});
     RegisterPanelCallback("CBF_P", CBF_P);
-    RegisterConnectionCallbacks();
+    RegisterInterfacePanelCallbacks();
     RegisterCtrlCallback("CBF_ButtonSendPower", CBF_ButtonSendPower);
     RegisterCtrlCallback("CBF_ButtonCalcCF", CBF_ButtonCalcCF);
     RegisterCtrlCallback("CBF_ButtonFinishCalib", CBF_ButtonFinishCalib);

@@ -1,8 +1,8 @@
 #include "calib/heldframe.h"
 
 #include "calib/caliborders.h"
-#include "common/programstate.h"
-#include "common/transport.h"
+#include "common/core/programstate.h"
+#include "common/core/transport.h"
 #include "link/codec.h"
 
 namespace calib {

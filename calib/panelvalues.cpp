@@ -2,7 +2,7 @@
 
 #include "calib/calibstate.h"
 #include "calib_uir.h"
-#include "common/programstate.h"
+#include "common/core/programstate.h"
 #include "link/codec.h"
 #include "rte/panels/userint.h"
 

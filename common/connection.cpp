@@ -1,11 +1,10 @@
 #include "common/connection.h"
 
-#include "common/addresshistory.h"
-#include "common/linkstate.h"
-#include "common/programstate.h"
-#include "common/sensorsearchpanel.h"
-#include "common/transactions.h"
-#include "common/transport.h"
+#include "common/core/addresshistory.h"
+#include "common/core/linkstate.h"
+#include "common/core/programstate.h"
+#include "common/core/transactions.h"
+#include "common/core/transport.h"
 #include "rte/controls/combobox.h"
 #include "rte/core/comports.h"
 #include "rte/panels/userint.h"
@@ -124,14 +123,6 @@ int CBF_ButtonDiscard(int, int, int event) {
     return HelpOnRightClick(event, " Return to main panel with old settings.");
 }
 
-int CBF_INTERFACEP(int panel, int event) {
-    if (event == EVENT_CLOSE) {
-        CancelSensorSearch();
-        HidePanel(panel);
-    }
-    return 0;
-}
-
 } // namespace
 
 int ShowComPortDevices() {
@@ -173,6 +164,7 @@ int CBF_ButtonConnect(int, int, int event) {
 
 void InitConnectionSetup(const ConnectionPanels& panels) {
     g_panels = panels;
+    Program().transactionHooks.showCheckResult = ShowConnectionResult;
     ShowComPortDevices();
     Combo_NewComboBox(Panel(), INTERFACEP_IPADDRESS);
     Combo_SetFrameColor(Panel(), INTERFACEP_IPADDRESS, kComboFrameColour);
@@ -253,6 +245,13 @@ void RegisterConnectionCallbacks() {
     RegisterCtrlCallback("CBF_ButtonAccept", CBF_ButtonAccept);
     RegisterCtrlCallback("CBF_ButtonDiscard", CBF_ButtonDiscard);
     RegisterCtrlCallback("CBF_ButtonConnect", CBF_ButtonConnect);
-    RegisterPanelCallback("CBF_INTERFACEP", CBF_INTERFACEP);
-    RegisterSensorSearchCallbacks();
+}
+
+void ApplyProgramOptions(const ProgramOptions& options) {
+    if (!options.tcpHost.empty()) PresetTcp(options.tcpHost, options.tcpPort);
+    if (options.serialPort) PresetSerial(options.serialPort);
+    if (!options.serialDevice.empty()) {
+        SetComPortDevice(1, options.serialDevice);
+        PresetSerial(1);
+    }
 }

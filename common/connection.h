@@ -3,6 +3,8 @@
 // return to the old settings, and the address history. Both programs share the panel and this code.
 #pragma once
 
+#include "common/core/commandline.h"
+
 #include <string>
 #include <vector>
 
@@ -31,6 +33,9 @@ void ShowConnectionResult(bool ok, const char* text);
 // Settings given on the command line for the first attempt; they go into the panel's controls.
 void PresetTcp(const std::string& host, const std::string& port);
 void PresetSerial(int comport);
+// Puts the connection given on the command line into the interface panel's controls, so that the
+// first connection attempt uses it.
+void ApplyProgramOptions(const ProgramOptions& options);
 
 // The COM port selector names the device behind each number; returns the number of its items.
 int ShowComPortDevices();
@@ -40,7 +45,7 @@ const std::vector<std::string>& AddressHistory();
 // The port number in the PORT field (its leading number; 0 when it has none).
 int PortFieldNumber();
 
-// Registers the callbacks of the interface panel and the connect button.
+// Registers the callbacks of the interface panel's connection controls and the connect button.
 void RegisterConnectionCallbacks();
 
 int CBF_ButtonConnect(int panel, int control, int event);

@@ -1,8 +1,9 @@
 #include "scope/voruvcallbacks.h"
 
 #include "common/connection.h"
-#include "common/programstate.h"
-#include "common/transactions.h"
+#include "common/interfacepanel.h"
+#include "common/core/programstate.h"
+#include "common/core/transactions.h"
 #include "rte/eventloop.h"
 #include "rte/panels/userint.h"
 #include "rte/popups/helppopup.h"
@@ -116,7 +117,7 @@ void RegisterVoruvCallbacks() {
     RegisterPanelCallback("CBF_P", CBF_P);
     for (const char* name : {"CBF_SRCP", "CBF_GRAPHP", "CBF_TEACHP", "CBF_PGROUP"})
         RegisterPanelCallback(name, HideOnClose);
-    RegisterConnectionCallbacks();
+    RegisterInterfacePanelCallbacks();
     RegisterRecorderCallbacks();
 
     RegisterCtrlCallback("CBF_ButtonSend", CBF_ButtonSend);

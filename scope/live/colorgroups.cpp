@@ -1,6 +1,6 @@
 #include "scope/live/colorgroups.h"
 
-#include "common/programstate.h"
+#include "common/core/programstate.h"
 #include "link/codec.h"
 #include "rte/panels/userint.h"
 #include "rte/popups/helppopup.h"

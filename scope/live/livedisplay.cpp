@@ -1,7 +1,7 @@
 #include "scope/live/livedisplay.h"
 
-#include "common/framevalues.h"
-#include "common/programstate.h"
+#include "common/core/framevalues.h"
+#include "common/core/programstate.h"
 #include "link/codec.h"
 #include "rte/controls/graph.h"
 #include "rte/panels/userint.h"

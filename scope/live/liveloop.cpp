@@ -1,7 +1,7 @@
 #include "scope/live/liveloop.h"
 
-#include "common/programstate.h"
-#include "common/transactions.h"
+#include "common/core/programstate.h"
+#include "common/core/transactions.h"
 #include "rte/panels/userint.h"
 #include "rte/popups/helppopup.h"
 #include "scope/busystate.h"

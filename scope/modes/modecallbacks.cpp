@@ -1,7 +1,7 @@
 #include "scope/modes/modecallbacks.h"
 
-#include "common/programstate.h"
-#include "common/transactions.h"
+#include "common/core/programstate.h"
+#include "common/core/transactions.h"
 #include "link/codec.h"
 #include "rte/panels/userint.h"
 #include "rte/popups/helppopup.h"

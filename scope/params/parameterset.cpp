@@ -1,6 +1,6 @@
 #include "scope/params/parameterset.h"
 
-#include "common/programstate.h"
+#include "common/core/programstate.h"
 #include "link/codec.h"
 #include "link/sensorwords.h"
 #include "rte/panels/userint.h"

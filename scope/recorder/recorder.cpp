@@ -1,7 +1,7 @@
 #include "scope/recorder/recorder.h"
 
-#include "common/programstate.h"
-#include "common/transactions.h"
+#include "common/core/programstate.h"
+#include "common/core/transactions.h"
 #include "rte/core/appendfile.h"
 #include "rte/panels/userint.h"
 #include "rte/popups/helppopup.h"

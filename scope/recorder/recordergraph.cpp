@@ -1,7 +1,7 @@
 #include "scope/recorder/recordergraph.h"
 
-#include "common/programstate.h"
-#include "common/transactions.h"
+#include "common/core/programstate.h"
+#include "common/core/transactions.h"
 #include "rte/controls/graph.h"
 #include "rte/controls/graphcolumns.h"
 #include "rte/panels/userint.h"

@@ -1,8 +1,8 @@
 #include "scope/recorder/recordloop.h"
 
-#include "common/linkstate.h"
-#include "common/programstate.h"
-#include "common/transactions.h"
+#include "common/core/linkstate.h"
+#include "common/core/programstate.h"
+#include "common/core/transactions.h"
 #include "link/codec.h"
 #include "rte/core/appendfile.h"
 #include "rte/core/fileutil.h"

@@ -1,6 +1,6 @@
 #include "scope/teach/tolerancebuttons.h"
 
-#include "common/programstate.h"
+#include "common/core/programstate.h"
 #include "rte/controls/graph.h"
 #include "rte/panels/userint.h"
 #include "rte/popups/helppopup.h"

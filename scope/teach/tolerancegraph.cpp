@@ -1,6 +1,6 @@
 #include "scope/teach/tolerancegraph.h"
 
-#include "common/programstate.h"
+#include "common/core/programstate.h"
 #include "link/codec.h"
 #include "rte/controls/graph.h"
 #include "rte/panels/userint.h"

@@ -1,7 +1,7 @@
 // The factor calculation: the checks and arithmetic of the factors, the means of 100 frames, and
 // SetCF's all-or-nothing store with its popups.
 #include "calib/calcfactors.h"
-#include "common/programstate.h"
+#include "common/core/programstate.h"
 #include "tests/calib/calibfixture.h"
 
 #include <array>

@@ -3,8 +3,8 @@
 // the panel showed, and works again once the fault is healed.
 #include "calib/caliborders.h"
 #include "common/connection.h"
-#include "common/programstate.h"
-#include "common/transport.h"
+#include "common/core/programstate.h"
+#include "common/core/transport.h"
 #include "rte/core/comports.h"
 #include "tests/calib/calibfixture.h"
 #include "tests/support/faultcases.h"

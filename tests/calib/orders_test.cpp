@@ -1,7 +1,7 @@
 // The tool's exchanges: the calibration parameter set, the factors read and written, the default
 // parameter set for the EEPROM, and what a data frame shows.
 #include "calib/caliborders.h"
-#include "common/programstate.h"
+#include "common/core/programstate.h"
 #include "sim/eepromfile.h"
 #include "tests/calib/calibfixture.h"
 #include "tests/support/paintwatch.h"

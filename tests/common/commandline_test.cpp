@@ -1,4 +1,4 @@
-#include "common/commandline.h"
+#include "common/core/commandline.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // The program's one sensor link: opening its line from the link settings, the blocking
 // send-and-await step on the program's session, and how a failed open, a time-out and a lost line
 // are reported (status display and popups).
-#include "common/linkstate.h"
-#include "common/programstate.h"
-#include "common/transactions.h"
-#include "common/transport.h"
+#include "common/core/linkstate.h"
+#include "common/core/programstate.h"
+#include "common/core/transactions.h"
+#include "common/core/transport.h"
 #include "link/codec.h"
 #include "link/linkerrors.h"
 #include "rte/core/comports.h"
 #include "rte/core/fileutil.h"
-#include "rte/eventloop.h"
+#include "rte/core/eventloop.h"
 #include "sim/simserver.h"
 #include "tests/link/linktestsupport.h"
 

@@ -1,10 +1,10 @@
 // The search for a sensor against the simulated sensor: on a pseudo-terminal behind a silent device,
 // on a TCP address of the history behind a dead one, cancelled half-way; and no port is left open
 // afterwards, whichever way the search ended.
-#include "common/sensorsearch.h"
+#include "common/core/sensorsearch.h"
 #include "rte/core/comports.h"
 #include "rte/core/fileutil.h"
-#include "rte/eventloop.h"
+#include "rte/core/eventloop.h"
 #include "sim/simserver.h"
 #include "sim/simulatedsensor.h"
 

@@ -2,8 +2,8 @@
 // process answers each request with the segments, each its own write, and one exchange gathers
 // them. Whatever arrives, the exchange ends, the missing-byte count matches what was sent, and a
 // complete answer is exactly the bytes sent, in order.
-#include "common/linkstate.h"
-#include "common/transport.h"
+#include "common/core/linkstate.h"
+#include "common/core/transport.h"
 #include "link/codec.h"
 #include "link/sensorsession.h"
 #include "rte/eventloop.h"

@@ -2,7 +2,7 @@
 // status hook is captured.
 #pragma once
 
-#include "common/programstate.h"
+#include "common/core/programstate.h"
 #include "rte/core/popups.h"
 
 #include <string>

@@ -5,8 +5,8 @@
 // records nothing false, keeps the program idle at no CPU, and the same exchange succeeds once the
 // fault is healed.
 #include "common/connection.h"
-#include "common/programstate.h"
-#include "common/transport.h"
+#include "common/core/programstate.h"
+#include "common/core/transport.h"
 #include "rte/core/comports.h"
 #include "rte/eventloop.h"
 #include "scope/live/liveloop.h"

@@ -3,8 +3,8 @@
 // runs, and CANCEL ending the search at once with the panel usable again.
 #include "tests/scope/voruvfixture.h"
 
-#include "common/addresshistory.h"
-#include "common/transport.h"
+#include "common/core/addresshistory.h"
+#include "common/core/transport.h"
 #include "rte/core/fileutil.h"
 #include "rte/panels/panelaccess.h"
 

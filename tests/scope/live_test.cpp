@@ -3,7 +3,7 @@
 #include "tests/scope/voruvfixture.h"
 #include "tests/support/paintwatch.h"
 
-#include "common/programstate.h"
+#include "common/core/programstate.h"
 #include "rte/controls/graph.h"
 #include "rte/controls/stripchartcontrol.h"
 #include "rte/eventloop.h"

@@ -1,6 +1,6 @@
 // The mean-value teach panel against the simulated sensor: captures of the polled frames, their
 // mean, TEACH TO TABLE, and the polling the panel starts or shares.
-#include "common/programstate.h"
+#include "common/core/programstate.h"
 #include "scope/teach/meanvalue.h"
 #include "voruvfixture.h"
 

@@ -1,10 +1,10 @@
 // The main panel follows the modes of the parameter set: the mode handlers, the order in which a
 // whole set read from the sensor is applied, the calculation mode's texts on four panels and its
 // send to the sensor's RAM, the SOURCE graphs and the two views.
-#include "common/transport.h"
+#include "common/core/transport.h"
 #include "tests/scope/voruvfixture.h"
 
-#include "common/programstate.h"
+#include "common/core/programstate.h"
 #include "rte/controls/graph.h"
 #include "rte/eventloop.h"
 

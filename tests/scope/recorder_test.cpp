@@ -3,7 +3,7 @@
 #include "link/sensortransactions.h"
 #include "tests/scope/recorderfixture.h"
 
-#include "common/programstate.h"
+#include "common/core/programstate.h"
 #include "rte/controls/graph.h"
 #include "tests/support/filesizelimit.h"
 

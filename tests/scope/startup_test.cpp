@@ -1,8 +1,8 @@
-#include "common/transport.h"
+#include "common/core/transport.h"
 #include "tests/scope/voruvfixture.h"
 
 #include "common/connection.h"
-#include "common/programstate.h"
+#include "common/core/programstate.h"
 #include "rte/core/comports.h"
 #include "rte/eventloop.h"
 

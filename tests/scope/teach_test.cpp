@@ -1,6 +1,6 @@
 // Teaching colours against the simulated sensor: TEACH DATA TO, RESET TABLE, the row colours, the
 // tolerance graph with APPLY FROM ALL and AUTO ADJUST, and the zoom view.
-#include "common/programstate.h"
+#include "common/core/programstate.h"
 #include "rte/controls/graph.h"
 #include "rte/controls/graphcontrol.h"
 #include "scope/live/livedisplay.h"

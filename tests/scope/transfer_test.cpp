@@ -1,6 +1,6 @@
 // The memory target's select buttons and SEND/GET with FILE: the parameter file written, read back,
 // refused when it is not a whole parameter set, and a failed save that keeps the previous file.
-#include "common/programstate.h"
+#include "common/core/programstate.h"
 #include "tests/scope/voruvfixture.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/filesizelimit.h"

@@ -3,10 +3,10 @@
 // controls, files and the frames the sensor received.
 #pragma once
 
-#include "common/commandline.h"
-#include "common/linkstate.h"
-#include "common/programstate.h"
-#include "common/transactions.h"
+#include "common/core/commandline.h"
+#include "common/core/linkstate.h"
+#include "common/core/programstate.h"
+#include "common/core/transactions.h"
 #include "link/codec.h"
 #include "rte/controls/combobox.h"
 #include "rte/core/fileutil.h"

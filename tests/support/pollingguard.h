@@ -2,8 +2,8 @@
 // the given time, so that a test waiting for it to end fails instead of hanging.
 #pragma once
 
-#include "common/programstate.h"
-#include "common/transactions.h"
+#include "common/core/programstate.h"
+#include "common/core/transactions.h"
 
 #include <QTimer>
 

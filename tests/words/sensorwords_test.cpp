@@ -3,7 +3,7 @@
 // nothing else; and the calculation mode read the same way everywhere.
 #include "bridge/payloads.h"
 #include "calib/caliborders.h"
-#include "common/programstate.h"
+#include "common/core/programstate.h"
 #include "ctl/ctlformat.h"
 #include "ctl/imagewords.h"
 #include "ctl/separationreport.h"

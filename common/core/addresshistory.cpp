@@ -1,4 +1,4 @@
-#include "common/addresshistory.h"
+#include "common/core/addresshistory.h"
 
 #include "rte/core/fileutil.h"
 

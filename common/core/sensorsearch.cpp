@@ -1,4 +1,4 @@
-#include "common/sensorsearch.h"
+#include "common/core/sensorsearch.h"
 
 #include "rte/core/comports.h"
 

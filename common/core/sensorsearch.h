@@ -2,7 +2,7 @@
 // address of the history, one after the other, until one answers.
 #pragma once
 
-#include "common/sensorprobe.h"
+#include "common/core/sensorprobe.h"
 
 #include <cstddef>
 #include <functional>

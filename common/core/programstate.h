@@ -4,8 +4,8 @@
 // a fresh object is a fresh program.
 #pragma once
 
-#include "common/linkstate.h"
-#include "common/transactions.h"
+#include "common/core/linkstate.h"
+#include "common/core/transactionstate.h"
 #include "link/codec.h"
 #include "link/sensorsession.h"
 

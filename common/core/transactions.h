@@ -3,23 +3,9 @@
 // exchanges are over; the busy state is set by the callers.
 #pragma once
 
+#include "common/core/transactionstate.h"
+
 #include <cstdint>
-
-// Memory target of SEND and GET.
-enum : uint16_t { RAM = 1, EEPROM = 2, DATFILE = 3 };
-
-struct TransactionState {
-    uint16_t target = RAM;
-    uint16_t poll = 0; // run flag of the GO loop: 1 while it runs
-};
-
-// What a program adds around the exchanges. Empty hooks do nothing.
-struct TransactionHooks {
-    void (*takePanelIntoVars)() = nullptr;  // before a send: the panel is the master
-    void (*showParametersRead)() = nullptr; // after a complete read: image -> variables -> panel
-    void (*showDataFrame)() = nullptr;      // per frame of the polling loop, databuf decoded
-    bool readParametersAfterCheck = false;  // the operator program loads the sensor's set on connect
-};
 
 // The text of the attention popup whose title is the sensor's version text.
 extern const char* const InfoTimeoutVer;

@@ -1,4 +1,4 @@
-#include "common/programstate.h"
+#include "common/core/programstate.h"
 
 #include "link/sensorwords.h"
 

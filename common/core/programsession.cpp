@@ -1,12 +1,12 @@
-#include "common/linkstate.h"
-#include "common/programstate.h"
-#include "common/transport.h"
+#include "common/core/linkstate.h"
+#include "common/core/programstate.h"
+#include "common/core/transport.h"
 #include "link/codec.h"
 #include "link/linkerrors.h"
 #include "link/sensortransactions.h"
 #include "rte/core/comports.h"
 #include "rte/core/fileutil.h"
-#include "rte/eventloop.h"
+#include "rte/core/eventloop.h"
 #include "rte/core/popups.h"
 
 #include <QEventLoop>

@@ -1,6 +1,5 @@
-#include "common/commandline.h"
+#include "common/core/commandline.h"
 
-#include "common/connection.h"
 #include "link/linespec.h"
 #include "rte/core/addressarg.h"
 #include "rte/core/comports.h"
@@ -80,13 +79,4 @@ int AnswerInfoOptions(const ProgramOptions& options, int argc, char** argv, cons
         std::fputs(ProgramUsage(program, purpose, GetConfigDir(), extraOptions).c_str(),
                    options.error.empty() ? stdout : stderr);
     return options.error.empty() ? 0 : 2;
-}
-
-void ApplyProgramOptions(const ProgramOptions& options) {
-    if (!options.tcpHost.empty()) PresetTcp(options.tcpHost, options.tcpPort);
-    if (options.serialPort) PresetSerial(options.serialPort);
-    if (!options.serialDevice.empty()) {
-        SetComPortDevice(1, options.serialDevice);
-        PresetSerial(1);
-    }
 }

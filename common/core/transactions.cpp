@@ -1,14 +1,13 @@
-#include "common/transactions.h"
+#include "common/core/transactions.h"
 
-#include "common/connection.h"
-#include "common/linkstate.h"
-#include "common/programstate.h"
-#include "common/transport.h"
+#include "common/core/linkstate.h"
+#include "common/core/programstate.h"
+#include "common/core/transport.h"
 #include "link/codec.h"
 #include "link/sensortransactions.h"
 #include "rte/core/comports.h"
 #include "rte/core/fileutil.h"
-#include "rte/eventloop.h"
+#include "rte/core/eventloop.h"
 #include "rte/core/popups.h"
 
 #include <cstring>
@@ -120,14 +119,14 @@ void CheckComLine() {
             ReportLinkClosed();
         else
             Program().linkHooks.showStatus("TIMEOUT");
-        ShowConnectionResult(false, "CONNECTION FAILURE");
+        Program().transactionHooks.showCheckResult(false, "CONNECTION FAILURE");
         return;
     }
     // The text ends at its first zero byte, or after 48 bytes.
     std::memcpy(Program().linkData.version, Program().linkBuffers.szReadBuf, kVersionBytes);
     Program().linkData.version[kVersionBytes] = '\0';
     Program().linkHooks.showStatus(Program().linkData.version);
-    ShowConnectionResult(true, Program().linkData.version);
+    Program().transactionHooks.showCheckResult(true, Program().linkData.version);
     if (Program().transactionHooks.readParametersAfterCheck) GetPara();
 }
 

@@ -1,10 +1,10 @@
-#include "common/sensorprobe.h"
+#include "common/core/sensorprobe.h"
 
 #include "link/codec.h"
 #include "link/linkerrors.h"
 #include "link/sensortransactions.h"
 #include "rte/core/fileutil.h"
-#include "rte/eventloop.h"
+#include "rte/core/eventloop.h"
 
 #include <algorithm>
 

@@ -25,7 +25,3 @@ std::string ProgramUsage(const std::string& program, const std::string& purpose,
 int AnswerInfoOptions(const ProgramOptions& options, int argc, char** argv, const std::string& program,
                       const std::string& title, const std::string& purpose,
                       const std::string& extraOptions = {});
-
-// Puts the connection given on the command line into the interface panel's controls, so that the
-// first connection attempt uses it.
-void ApplyProgramOptions(const ProgramOptions& options);
