@@ -1,5 +1,6 @@
 #include "calib/caliborders.h"
 
+#include "calib/calibframe.h"
 #include "calib/calibstate.h"
 #include "calib/heldframe.h"
 #include "calib/panelvalues.h"
@@ -42,19 +43,6 @@ void AwaitAnswer(std::size_t length) {
 void ReportTimeout() {
     ReportNoAnswer(InfoTimeoutVer);
 }
-
-uint16_t Spread(uint16_t a, uint16_t b, uint16_t c) {
-    return static_cast<uint16_t>(std::max({a, b, c}) - std::min({a, b, c}));
-}
-
-namespace {
-
-void SetSpreads(CalibFrame& f) {
-    f.deltaraw = Spread(f.dataRawR, f.dataRawG, f.dataRawB);
-    f.deltacalib = Spread(f.dataR, f.dataG, f.dataB);
-}
-
-} // namespace
 
 void SendCalibPara() {
     Program().paramVars.power = PanelWord(PANEL_POWER);
@@ -113,17 +101,6 @@ bool ReadFactors() {
 void GetCF() {
     Program().transactionState.poll = 0;
     if (!ReadFactors()) ReportTimeout();
-}
-
-CalibFrame FrameOfData(const uint16_t* words) {
-    const DataFrame d = DecodeFrame(words);
-    CalibFrame f;
-    CopyFrameValues(d, f);
-    f.dataRawR = d.rawRed;
-    f.dataRawG = d.rawGreen;
-    f.dataRawB = d.rawBlue;
-    SetSpreads(f);
-    return f;
 }
 
 void CopyDatatoVars() {

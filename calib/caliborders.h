@@ -29,7 +29,6 @@ bool WriteDefaultSet(int& framesWritten);
 bool WriteFactors(); // the CF edit boxes into calibFactors, then order 8
 bool ReadFactors();  // order 9 into calibFactors and the CF edit boxes; nothing changes on failure
 
-CalibFrame FrameOfData(const uint16_t* databuf); // the words the tool uses, with their spreads
 void CopyDatatoVars();
 void SetPanelData();   // the spreads and the frame on the bars and readouts
 void ComputeSpreads(); // deltaraw and deltacalib of the frame
@@ -37,8 +36,5 @@ void ShowPanelData();  // the frame and its spreads on the bars and readouts
 // Polls until poll is 0: over TCP once per screen refresh, on a serial line without a pause between
 // turns. The panel shows each sound frame, and the last one when the loop ends.
 void GetData();
-
-// The spread of three values: largest minus smallest.
-uint16_t Spread(uint16_t a, uint16_t b, uint16_t c);
 
 } // namespace calib

@@ -3,7 +3,7 @@
 #include "calib/caliborders.h"
 #include "calib/calibstate.h"
 #include "calib/panelvalues.h"
-#include "calib/sequences.h"
+#include "calib/stepwait.h"
 #include "common/connection.h"
 #include "common/core/linkstate.h"
 #include "common/core/programstate.h"

@@ -1,6 +1,6 @@
 #include "calib/heldframe.h"
 
-#include "calib/caliborders.h"
+#include "calib/calibframe.h"
 #include "common/core/programstate.h"
 #include "common/core/transport.h"
 #include "link/codec.h"

@@ -38,12 +38,6 @@ void PaintFinishButton(int colour) {
 
 } // namespace
 
-void WaitBetweenSteps() {
-    const double tstart = Timer();
-    for (double tdiff = 0.0; tdiff < kStepWaitSeconds; tdiff = Timer() - tstart)
-        Sleep(static_cast<int>((kStepWaitSeconds - tdiff) * 1000.0) + 1);
-}
-
 int CBF_ButtonSendPower(int, int, int event) {
     if (event == EVENT_COMMIT) {
         WhileBusy([] {

@@ -1,12 +1,9 @@
 // The command buttons of the calibration panel and the sequences behind them.
 #pragma once
 
-namespace calib {
+#include "calib/stepwait.h"
 
-constexpr double kStepWaitSeconds = 0.5;
-// The pause between two steps of a sequence. It serves no events (the panel does not respond) and
-// sleeps rather than keeping a core busy.
-void WaitBetweenSteps();
+namespace calib {
 
 int CBF_ButtonSendPower(int panel, int control, int event);
 int CBF_ButtonCalcCF(int panel, int control, int event);

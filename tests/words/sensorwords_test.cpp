@@ -2,7 +2,7 @@
 // sensor's words: each field under the name that output gives it, with the value of its word, and
 // nothing else; and the calculation mode read the same way everywhere.
 #include "bridge/payloads.h"
-#include "calib/caliborders.h"
+#include "calib/calibframe.h"
 #include "common/core/programstate.h"
 #include "ctl/ctlformat.h"
 #include "ctl/imagewords.h"
