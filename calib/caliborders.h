@@ -3,6 +3,7 @@
 // calibrated values.
 #pragma once
 
+#include "calib/answerwait.h"
 #include "calib/calibstate.h"
 
 #include <cstdint>
@@ -11,8 +12,6 @@ namespace calib {
 
 // The tool's time-out text: it names the serial line whatever the transport.
 extern const char* const InfoTimeoutVer;
-constexpr double kAnswerWaitSeconds = 2.0;
-constexpr unsigned kTcpWriteTimeoutMs = 2000;
 
 // Status display "TIMEOUT" and the attention popup titled with the version text.
 void ReportTimeout();

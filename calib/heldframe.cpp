@@ -1,5 +1,6 @@
 #include "calib/heldframe.h"
 
+#include "calib/answerwait.h"
 #include "calib/calibframe.h"
 #include "common/core/programstate.h"
 #include "common/core/transport.h"
