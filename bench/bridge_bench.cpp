@@ -1,6 +1,7 @@
 // Many simulated sensors through one hue3-bridge into a mosquitto of its own, e.g.
-// build/bin/hue3-bench-bridge [SECONDS [SENSORS]] (20 s, 64 by default; a simulator process per 256 sensors): each sensor's frame rate
-// against the GO pace, the bridge's CPU and memory, and the time from frame to subscriber.
+// build/bin/hue3-bench-bridge [SECONDS [SENSORS]] (20 s, 64 by default; a simulator process per 256 sensors):
+// each sensor's frame rate against the GO pace, the bridge's CPU and memory, and the time from frame to
+// subscriber.
 #include "../tests/bridge/bridgetestsupport.h"
 #include "sim/simchildprocess.h"
 

@@ -20,10 +20,10 @@
 #include "link/linespec.h"
 #include "rte/core/comports.h"
 #include "rte/core/fileutil.h"
+#include "rte/core/popups.h"
 #include "rte/eventloop.h"
 #include "rte/panels/panelaccess.h"
 #include "rte/panels/userint.h"
-#include "rte/core/popups.h"
 #include "sim/simserver.h"
 
 #include <QAbstractButton>

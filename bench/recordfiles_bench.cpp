@@ -45,10 +45,10 @@ bool WriteRecordFile(const std::string& path, double megabytes) {
     char line[128];
     for (unsigned i = 0; written < target; ++i) {
         const unsigned s = i % 86400;
-        const int n = std::snprintf(line, sizeof line, "12-%02u-2026\t%02u:%02u:%02u\t%u\t%u\t%u\t%u\t%u\t%u\t%u\r\n",
-                                    1 + (i / 86400) % 28, s / 3600, s / 60 % 60, s % 60, (i * 7) % 4096,
-                                    (i * 13) % 4096, (i * 17) % 4096, 3000 + i % 1000, 3100 + i % 900,
-                                    (i * 31) % 65536, 20 + i % 40);
+        const int n = std::snprintf(
+            line, sizeof line, "12-%02u-2026\t%02u:%02u:%02u\t%u\t%u\t%u\t%u\t%u\t%u\t%u\r\n",
+            1 + (i / 86400) % 28, s / 3600, s / 60 % 60, s % 60, (i * 7) % 4096, (i * 13) % 4096,
+            (i * 17) % 4096, 3000 + i % 1000, 3100 + i % 900, (i * 31) % 65536, 20 + i % 40);
         std::fwrite(line, 1, static_cast<size_t>(n), f);
         written += n;
     }
@@ -56,7 +56,7 @@ bool WriteRecordFile(const std::string& path, double megabytes) {
 }
 
 double FreeBytes(const std::string& dir) {
-    struct statvfs s{};
+    struct statvfs s {};
     if (statvfs(dir.c_str(), &s) != 0) return 0.0;
     return static_cast<double>(s.f_bavail) * static_cast<double>(s.f_frsize);
 }
@@ -121,7 +121,8 @@ void MeasureExports(const std::vector<double>& sizes) {
 double ThreadMs() {
     rusage u{};
     getrusage(RUSAGE_THREAD, &u);
-    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 +
+           (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
 }
 
 // Wall and CPU time of steps, in milliseconds per step.
@@ -153,9 +154,13 @@ void MeasureGraph(int frames) {
     constexpr int kSamples = 10;
     std::vector<recordfile::Record> records(static_cast<size_t>(frames - kSamples));
     for (size_t i = 0; i < records.size(); ++i)
-        records[i].values = {static_cast<uint16_t>(i * 7 % 4096), static_cast<uint16_t>(i * 13 % 4096),
-                             static_cast<uint16_t>(i * 17 % 4096), 3000, 3100,
-                             static_cast<uint16_t>(i * 31 % 4096), 25};
+        records[i].values = {static_cast<uint16_t>(i * 7 % 4096),
+                             static_cast<uint16_t>(i * 13 % 4096),
+                             static_cast<uint16_t>(i * 17 % 4096),
+                             3000,
+                             3100,
+                             static_cast<uint16_t>(i * 31 % 4096),
+                             25};
     DisplayPanel(panels.graphp);
     ChooseSignal(0);
     ReplayRecords(records);
@@ -189,10 +194,11 @@ void MeasureGraph(int frames) {
             ProcessSystemEvents();
             Graph(GRAPHP_GRAPHRED)->repaint();
         });
-    std::printf("Graph of %d frames (ms per step, CPU of the program's thread / wall): SIGNAL switch %.2f / %.2f, "
-                "resize %.2f / %.2f; a further frame: plot %.3f / %.3f, paint %.2f / %.2f; RSS %.1f MB\n",
-                frames, signalSwitch.cpuMs(), signalSwitch.wallMs(), resize.cpuMs(), resize.wallMs(), plot.cpuMs(),
-                plot.wallMs(), paint.cpuMs(), paint.wallMs(), bench::RssKilobytes() / 1024.0);
+    std::printf(
+        "Graph of %d frames (ms per step, CPU of the program's thread / wall): SIGNAL switch %.2f / %.2f, "
+        "resize %.2f / %.2f; a further frame: plot %.3f / %.3f, paint %.2f / %.2f; RSS %.1f MB\n",
+        frames, signalSwitch.cpuMs(), signalSwitch.wallMs(), resize.cpuMs(), resize.wallMs(), plot.cpuMs(),
+        plot.wallMs(), paint.cpuMs(), paint.wallMs(), bench::RssKilobytes() / 1024.0);
 }
 
 } // namespace

@@ -7,8 +7,8 @@
 #include "common/core/programstate.h"
 #include "common/core/transactions.h"
 #include "rte/core/fileutil.h"
-#include "rte/eventloop.h"
 #include "rte/core/popups.h"
+#include "rte/eventloop.h"
 #include "voruv_uir.h"
 
 #include <QTemporaryDir>

@@ -12,9 +12,9 @@
 #include "link/codec.h"
 #include "link/sensortransactions.h"
 #include "rte/core/displaypacer.h"
+#include "rte/core/popups.h"
 #include "rte/eventloop.h"
 #include "rte/panels/userint.h"
-#include "rte/core/popups.h"
 
 #include <algorithm>
 

@@ -14,9 +14,9 @@
 #include "link/sensortransactions.h"
 #include "rte/core/displaypacer.h"
 #include "rte/core/fileutil.h"
+#include "rte/core/popups.h"
 #include "rte/eventloop.h"
 #include "rte/panels/userint.h"
-#include "rte/core/popups.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,9 +10,9 @@
 #include "common/core/programstate.h"
 #include "common/core/transactions.h"
 #include "rte/core/fileutil.h"
+#include "rte/core/popups.h"
 #include "rte/panels/userint.h"
 #include "rte/popups/helppopup.h"
-#include "rte/core/popups.h"
 
 namespace calib {
 

@@ -7,9 +7,9 @@
 #include "common/core/transport.h"
 #include "rte/controls/combobox.h"
 #include "rte/core/comports.h"
+#include "rte/core/popups.h"
 #include "rte/panels/userint.h"
 #include "rte/popups/helppopup.h"
-#include "rte/core/popups.h"
 #include "shared_uir.h"
 
 #include <cctype>

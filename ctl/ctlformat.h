@@ -2,8 +2,8 @@
 #pragma once
 
 #include "ctl/imagewords.h"
-#include "link/sensorwords.h"
 #include "link/sensortransactions.h"
+#include "link/sensorwords.h"
 
 #include <QDateTime>
 #include <QJsonArray>

@@ -427,8 +427,8 @@ std::string Runner::summaryOf(const SensorJob& job) const {
         status = "differs";
     else if (o.code != kExitOk)
         status = "failed " + std::to_string(o.code);
-    return LeftAligned(job.entry().name, nameWidth_) + "  " + LeftAligned(job.entry().label, labelWidth_) + "  " +
-           LeftAligned(status, 8) + "  " + (o.code > kExitDifferent ? o.error : o.detail) + "\n";
+    return LeftAligned(job.entry().name, nameWidth_) + "  " + LeftAligned(job.entry().label, labelWidth_) +
+           "  " + LeftAligned(status, 8) + "  " + (o.code > kExitDifferent ? o.error : o.detail) + "\n";
 }
 
 void Runner::printSingle(const SensorJob& job) {
@@ -599,8 +599,8 @@ int RunCtl(const CtlOptions& options) {
     } else {
         SensorEntry entry;
         std::string error;
-        const std::string spec = options.tcp.empty() ? "serial " + options.serial + " " + options.baud
-                                                     : "tcp " + options.tcp;
+        const std::string spec =
+            options.tcp.empty() ? "serial " + options.serial + " " + options.baud : "tcp " + options.tcp;
         if (!LineEntry(spec, entry, error)) {
             Print(stderr, std::string("hue3ctl: ") + (options.tcp.empty() ? "--serial" : "--tcp") + ": " +
                               error + "\n");

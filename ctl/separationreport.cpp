@@ -26,15 +26,16 @@ std::string SeparationText(const SeparationReport& report, const std::string& so
                        std::to_string(report.active) + ", margin " + std::to_string(report.margin) + ")\n";
     if (report.pairs.empty()) return text + "no pairs: fewer than two active rows\n";
     const CalcMode mode = report.siMode ? CalcMode::SI : CalcMode::XY;
-    text += "ROWS    DISTANCE    MARGIN  " + LeftAligned(std::string(RowWordName(mode, kRowInt)) + " BANDS", 8) +
-            "  VERDICT\n";
+    text += "ROWS    DISTANCE    MARGIN  " +
+            LeftAligned(std::string(RowWordName(mode, kRowInt)) + " BANDS", 8) + "  VERDICT\n";
     int counts[3] = {};
     for (const separation::Pair& p : report.pairs) {
         ++counts[static_cast<int>(p.verdict)];
-        text += LeftAligned(separation::RowsText(p), 6) + RightAligned(separation::OneDecimalText(p.distance), 10) +
+        text += LeftAligned(separation::RowsText(p), 6) +
+                RightAligned(separation::OneDecimalText(p.distance), 10) +
                 RightAligned(separation::OneDecimalText(p.margin), 10) + "  " +
-                LeftAligned(p.bandsOverlap ? "overlap" : "apart", 9) + "  " + separation::VerdictLabel(p.verdict) +
-                "\n";
+                LeftAligned(p.bandsOverlap ? "overlap" : "apart", 9) + "  " +
+                separation::VerdictLabel(p.verdict) + "\n";
     }
     return text + std::to_string(counts[0]) + " at risk, " + std::to_string(counts[1]) + " close, " +
            std::to_string(counts[2]) + " ok\n";

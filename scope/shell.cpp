@@ -1,7 +1,7 @@
 #include "scope/shell.h"
 
-#include "common/core/commandline.h"
 #include "common/connection.h"
+#include "common/core/commandline.h"
 #include "common/core/linkstate.h"
 #include "common/core/programstate.h"
 #include "common/core/transactions.h"

@@ -1,9 +1,9 @@
 #include "scope/voruvcallbacks.h"
 
 #include "common/connection.h"
-#include "common/interfacepanel.h"
 #include "common/core/programstate.h"
 #include "common/core/transactions.h"
+#include "common/interfacepanel.h"
 #include "rte/eventloop.h"
 #include "rte/panels/userint.h"
 #include "rte/popups/helppopup.h"

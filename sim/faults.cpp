@@ -12,7 +12,8 @@ std::vector<Segment> ShapeAnswer(std::vector<uint8_t> answer, uint16_t order, co
         answer.insert(answer.begin(), static_cast<std::size_t>(std::max(f.junkBefore, 0)), kJunkByte);
         Segment tail;
         if (f.lateTailBytes > 0 && f.trickleMs <= 0) {
-            const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(f.lateTailBytes), answer.size());
+            const std::size_t n =
+                std::min<std::size_t>(static_cast<std::size_t>(f.lateTailBytes), answer.size());
             tail.delaySeconds = std::max(f.lateTailMs, 0) / 1000.0;
             tail.bytes.assign(answer.end() - static_cast<std::ptrdiff_t>(n), answer.end());
             answer.resize(answer.size() - n);

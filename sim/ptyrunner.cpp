@@ -10,10 +10,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <termios.h>
-#include <ctime>
 #include <unistd.h>
 
 namespace {

@@ -4,8 +4,8 @@
 // line rate; otherwise bytes move at once.
 #pragma once
 
-#include "sim/faults.h"
 #include "link/framereader.h"
+#include "sim/faults.h"
 #include "sim/simulatedsensor.h"
 
 #include <deque>

@@ -48,7 +48,8 @@ ImageWords SimulatedSensor::DefaultImage() {
             cal[c] = static_cast<uint16_t>(raw[c] * factors[c] / 1024.0);
         const auto p = ColourCoordinates(cal, 0);
         const uint16_t row[6] = {p[0], p[1], 80, p[2], 200, static_cast<uint16_t>(r)};
-        std::copy(std::begin(row), std::end(row), image.begin() + static_cast<std::ptrdiff_t>(RowWordOf(r, 0)));
+        std::copy(std::begin(row), std::end(row),
+                  image.begin() + static_cast<std::ptrdiff_t>(RowWordOf(r, 0)));
     }
     return image;
 }

@@ -99,7 +99,8 @@ private:
 
     // Once a flooding sensor has answered, its output never runs dry.
     void floodOn(QTcpSocket* socket) {
-        if (!faults_().flood || !flooding_.count(socket) || socket->bytesToWrite() >= kFloodChunkBytes) return;
+        if (!faults_().flood || !flooding_.count(socket) || socket->bytesToWrite() >= kFloodChunkBytes)
+            return;
         socket->write(QByteArray(kFloodChunkBytes, static_cast<char>(kUnaskedByte)));
     }
 

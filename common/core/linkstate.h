@@ -24,11 +24,11 @@ struct LinkTransport {
 
 // The outcome of the program's last exchange, as the sensor calls read it.
 struct LinkExchange {
-    int32_t dataSize = 0;    // bytes that arrived for the answer (also beyond it)
-    int32_t bytesToRead = 0; // bytes still missing; 0 = complete, negative = too many
-    int16_t nBytesW = 0;     // request bytes written, or a negative code
-    double tstart = 0.0;     // Timer() when the exchange started
-    double tdiff = 0.0;      // how long it took
+    int32_t dataSize = 0;     // bytes that arrived for the answer (also beyond it)
+    int32_t bytesToRead = 0;  // bytes still missing; 0 = complete, negative = too many
+    int16_t nBytesW = 0;      // request bytes written, or a negative code
+    double tstart = 0.0;      // Timer() when the exchange started
+    double tdiff = 0.0;       // how long it took
     double lastSendAt = -1.0; // Timer() when the last frame without an answer was written
     int32_t strayBytes = 0;   // bytes found in the line before the request: in a stream of frames
                               // the frame before it is suspect

@@ -5,8 +5,8 @@
 #include "link/linkerrors.h"
 #include "link/sensortransactions.h"
 #include "rte/core/comports.h"
-#include "rte/core/fileutil.h"
 #include "rte/core/eventloop.h"
+#include "rte/core/fileutil.h"
 #include "rte/core/popups.h"
 
 #include <QEventLoop>

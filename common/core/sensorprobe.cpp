@@ -3,8 +3,8 @@
 #include "link/codec.h"
 #include "link/linkerrors.h"
 #include "link/sensortransactions.h"
-#include "rte/core/fileutil.h"
 #include "rte/core/eventloop.h"
+#include "rte/core/fileutil.h"
 
 #include <algorithm>
 

@@ -6,8 +6,8 @@
 #include "link/codec.h"
 #include "link/sensortransactions.h"
 #include "rte/core/comports.h"
-#include "rte/core/fileutil.h"
 #include "rte/core/eventloop.h"
+#include "rte/core/fileutil.h"
 #include "rte/core/popups.h"
 
 #include <cstring>

@@ -263,9 +263,9 @@ void ChartBase::paintEvent(QPaintEvent* event) {
     const QList<QRect> strips = FewStrips(event->region(), kMaxStrips);
     for (const QRect& strip : strips) {
         painter.setClipRect(strip);
-        painter.drawPixmap(QRectF(strip), cache_,
-                           QRectF(strip.left() * ratio, strip.top() * ratio, strip.width() * ratio,
-                                  strip.height() * ratio));
+        painter.drawPixmap(
+            QRectF(strip), cache_,
+            QRectF(strip.left() * ratio, strip.top() * ratio, strip.width() * ratio, strip.height() * ratio));
         const QRect inPlot = strip & plot;
         if (inPlot.isEmpty()) continue;
         painter.setClipRect(inPlot);

@@ -21,7 +21,7 @@ bool SamePixels(const QRectF& a, const QRectF& b) {
 constexpr double kCursorMarkRadius = 4.0;
 // The mark's picture reaches this far from the point, room for its pen and antialiased edge.
 constexpr int kCursorMarkReach = 7;
-constexpr int kDashOn = 4;  // a cosmetic dash: four pixels on, two off
+constexpr int kDashOn = 4; // a cosmetic dash: four pixels on, two off
 constexpr int kDashPeriod = 6;
 
 // A little room around automatically scaled data, so that nothing sits on the frame.
@@ -423,8 +423,9 @@ void GraphControl::paintDynamic(QPainter& painter) {
         const QRect part = target & clip;
         if (part.isEmpty()) return;
         const QPoint from = part.topLeft() - origin;
-        painter.drawPixmap(QRectF(part), picture,
-                           QRectF(from.x() * ratio, from.y() * ratio, part.width() * ratio, part.height() * ratio));
+        painter.drawPixmap(
+            QRectF(part), picture,
+            QRectF(from.x() * ratio, from.y() * ratio, part.width() * ratio, part.height() * ratio));
     };
     for (const Cursor& cursor : cursors_) {
         if (!cursor.shown) continue;

@@ -34,7 +34,8 @@ const QStaticText& PlainTextCells::laidOut(const QString& text, const QFont& fon
     return *found;
 }
 
-void PlainTextCells::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void PlainTextCells::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                           const QModelIndex& index) const {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
     const QWidget* widget = opt.widget;
@@ -66,10 +67,15 @@ void PlainTextCells::paint(QPainter* painter, const QStyleOptionViewItem& option
         const qreal width = text->size().width();
         const Qt::Alignment across = QStyle::visualAlignment(opt.direction, opt.displayAlignment);
         qreal x = textRect.x();
-        if (across & Qt::AlignRight) x += textRect.width() - width;
-        else if (across & Qt::AlignHCenter) x += (textRect.width() - width) / 2;
-        const QSize box(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(text->size().height())));
-        const qreal y = QStyle::alignedRect(opt.direction, opt.displayAlignment & Qt::AlignVertical_Mask, box, textRect).y();
+        if (across & Qt::AlignRight)
+            x += textRect.width() - width;
+        else if (across & Qt::AlignHCenter)
+            x += (textRect.width() - width) / 2;
+        const QSize box(static_cast<int>(std::ceil(width)),
+                        static_cast<int>(std::ceil(text->size().height())));
+        const qreal y =
+            QStyle::alignedRect(opt.direction, opt.displayAlignment & Qt::AlignVertical_Mask, box, textRect)
+                .y();
         const QPen pen = painter->pen();
         painter->setPen(opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
         painter->drawStaticText(QPointF(x, y), *text);

@@ -194,7 +194,8 @@ void ReadoutLabel::paintEvent(QPaintEvent* event) {
     // Painted on what lies behind it (its background included) until the face is known.
     const bool faceCopied = testAttribute(Qt::WA_OpaquePaintEvent) && face_ == Face::Opaque;
     const QString shown = text();
-    const bool selectable = textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    const bool selectable =
+        textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     // A number wider than the room is clipped and placed as the label sees fit: left to it.
     const bool drawnFromGlyphs = IsShortNumber(shown) && textFormat() != Qt::RichText && !wordWrap() &&
                                  !selectable && pixmap().isNull() && prepareGlyphs();

@@ -13,9 +13,9 @@
 
 #include <QChar>
 #include <QFont>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QPixmap>
-#include <QGlyphRun>
 #include <QRawFont>
 
 #include <array>

@@ -181,8 +181,8 @@ int SetTableRowsText(int panel, int control, int firstRow, int columns, const st
     QTableWidget* table = nullptr;
     if (const int rc = FindTable(panel, control, table); rc < 0) return rc;
     const int rows = static_cast<int>(rowColors.size());
-    if (columns < 1 || columns > table->columnCount() || firstRow < 1 || firstRow + rows - 1 > table->rowCount() ||
-        texts.size() != static_cast<std::size_t>(rows * columns))
+    if (columns < 1 || columns > table->columnCount() || firstRow < 1 ||
+        firstRow + rows - 1 > table->rowCount() || texts.size() != static_cast<std::size_t>(rows * columns))
         return UIE_BAD_ATTRIBUTE;
     {
         // The model stays quiet too: one repaint of the viewport below instead of one per cell.

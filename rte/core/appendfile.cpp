@@ -32,7 +32,7 @@ bool OpenForAppend(QFile& file, int mode, std::string& error) {
     if (file.open(openMode)) return true;
     // The system's reason (a full disk, a read-only file system), unless the file is simply gone.
     error = mode != APPEND_OR_CREATE && !file.exists() ? "The file does not exist."
-                                                        : file.errorString().toStdString();
+                                                       : file.errorString().toStdString();
     return false;
 }
 

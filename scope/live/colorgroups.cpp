@@ -2,9 +2,9 @@
 
 #include "common/core/programstate.h"
 #include "link/codec.h"
+#include "rte/core/popups.h"
 #include "rte/panels/userint.h"
 #include "rte/popups/helppopup.h"
-#include "rte/core/popups.h"
 #include "scope/voruvstate.h"
 #include "voruv_uir.h"
 

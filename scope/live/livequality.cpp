@@ -1,10 +1,10 @@
 #include "scope/live/livequality.h"
 
+#include "link/signalquality.h"
 #include "rte/core/displaypacer.h"
 #include "rte/panels/userint.h"
 #include "rte/popups/helppopup.h"
 #include "scope/teach/separationview.h"
-#include "link/signalquality.h"
 #include "scope/voruvstate.h"
 #include "voruv_uir.h"
 

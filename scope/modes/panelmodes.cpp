@@ -4,8 +4,8 @@
 #include "link/codec.h"
 #include "link/sensorwords.h"
 #include "rte/controls/graph.h"
-#include "rte/panels/userint.h"
 #include "rte/core/popups.h"
+#include "rte/panels/userint.h"
 #include "scope/live/colorgroups.h"
 #include "scope/live/livedisplay.h"
 #include "scope/teach/separationview.h"
@@ -191,7 +191,8 @@ void AdaptCalcmode() {
     const int mode = Program().paramVars.calcmode;
     if (mode == 0 || mode == 1)
         for (int c = 0; c < 5; ++c)
-            SetTableColumnLabel(Main(), PANEL_TEACHTABLE, c + 1, RowWordName(CalcModeOf(static_cast<uint16_t>(mode)), c));
+            SetTableColumnLabel(Main(), PANEL_TEACHTABLE, c + 1,
+                                RowWordName(CalcModeOf(static_cast<uint16_t>(mode)), c));
     SetCalcmodeLabels();
 }
 

@@ -3,8 +3,8 @@
 #include "common/core/programstate.h"
 #include "link/codec.h"
 #include "link/sensorwords.h"
-#include "rte/panels/userint.h"
 #include "rte/core/popups.h"
+#include "rte/panels/userint.h"
 #include "scope/voruvstate.h"
 #include "voruv_uir.h"
 
@@ -16,18 +16,10 @@ struct WordControl {
     ParameterWordIndex word;
 };
 constexpr WordControl kMainPanelWords[] = {
-    {PANEL_POWER, kPowerWord},
-    {PANEL_PMODE, kPmodeWord},
-    {PANEL_AVERAGE, kAverageWord},
-    {PANEL_EVALMODE, kEvalmodeWord},
-    {PANEL_HOLD, kHoldWord},
-    {PANEL_INTLIM, kIntlimWord},
-    {PANEL_MAXCOLNO, kMaxcolnoWord},
-    {PANEL_OUTMODE, kOutmodeWord},
-    {PANEL_TRIGGER, kTriggerWord},
-    {PANEL_EXTEACH, kExteachWord},
-    {PANEL_CALCMODE, kCalcmodeWord},
-    {PANEL_DYNWINLO, kDynwinloWord},
+    {PANEL_POWER, kPowerWord},       {PANEL_PMODE, kPmodeWord},       {PANEL_AVERAGE, kAverageWord},
+    {PANEL_EVALMODE, kEvalmodeWord}, {PANEL_HOLD, kHoldWord},         {PANEL_INTLIM, kIntlimWord},
+    {PANEL_MAXCOLNO, kMaxcolnoWord}, {PANEL_OUTMODE, kOutmodeWord},   {PANEL_TRIGGER, kTriggerWord},
+    {PANEL_EXTEACH, kExteachWord},   {PANEL_CALCMODE, kCalcmodeWord}, {PANEL_DYNWINLO, kDynwinloWord},
     {PANEL_DYNWINHI, kDynwinhiWord},
 };
 

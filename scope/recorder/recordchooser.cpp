@@ -1,7 +1,7 @@
 #include "scope/recorder/recordchooser.h"
 
-#include "rte/panels/userint.h"
 #include "rte/core/popups.h"
+#include "rte/panels/userint.h"
 #include "scope/voruvstate.h"
 #include "voruv_uir.h"
 

@@ -12,8 +12,8 @@ namespace recordfile {
 
 struct ParsedRecords {
     std::vector<Record> records;
-    int errorLine = 0; // 1-based number of the first bad line; 0 when every line was good
-    std::string error; // what is wrong with it
+    int errorLine = 0;   // 1-based number of the first bad line; 0 when every line was good
+    std::string error;   // what is wrong with it
     std::string warning; // a cut-off last line that was left out; empty when there was none
     bool ok() const { return errorLine == 0; }
 };

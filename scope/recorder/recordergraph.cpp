@@ -138,7 +138,8 @@ void KeepPastCurves() {
         if (g.pastPlot[i] > 0)
             SetPlotPoints(panels.graphp, s.graph, g.pastPlot[i], xs.data(), lows.data(), highs.data(), n);
         else
-            g.pastPlot[i] = PlotColumns(panels.graphp, s.graph, xs.data(), lows.data(), highs.data(), n, s.colour);
+            g.pastPlot[i] =
+                PlotColumns(panels.graphp, s.graph, xs.data(), lows.data(), highs.data(), n, s.colour);
         SetPlotPoints(panels.graphp, s.graph, g.curvePlot[i], nullptr, nullptr, nullptr, 0);
     }
 }

@@ -50,8 +50,8 @@ std::string ExportCsv(const std::string& recordPath, const std::string& csvPath,
     std::string csv = CsvHeaderRow();
     csv.reserve(kWriteBytes + 256);
     auto writeOut = [&] {
-        const bool written = out.write(csv.data(), static_cast<qint64>(csv.size())) ==
-                             static_cast<qint64>(csv.size());
+        const bool written =
+            out.write(csv.data(), static_cast<qint64>(csv.size())) == static_cast<qint64>(csv.size());
         csv.clear();
         return written;
     };

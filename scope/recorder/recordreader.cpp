@@ -59,7 +59,8 @@ std::string ParseDataLine(std::string_view line, Record& record) {
     std::size_t count = 0, start = 0;
     for (;;) {
         const std::size_t tab = line.find('\t', start);
-        if (count < kColumns) f[count] = line.substr(start, tab == std::string_view::npos ? tab : tab - start);
+        if (count < kColumns)
+            f[count] = line.substr(start, tab == std::string_view::npos ? tab : tab - start);
         ++count;
         if (tab == std::string_view::npos) break;
         start = tab + 1;

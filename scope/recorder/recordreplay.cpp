@@ -2,12 +2,12 @@
 
 #include "rte/core/eventloop.h"
 #include "rte/core/fileutil.h"
+#include "rte/core/popups.h"
 #include "rte/panels/userint.h"
 #include "rte/popups/helppopup.h"
-#include "rte/core/popups.h"
+#include "scope/recorder/recordchooser.h"
 #include "scope/recorder/recordergraph.h"
 #include "scope/recorder/recordreader.h"
-#include "scope/recorder/recordchooser.h"
 #include "scope/voruvstate.h"
 #include "voruv_uir.h"
 
@@ -32,7 +32,7 @@ struct ReplayRun {
 } g_replay;
 
 // What starts another loop or draws into the graph stays dimmed while a replay runs.
-constexpr int kLockedControls[] = {RECP_BUTTONREPLAYRECORD, RECP_BUTTONEXPORTCSV,   RECP_BUTTONSTARTRECORD,
+constexpr int kLockedControls[] = {RECP_BUTTONREPLAYRECORD, RECP_BUTTONEXPORTCSV,    RECP_BUTTONSTARTRECORD,
                                    RECP_BUTTONSTARTPOLLING, RECP_BUTTONMANUALRECORD, RECP_SELECTDATAREC};
 
 void ShowProgress(const std::string& text) {

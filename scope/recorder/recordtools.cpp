@@ -1,8 +1,8 @@
 #include "scope/recorder/recordtools.h"
 
+#include "rte/core/popups.h"
 #include "rte/panels/userint.h"
 #include "rte/popups/helppopup.h"
-#include "rte/core/popups.h"
 #include "scope/recorder/recordchooser.h"
 #include "scope/recorder/recordexport.h"
 #include "scope/recorder/recordreplay.h"

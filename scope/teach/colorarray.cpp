@@ -1,8 +1,8 @@
 #include "scope/teach/colorarray.h"
 
 #include "rte/core/fileutil.h"
-#include "rte/panels/userint.h"
 #include "rte/core/popups.h"
+#include "rte/panels/userint.h"
 #include "scope/teach/colorarrayfile.h"
 #include "scope/teach/rowcolors.h"
 #include "scope/voruvstate.h"

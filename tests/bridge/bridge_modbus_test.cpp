@@ -165,7 +165,8 @@ TEST(BridgeModbusTest, registersOfTwoSensorsAreTheirFramesAsPublishedOverMqtt) {
 TEST(BridgeModbusTest, calcmodeIsSiOnlyWhenTheWordIsOne) {
     MosquittoBroker broker;
     ASSERT_TRUE(broker.start());
-    for (const auto& [calcmode, si] : {std::pair<uint16_t, bool>{1, true}, std::pair<uint16_t, bool>{2, false}}) {
+    for (const auto& [calcmode, si] :
+         {std::pair<uint16_t, bool>{1, true}, std::pair<uint16_t, bool>{2, false}}) {
         SCOPED_TRACE(calcmode);
         QTemporaryDir dir;
         const std::string eeprom = QDir(dir.path()).filePath("eeprom.txt").toStdString();

@@ -202,6 +202,8 @@ TEST_P(CalibHeldFrameTest, aFrameTakenOutOfPlaceIsNeverShown) {
 
 INSTANTIATE_TEST_SUITE_P(Held, CalibHeldFrameTest,
                          ::testing::Values(CalibCase{false, CalibExchange::Go, Fault::JunkBefore}),
-                         [](const ::testing::TestParamInfo<CalibCase>&) { return std::string("Pty_OneJunkByte"); });
+                         [](const ::testing::TestParamInfo<CalibCase>&) {
+                             return std::string("Pty_OneJunkByte");
+                         });
 
 } // namespace

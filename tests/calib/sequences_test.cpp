@@ -185,13 +185,16 @@ TEST(FinishReportTest, namesHowFarTheCalibrationGot) {
         FinishProgress progress;
         std::vector<std::string> says;
     } cases[] = {
-        {"cut at row 10", cutAtRow10,
+        {"cut at row 10",
+         cutAtRow10,
          {"THE CALIBRATION WAS NOT STORED.", InfoNotAllSent,
           "11 of 33 frames (the parameter words and teach rows 0 to 9)", "900, 950, 1000 were not sent"}},
         {"nothing sent", nothing, {"0 of 33 frames, not stored", "were not sent"}},
         {"read-back unanswered", unanswered, {"WAS NOT CONFIRMED AS STORED.", "did not answer"}},
-        {"other factors", otherFactors,
-         {"WAS NOT STORED.", "holds the calibration factors 900, 950, 1100, not those sent (900, 950, 1000)"}},
+        {"other factors",
+         otherFactors,
+         {"WAS NOT STORED.",
+          "holds the calibration factors 900, 950, 1100, not those sent (900, 950, 1000)"}},
     };
     EXPECT_TRUE(calib::FinishStored(all));
     for (const auto& c : cases) {

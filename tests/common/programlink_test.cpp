@@ -8,8 +8,8 @@
 #include "link/codec.h"
 #include "link/linkerrors.h"
 #include "rte/core/comports.h"
-#include "rte/core/fileutil.h"
 #include "rte/core/eventloop.h"
+#include "rte/core/fileutil.h"
 #include "sim/simserver.h"
 #include "tests/link/linktestsupport.h"
 

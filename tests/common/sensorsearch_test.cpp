@@ -3,8 +3,8 @@
 // afterwards, whichever way the search ended.
 #include "common/core/sensorsearch.h"
 #include "rte/core/comports.h"
-#include "rte/core/fileutil.h"
 #include "rte/core/eventloop.h"
+#include "rte/core/fileutil.h"
 #include "sim/simserver.h"
 #include "sim/simulatedsensor.h"
 

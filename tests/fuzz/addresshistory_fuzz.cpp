@@ -1,6 +1,6 @@
 // The address history reader on arbitrary bytes; what it reads must survive an update and a save.
-#include "fuzzinput.h"
 #include "common/core/addresshistory.h"
+#include "fuzzinput.h"
 
 #include <cstdlib>
 

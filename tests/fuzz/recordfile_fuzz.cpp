@@ -34,8 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::error_code ignored;
     std::filesystem::remove(csvPath, ignored);
 
-    const auto parsed =
-        recordfile::ParseRecordText(std::string(reinterpret_cast<const char*>(data), size));
+    const auto parsed = recordfile::ParseRecordText(std::string(reinterpret_cast<const char*>(data), size));
     std::string warning;
     const std::string error = recordfile::ExportCsv(input, csvPath, warning);
     if (parsed.ok() != error.empty()) std::abort(); // the two readers disagree

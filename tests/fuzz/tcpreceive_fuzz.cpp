@@ -6,8 +6,8 @@
 #include "common/core/transport.h"
 #include "link/codec.h"
 #include "link/sensorsession.h"
-#include "rte/eventloop.h"
 #include "rte/core/popups.h"
+#include "rte/eventloop.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -18,8 +18,8 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Room {
-    std::string path;                 // folder below the source root
-    std::vector<std::string> mayUse;  // folders its files may include from (its own among them)
+    std::string path;                // folder below the source root
+    std::vector<std::string> mayUse; // folders its files may include from (its own among them)
 };
 
 // Longest path first where one room sits inside another.
@@ -87,12 +87,12 @@ TEST(LayeringTest, everyIncludePointsToItsOwnRoomOrOneBelow) {
     std::vector<std::string> upward;
     for (const Include& inc : ReadIncludes()) {
         const Room* room = RoomOf(inc.file);
-        const bool allowed = std::any_of(room->mayUse.begin(), room->mayUse.end(), [&](const std::string& f) {
-            return Inside(inc.target, f);
-        });
+        const bool allowed = std::any_of(room->mayUse.begin(), room->mayUse.end(),
+                                         [&](const std::string& f) { return Inside(inc.target, f); });
         // Whatever is not in a room of ours (a generated header, a form's class) is not checked.
-        if (!allowed && RoomOf(inc.target)) upward.push_back(inc.file + ":" + std::to_string(inc.line) + ": " +
-                                                            inc.target + " (" + room->path + " may not use it)");
+        if (!allowed && RoomOf(inc.target))
+            upward.push_back(inc.file + ":" + std::to_string(inc.line) + ": " + inc.target + " (" +
+                             room->path + " may not use it)");
     }
     std::string list;
     for (const std::string& u : upward)

@@ -72,7 +72,8 @@ TEST(AppendToFileTest, anAppendCutShortLeavesTheFileEndingWithItsLastWholeLine) 
         std::string error;
         {
             hue3::test::FileSizeLimit limit(before.size() + 10); // room for half a line
-            EXPECT_EQ(AppendToFile(path, "12-15-2026\t20:34:44\t2\r\n", APPEND_EXISTING_ONLY, error, sync), -1);
+            EXPECT_EQ(AppendToFile(path, "12-15-2026\t20:34:44\t2\r\n", APPEND_EXISTING_ONLY, error, sync),
+                      -1);
         }
         EXPECT_EQ(ReadAll(path), before);
         EXPECT_NE(error.find("File too large"), std::string::npos) << error;

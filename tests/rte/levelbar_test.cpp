@@ -18,11 +18,10 @@ protected:
     static void SetUpTestSuite() { hue3::test::EnsureQtApp(); }
 };
 
-const char* const kPanelSheet =
-    "QWidget[role=\"panel\"] { background-color: #eef1f4; }"
-    "QProgressBar { background-color: #eef1f4; border: 1px solid #c3cad2; }"
-    "QProgressBar[role=\"red\"]::chunk { background-color: #d32f2f; }"
-    "QProgressBar[role=\"green\"]::chunk { background-color: #388e3c; }";
+const char* const kPanelSheet = "QWidget[role=\"panel\"] { background-color: #eef1f4; }"
+                                "QProgressBar { background-color: #eef1f4; border: 1px solid #c3cad2; }"
+                                "QProgressBar[role=\"red\"]::chunk { background-color: #d32f2f; }"
+                                "QProgressBar[role=\"green\"]::chunk { background-color: #388e3c; }";
 
 struct Look {
     const char* name;
@@ -68,14 +67,16 @@ TEST_F(LevelBarTest, aBarLooksAsTheBarDrawsItself) {
         {"a third", [](QProgressBar& b) { b.setValue(1365); }},
         {"a pixel more", [](QProgressBar& b) { b.setValue(1400); }},
         {"full", [](QProgressBar& b) { b.setValue(4095); }},
-        {"dimmed", [](QProgressBar& b) {
+        {"dimmed",
+         [](QProgressBar& b) {
              b.setEnabled(false);
              b.setValue(2000);
          }},
         {"enabled again", [](QProgressBar& b) { b.setEnabled(true); }},
         {"resized", [](QProgressBar& b) { b.resize(b.width() + 6, b.height() + 10); }},
         {"inverted", [](QProgressBar& b) { b.setInvertedAppearance(true); }},
-        {"turned", [](QProgressBar& b) {
+        {"turned",
+         [](QProgressBar& b) {
              b.setOrientation(b.orientation() == Qt::Vertical ? Qt::Horizontal : Qt::Vertical);
          }},
         {"new range", [](QProgressBar& b) { b.setRange(0, 1000); }},
@@ -91,7 +92,9 @@ TEST_F(LevelBarTest, aBarLooksAsTheBarDrawsItself) {
             QApplication::processEvents();
             // Twice: the face found in one paint is used by the next.
             for (int k = 0; k < 2; ++k)
-                EXPECT_EQ(hue3::test::DifferingPixels(plain.panel.grab().toImage(), level.panel.grab().toImage()), 0);
+                EXPECT_EQ(
+                    hue3::test::DifferingPixels(plain.panel.grab().toImage(), level.panel.grab().toImage()),
+                    0);
         }
     }
 }

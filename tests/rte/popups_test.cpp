@@ -1,10 +1,10 @@
 // The popup responder the tests script, and the help convention it serves: a right click reaches the
 // control's callback, which shows its help through the responder.
 #include "recorder.h"
+#include "rte/core/popups.h"
 #include "rte/eventloop.h"
 #include "rte/panels/panelaccess.h"
 #include "rte/panels/userint.h"
-#include "rte/core/popups.h"
 #include "testpanels.h"
 #include "tests/support/qtapp.h"
 #include "tests/support/scriptedresponder.h"

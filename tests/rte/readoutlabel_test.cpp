@@ -74,10 +74,19 @@ TEST_F(ReadoutLabelTest, onlyAShortNumberIsDrawnFromGlyphs) {
     const struct {
         const char* text;
         bool number;
-    } cases[] = {{"408", true},          {"-12.5", true},  {"", false},     {"-", false},
-                 {"TIMEOUT", false},     {"12 s", false},  {"1e5", false},  {"<b>1</b>", false},
-                 {"4.2/3.1 (85 %)", true}, {"7.1 (row 3)", false}, {"( %)", false},
-                 {"123456789012345678901234", true}, {"1234567890123456789012345", false}};
+    } cases[] = {{"408", true},
+                 {"-12.5", true},
+                 {"", false},
+                 {"-", false},
+                 {"TIMEOUT", false},
+                 {"12 s", false},
+                 {"1e5", false},
+                 {"<b>1</b>", false},
+                 {"4.2/3.1 (85 %)", true},
+                 {"7.1 (row 3)", false},
+                 {"( %)", false},
+                 {"123456789012345678901234", true},
+                 {"1234567890123456789012345", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ReadoutLabel::IsShortNumber(c.text), c.number);
@@ -156,7 +165,8 @@ TEST_F(ReadoutLabelTest, aCopiedFaceLooksAsTheLabelAndSparesWhatIsBehind) {
     } changes[] = {
         {"new number", [](QLabel& l) { l.setText("-12.5"); }},
         {"dimmed", [](QLabel& l) { l.setEnabled(false); }},
-        {"new background", [](QLabel& l) {
+        {"new background",
+         [](QLabel& l) {
              QPalette p = l.palette();
              p.setColor(QPalette::Window, QColor(0x80, 0xc0, 0xff));
              l.setPalette(p);
@@ -182,7 +192,8 @@ TEST_F(ReadoutLabelTest, aCopiedFaceLooksAsTheLabelAndSparesWhatIsBehind) {
         const auto same = [&] {
             QApplication::processEvents();
             QApplication::processEvents(); // a face found in one paint is used from the next
-            EXPECT_EQ(hue3::test::DifferingPixels(plain.panel.grab().toImage(), readout.panel.grab().toImage()), 0);
+            EXPECT_EQ(
+                hue3::test::DifferingPixels(plain.panel.grab().toImage(), readout.panel.grab().toImage()), 0);
         };
         same();
 
@@ -191,7 +202,8 @@ TEST_F(ReadoutLabelTest, aCopiedFaceLooksAsTheLabelAndSparesWhatIsBehind) {
         readout.label->setText("4095");
         QApplication::processEvents();
         readout.group.removeEventFilter(&counter);
-        EXPECT_EQ(readout.groupPaints == 0, look.opaque) << "the group behind painted again: " << readout.groupPaints;
+        EXPECT_EQ(readout.groupPaints == 0, look.opaque)
+            << "the group behind painted again: " << readout.groupPaints;
         plain.label->setText("4095");
         same();
         for (QLabel* l : {plain.label, readout.label})

@@ -145,11 +145,12 @@ TEST_F(RepaintTest, aCursorMovedStripByStripLeavesThePixelsOfAWholeRepaint) {
         SetGraphCursor(panel, TESTP_GRAPH, 1, at, 100.0 - at);
         settle();
     }
-    const QImage shown = graph->screen()
-                             ->grabWindow(graph->window()->winId(), graph->mapTo(graph->window(), QPoint()).x(),
-                                          graph->mapTo(graph->window(), QPoint()).y(), graph->width(), graph->height())
-                             .toImage()
-                             .convertToFormat(QImage::Format_RGB32);
+    const QImage shown =
+        graph->screen()
+            ->grabWindow(graph->window()->winId(), graph->mapTo(graph->window(), QPoint()).x(),
+                         graph->mapTo(graph->window(), QPoint()).y(), graph->width(), graph->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
     const QImage whole = graph->grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(shown.size(), whole.size());
     int differing = 0;
@@ -159,7 +160,8 @@ TEST_F(RepaintTest, aCursorMovedStripByStripLeavesThePixelsOfAWholeRepaint) {
     EXPECT_EQ(differing, 0);
     // The mark and both lines are there, at the last place.
     const QPoint p = graph->toPixel(56.4, 43.6).toPoint();
-    EXPECT_NE(whole.pixel(p.x(), graph->plotRect().top() + 1), whole.pixel(p.x() + 3, graph->plotRect().top() + 1));
+    EXPECT_NE(whole.pixel(p.x(), graph->plotRect().top() + 1),
+              whole.pixel(p.x() + 3, graph->plotRect().top() + 1));
 }
 
 qint64 Area(const QRect& r) {

@@ -305,8 +305,9 @@ TEST_P(FaultMatrixTest, endsInItsLimitWithOneReportAndWorksAgainOnceHealed) {
     const bool stream =
         c.exchange == Exchange::Go || c.exchange == Exchange::Zoom || c.exchange == Exchange::MeanValue;
     const bool either = stream && hue3::test::EitherInStream(c.fault);
-    const bool delivers =
-        either ? delivered : stream ? hue3::test::TakenInStream(c.fault) : hue3::test::Delivers(c.fault);
+    const bool delivers = either   ? delivered
+                          : stream ? hue3::test::TakenInStream(c.fault)
+                                   : hue3::test::Delivers(c.fault);
     EXPECT_EQ(delivered, delivers);
     EXPECT_LT(elapsed, limit + LineSeconds(c) + RunSeconds(c) + kMargin)
         << "the exchange outlived its wait limit";

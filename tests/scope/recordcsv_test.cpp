@@ -146,8 +146,10 @@ TEST(RecordCsvTest, badFieldsAreQuotedShortAndEscaped) {
          "longer than 256 bytes"},
         {"escape sequence", "12-15-2026\t20:34:43\t1\x1b[2J\x1b]0;owned\x07\t2\t3\t4\t5\t6\t7",
          "RED \"1\\x1B[2J\\x1B]0;owned\\x07\""},
-        {"long value", "12-15-2026\t20:34:43\t1\t2\t" + std::string(200, 'x') + "\t4\t5\t6\t7", "...\" (200 bytes)"},
-        {"binary date", std::string("\x00\xff\r\x1b", 4) + "\t20:34:43\t1\t2\t3\t4\t5\t6\t7", "\"\\x00\\xFF\\r\\x1B\""},
+        {"long value", "12-15-2026\t20:34:43\t1\t2\t" + std::string(200, 'x') + "\t4\t5\t6\t7",
+         "...\" (200 bytes)"},
+        {"binary date", std::string("\x00\xff\r\x1b", 4) + "\t20:34:43\t1\t2\t3\t4\t5\t6\t7",
+         "\"\\x00\\xFF\\r\\x1B\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,9 +157,9 @@ TEST(RecordCsvTest, badFieldsAreQuotedShortAndEscaped) {
         EXPECT_EQ(parsed.errorLine, 2);
         EXPECT_NE(parsed.error.find(c.says), std::string::npos) << parsed.error;
         EXPECT_LT(parsed.error.size(), 200u) << parsed.error;
-        EXPECT_TRUE(std::none_of(parsed.error.begin(), parsed.error.end(),
-                                 [](char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F; }))
-            << parsed.error;
+        EXPECT_TRUE(std::none_of(parsed.error.begin(), parsed.error.end(), [](char ch) {
+            return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F;
+        })) << parsed.error;
     }
 }
 

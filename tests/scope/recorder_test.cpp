@@ -8,10 +8,10 @@
 #include "tests/support/filesizelimit.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QFile>
 #include <QPalette>
 #include <QProcess>
-#include <QCoreApplication>
 
 #include <cstdio>
 #include <regex>

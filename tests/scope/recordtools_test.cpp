@@ -230,8 +230,8 @@ TEST_F(RecordToolsTest, commandLineExportExitsZeroOrNamesFileAndLine) {
     hue3::test::WriteAll(path("run.dat"), kThreeLines);
     hue3::test::WriteAll(path("bad.dat"), kBadThirdLine);
     WriteLongRecordFile(path("torn.dat"), 3, true);
-    hue3::test::WriteAll(path("long.dat"), kRecordHeader + "12-15-2026\t20:34:43\t" + std::string(20 << 20, '9') +
-                                               "\x1b[2J\r\n");
+    hue3::test::WriteAll(path("long.dat"), kRecordHeader + "12-15-2026\t20:34:43\t" +
+                                               std::string(20 << 20, '9') + "\x1b[2J\r\n");
     hue3::test::WriteAll(path("tmp.csv.tmp"), kThreeLines);
     const struct {
         const char* name;
@@ -249,9 +249,13 @@ TEST_F(RecordToolsTest, commandLineExportExitsZeroOrNamesFileAndLine) {
          1,
          path("none.dat")},
         {"one file only", {"--export-csv", dir.filePath("run.dat")}, 2, "--export-csv wants"},
-        {"cut-off last line", {"--export-csv", dir.filePath("torn.dat"), dir.filePath("torn.csv")}, 0,
+        {"cut-off last line",
+         {"--export-csv", dir.filePath("torn.dat"), dir.filePath("torn.csv")},
+         0,
          "warning: " + path("torn.dat") + ", line 5 is cut off"},
-        {"20 MB field", {"--export-csv", dir.filePath("long.dat"), dir.filePath("long.csv")}, 1,
+        {"20 MB field",
+         {"--export-csv", dir.filePath("long.dat"), dir.filePath("long.csv")},
+         1,
          path("long.dat") + ", line 2: the line is longer than 256 bytes"},
         {"record file named like a temporary file",
          {"--export-csv", dir.filePath("tmp.csv.tmp"), dir.filePath("tmp.csv")},

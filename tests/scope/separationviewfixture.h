@@ -1,8 +1,8 @@
 // The program with the SEPARATION list at hand: rows written into the teach table, the list read back.
 #pragma once
 
-#include "rte/controls/graph.h"
 #include "link/separation.h"
+#include "rte/controls/graph.h"
 #include "scope/teach/separationview.h"
 #include "voruvfixture.h"
 

@@ -27,11 +27,11 @@ TEST(FaultShapingTest, answersAreShapedAsThePlanSays) {
     lateTail.junkBefore = 2;
     lateTail.lateTailBytes = 2;
     lateTail.lateTailMs = 100;
-    for (const Case& c : {Case{"short", shortBy, {27}, {0}}, Case{"extra", extra, {35}, {0}},
-                          Case{"split", split, {10, 11, 11}, {0, 0.04, 0.04}},
-                          Case{"delay", delayed, {32}, {0.25}}, Case{"unasked", unasked, {32, 7}, {0, 0.01}},
-                          Case{"none", none, {}, {}}, Case{"other order", otherOrder, {32}, {0}},
-                          Case{"junk, late tail", lateTail, {32, 2}, {0, 0.1}}}) {
+    for (const Case& c :
+         {Case{"short", shortBy, {27}, {0}}, Case{"extra", extra, {35}, {0}},
+          Case{"split", split, {10, 11, 11}, {0, 0.04, 0.04}}, Case{"delay", delayed, {32}, {0.25}},
+          Case{"unasked", unasked, {32, 7}, {0, 0.01}}, Case{"none", none, {}, {}},
+          Case{"other order", otherOrder, {32}, {0}}, Case{"junk, late tail", lateTail, {32, 2}, {0, 0.1}}}) {
         const auto pieces = ShapeAnswer(answer, 5, c.plan);
         ASSERT_EQ(pieces.size(), c.pieceSizes.size()) << c.name;
         for (std::size_t i = 0; i < pieces.size(); ++i) {

@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-
 inline uint16_t AnswerWord(const std::vector<uint8_t>& answer, std::size_t i) {
     return DecodeWord(answer.data(), i);
 }

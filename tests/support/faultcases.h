@@ -37,9 +37,9 @@ inline std::vector<Fault> AllFaults() {
 }
 
 inline std::string FaultName(Fault f) {
-    static const char* const names[] = {"NoAnswer",       "Short",       "Long",      "Split",
-                                        "Trickle",        "DelayInside", "DelayPast", "ClosedMidAnswer",
-                                        "ResetMidAnswer", "HangUp",      "JunkBefore",  "JunkTailSoon",
+    static const char* const names[] = {"NoAnswer",       "Short",       "Long",       "Split",
+                                        "Trickle",        "DelayInside", "DelayPast",  "ClosedMidAnswer",
+                                        "ResetMidAnswer", "HangUp",      "JunkBefore", "JunkTailSoon",
                                         "JunkTailLate"};
     return names[static_cast<int>(f)];
 }

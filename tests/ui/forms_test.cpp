@@ -326,7 +326,8 @@ TEST_F(FormsTest, controlsHaveTheirKindAndCallback) {
         QWidget* w = widget(c.panel, c.control);
         ASSERT_NE(w, nullptr) << "panel " << c.panel << " control " << c.control;
         // A form's label is built as the runtime's own kind of label: a control of the kind named.
-        EXPECT_TRUE(w->inherits(c.kind)) << qPrintable(w->objectName()) << " is a " << w->metaObject()->className();
+        EXPECT_TRUE(w->inherits(c.kind))
+            << qPrintable(w->objectName()) << " is a " << w->metaObject()->className();
         EXPECT_EQ(w->property("callback").toString(), c.callback) << qPrintable(w->objectName());
     }
 }
