@@ -39,12 +39,6 @@ void Show(int control, uint64_t value) {
     SetCtrlVal(panels.recp, control, static_cast<int>(value));
 }
 
-int ReadRecp(int control) {
-    int v = 0;
-    GetCtrlVal(panels.recp, control, v);
-    return v;
-}
-
 // One order-19 exchange; the frame is decoded and shown. On a time-out: "TIMEOUT", the attention
 // popup, and the run flag cleared.
 bool RequestRecorderFrame() {
@@ -101,8 +95,12 @@ void ShowRecordTime(uint64_t seconds) {
 
 void CalcRecordTime() {
     RecorderState& r = recorder;
-    r.recordInterval = static_cast<uint16_t>(ReadRecp(RECP_EDITINTERVAL));
-    r.recordNumber = static_cast<uint16_t>(ReadRecp(RECP_EDITRECVAL));
+    int interval = 0;
+    int number = 0;
+    GetCtrlVal(panels.recp, RECP_EDITINTERVAL, interval);
+    GetCtrlVal(panels.recp, RECP_EDITRECVAL, number);
+    r.recordInterval = static_cast<uint16_t>(interval);
+    r.recordNumber = static_cast<uint16_t>(number);
     SetCtrlVal(panels.recp, RECP_DISPRECORDEDVALUES, 0);
     SetCtrlVal(panels.recp, RECP_DISPREMAINING, static_cast<int>(r.recordNumber));
     ShowRecordTime(RecordSeconds(r.recordInterval, r.recordNumber));
