@@ -23,21 +23,6 @@ std::string Lower(std::string s) {
     return s;
 }
 
-std::vector<std::string> Tokens(const std::string& line) {
-    std::vector<std::string> tokens;
-    std::string token;
-    for (char c : line) {
-        if (c == ' ' || c == '\t') {
-            if (!token.empty()) tokens.push_back(std::move(token));
-            token.clear();
-        } else {
-            token += c;
-        }
-    }
-    if (!token.empty()) tokens.push_back(std::move(token));
-    return tokens;
-}
-
 // A '#' at the start of the line or after a blank starts a comment; one inside a word does not.
 std::string WithoutComment(const std::string& line) {
     for (std::size_t i = 0; i < line.size(); ++i)
@@ -93,7 +78,7 @@ SensorList ParseSensorList(const std::string& text, const std::string& file) {
     while (std::getline(in, line)) {
         ++lineNo;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        const std::vector<std::string> t = Tokens(WithoutComment(line));
+        const std::vector<std::string> t = BlankSeparatedWords(WithoutComment(line));
         if (t.empty()) continue;
         if (t.size() < 3 || t.size() > 4) return fail(kLineForm);
         SensorEntry entry;

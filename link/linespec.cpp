@@ -42,21 +42,6 @@ constexpr std::array<int, 8> kBaudRates{1200, 2400, 4800, 9600, 19200, 38400, 57
 const char* const kTcpForm = "tcp must be HOST:PORT (or [IPv6]:PORT), port 1-65535";
 const char* const kSerialForm = "serial must be DEVICE [BAUD]";
 
-std::vector<std::string> Words(const std::string& text) {
-    std::vector<std::string> words;
-    std::string word;
-    for (char c : text) {
-        if (c == ' ' || c == '\t') {
-            if (!word.empty()) words.push_back(std::move(word));
-            word.clear();
-        } else {
-            word += c;
-        }
-    }
-    if (!word.empty()) words.push_back(std::move(word));
-    return words;
-}
-
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
     return s;
@@ -144,7 +129,7 @@ bool ParseBaud(const std::string& text, int& baud, std::string& error) {
 }
 
 bool ParseSerialTarget(const std::string& deviceBaud, LineSpec& spec, std::string& error) {
-    const std::vector<std::string> words = Words(deviceBaud);
+    const std::vector<std::string> words = BlankSeparatedWords(deviceBaud);
     if (words.empty() || words.size() > 2) return Fail(error, "\"" + deviceBaud + "\": " + kSerialForm);
     int baud = kDefaultBaud;
     if (words.size() == 2 && !ParseBaud(words[1], baud, error)) return false;
@@ -153,7 +138,7 @@ bool ParseSerialTarget(const std::string& deviceBaud, LineSpec& spec, std::strin
 }
 
 bool ParseLineSpec(const std::string& text, LineSpec& spec, std::string& error) {
-    const std::vector<std::string> words = Words(text);
+    const std::vector<std::string> words = BlankSeparatedWords(text);
     if (words.empty()) return Fail(error, "no line given: tcp HOST:PORT or serial DEVICE [BAUD]");
     const std::string kind = Lower(words[0]);
     const std::string rest = text.substr(text.find(words[0]) + words[0].size());

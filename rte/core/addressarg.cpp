@@ -29,3 +29,18 @@ bool ParseSerialArg(const std::string& text, int& port, std::string& device) {
     port = static_cast<int>(n);
     return true;
 }
+
+std::vector<std::string> BlankSeparatedWords(const std::string& text) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : text) {
+        if (c == ' ' || c == '\t') {
+            if (!word.empty()) words.push_back(std::move(word));
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.empty()) words.push_back(std::move(word));
+    return words;
+}
