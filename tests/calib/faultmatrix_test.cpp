@@ -9,6 +9,7 @@
 #include "tests/calib/calibfixture.h"
 #include "tests/support/faultcases.h"
 #include "tests/support/pollingguard.h"
+#include "tests/support/simline.h"
 
 namespace {
 
@@ -35,13 +36,13 @@ protected:
     SimServerOptions serverOptions() override {
         if (overTcp()) return CalibTest::serverOptions();
         SimServerOptions options;
-        options.ptyPath = dir.filePath("sensor-tty").toStdString();
+        options.ptyPath = hue3::test::SimLinePath(dir);
         options.baud = kBaud;
         return options;
     }
     ProgramOptions startOptions() override {
         if (overTcp()) return CalibTest::startOptions();
-        SetComPortDevice(1, server.ptyDevice());
+        SetComPortDevice(1, hue3::test::SimLinePath(dir));
         ProgramOptions o;
         o.serialPort = 1;
         return o;
@@ -124,7 +125,6 @@ TEST_P(CalibFaultTest, endsInItsLimitWithOneReportAndWorksAgainOnceHealed) {
             server.hangUp();
             std::string error;
             ASSERT_TRUE(server.replug(error)) << error;
-            SetComPortDevice(1, server.ptyDevice());
         }
         TryToConnect();
     }

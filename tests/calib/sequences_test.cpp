@@ -12,6 +12,7 @@
 #include "rte/core/comports.h"
 #include "sim/eepromfile.h"
 #include "tests/calib/calibfixture.h"
+#include "tests/support/simline.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -153,7 +154,6 @@ protected:
             server.hangUp();
             std::string error;
             ASSERT_TRUE(server.replug(error)) << error;
-            SetComPortDevice(1, server.ptyDevice());
             TryToConnect();
         }
         setFactorBoxes(900, 950, 1000);
@@ -392,11 +392,11 @@ class SerialSequencesTest : public SequencesTest {
 protected:
     SimServerOptions serverOptions() override {
         SimServerOptions options;
-        options.ptyPath = dir.filePath("sensor-tty").toStdString();
+        options.ptyPath = hue3::test::SimLinePath(dir);
         return options;
     }
     ProgramOptions startOptions() override {
-        SetComPortDevice(1, server.ptyDevice());
+        SetComPortDevice(1, hue3::test::SimLinePath(dir));
         ProgramOptions o;
         o.serialPort = 1;
         return o;

@@ -14,6 +14,7 @@
 #include "tests/support/faultcases.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/pollingguard.h"
+#include "tests/support/simline.h"
 #include "voruvfixture.h"
 
 #include <QEventLoop>
@@ -125,14 +126,14 @@ protected:
             options.tcp = true;
             options.tcpPort = 0;
         } else {
-            options.ptyPath = dir.filePath("sensor-tty").toStdString();
+            options.ptyPath = hue3::test::SimLinePath(dir);
             options.baud = kBaud;
         }
         return options;
     }
     ProgramOptions startOptions() override {
         if (transport() == Transport::Tcp) return VoruvTest::startOptions();
-        SetComPortDevice(1, server.ptyDevice());
+        SetComPortDevice(1, hue3::test::SimLinePath(dir));
         ProgramOptions o;
         o.serialPort = 1;
         return o;
@@ -160,7 +161,6 @@ protected:
         if (transport() == Transport::Pty) {
             std::string error;
             ASSERT_TRUE(server.replug(error)) << error;
-            SetComPortDevice(1, server.ptyDevice());
         }
         TryToConnect();
         ASSERT_EQ(text(PANEL_STATUS), Version()) << "connecting again after the line came back";

@@ -5,6 +5,7 @@
 #include "common/core/programstate.h"
 #include "rte/core/comports.h"
 #include "rte/eventloop.h"
+#include "tests/support/simline.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -251,12 +252,12 @@ protected:
     virtual int baud() const { return 19200; }
     SimServerOptions serverOptions() override {
         SimServerOptions options;
-        options.ptyPath = dir.filePath("sensor-tty").toStdString();
+        options.ptyPath = hue3::test::SimLinePath(dir);
         options.baud = baud();
         return options;
     }
     ProgramOptions startOptions() override {
-        SetComPortDevice(1, server.ptyDevice());
+        SetComPortDevice(1, hue3::test::SimLinePath(dir));
         ProgramOptions o;
         o.serialPort = 1;
         return o;
