@@ -17,13 +17,6 @@ using namespace hue3::bridgetest;
 
 namespace {
 
-double CpuSeconds(qint64 pid) {
-    QFile f(QString("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    const QList<QByteArray> fields = f.readAll().split(')').last().trimmed().split(' ');
-    return (fields[11].toDouble() + fields[12].toDouble()) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 long RssKb(qint64 pid) {
     QFile f(QString("/proc/%1/status").arg(pid));
     if (!f.open(QIODevice::ReadOnly)) return 0;
@@ -60,9 +53,9 @@ int main(int argc, char** argv) {
     if (!bridge.start(ini)) return 1;
     Sleep(2.0); // connected, parameter sets read, polling
     const std::size_t first = sub.messages().size();
-    const double cpu0 = CpuSeconds(bridge.pid());
+    const double cpu0 = ProcessCpuSeconds(bridge.pid());
     Sleep(seconds);
-    const double cpu1 = CpuSeconds(bridge.pid());
+    const double cpu1 = ProcessCpuSeconds(bridge.pid());
     const long rss = RssKb(bridge.pid());
     const auto all = sub.messages();
     bridge.terminate();

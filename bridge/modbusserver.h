@@ -1,12 +1,14 @@
-// Modbus TCP for the bridge: libmodbus does the protocol, we only decide what each request gets.
-// The listening socket and every client socket are watched with QSocketNotifier in the bridge's own
-// event loop. We chose this over a server thread: the register block of a unit is filled straight
-// from the sensor's state at the moment the request is answered, so it is always current and never
-// half-updated, and nothing the sensor links own needs a lock. The price is that a client that stops
-// in the middle of a request holds the loop for the short receive timeout, and then it is dropped.
+// Modbus TCP for the bridge. The listening socket and every client socket are watched with
+// QSocketNotifier in the bridge's own event loop. We chose this over a server thread: the register
+// block of a unit is filled straight from the sensor's state at the moment the request is answered,
+// so it is always current and never half-updated, and nothing the sensor links own needs a lock.
+// That is why nothing here may wait for a client: each read takes what has come into the client's
+// own buffer, a request is framed by its MBAP length, and one deadline from its first byte bounds it
+// (libmodbus's receive would wait for every byte of it inside the loop).
 #pragma once
 
 #include "bridge/bridgeconfig.h"
+#include "bridge/modbusframe.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -14,23 +16,20 @@
 #include <QTimer>
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
-
-struct _modbus;
-struct _modbus_mapping_t;
+#include <vector>
 
 class ModbusServer : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kRegisters = 14;         // one block per unit, from address 0
-    static constexpr int kReceiveTimeoutMs = 200; // the most a stalling client can hold the loop
-    static constexpr int kIdleMs = 60000;         // a connection silent this long is dropped
+    static constexpr int kRegisters = kModbusRegisters;
+    static constexpr int kRequestMs = 200;      // from a request's first byte to its last
+    static constexpr int kIdleMs = 60000;       // a connection silent this long is dropped
+    static constexpr int kAcceptPauseMs = 1000; // no new clients for this long when accept fails
 
-    // Fills the block of a unit; false when there is no such unit.
-    using Fill = std::function<bool(int unit, uint16_t* block)>;
+    using Fill = ModbusFill;
 
     ModbusServer(const ModbusConfig& config, Fill fill, QObject* parent = nullptr);
     ~ModbusServer() override;
@@ -42,6 +41,8 @@ public:
 private:
     struct Client {
         std::unique_ptr<QSocketNotifier> notifier;
+        std::unique_ptr<QTimer> deadline; // runs while part of a request is held
+        ModbusFramer framer;
         QElapsedTimer lastRequest;
     };
 
@@ -52,11 +53,12 @@ private:
 
     ModbusConfig config_;
     Fill fill_;
-    _modbus* ctx_ = nullptr;
-    _modbus_mapping_t* mapping_ = nullptr;
     int listenFd_ = -1;
     std::unique_ptr<QSocketNotifier> listen_;
+    QTimer acceptPause_;
     std::map<int, Client> clients_;
+    std::vector<uint8_t> answers_; // of one read, sent at once
     QTimer idle_;
     bool fullLogged_ = false;
+    bool acceptLogged_ = false;
 };

@@ -16,6 +16,7 @@
 #include <QThread>
 
 #include <mosquitto.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -181,9 +182,16 @@ private:
 // hue3-bridge as a child process.
 class BridgeProcess {
 public:
+    int openFileLimit = 0; // RLIMIT_NOFILE of the bridge when not 0
+
     bool start(const QByteArray& ini) {
         WriteFile(dir_.filePath("bridge.ini"), ini);
         process_.setProcessChannelMode(QProcess::SeparateChannels);
+        if (openFileLimit > 0)
+            process_.setChildProcessModifier([limit = static_cast<rlim_t>(openFileLimit)] {
+                const rlimit r{limit, limit};
+                ::setrlimit(RLIMIT_NOFILE, &r);
+            });
         process_.start(QCoreApplication::applicationDirPath() + "/hue3-bridge",
                        {"--config", dir_.filePath("bridge.ini")});
         return process_.waitForStarted(5000);
@@ -214,6 +222,14 @@ private:
     QProcess process_;
     QString log_;
 };
+
+// User and system time of a process so far, in seconds.
+inline double ProcessCpuSeconds(qint64 pid) {
+    QFile f(QString("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = f.readAll().split(')').last().trimmed().split(' ');
+    return (fields[11].toDouble() + fields[12].toDouble()) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
 
 inline QByteArray MqttSection(int port, const QByteArray& clientId, const QByteArray& extra = {}) {
     return "[mqtt]\nhost = 127.0.0.1\nport = " + QByteArray::number(port) + "\nclient_id = " + clientId +

@@ -1,0 +1,63 @@
+#include "bridge/modbusframe.h"
+
+namespace {
+
+constexpr uint8_t kReadHolding = 0x03, kReadInput = 0x04;
+constexpr uint8_t kIllegalFunction = 0x01, kIllegalAddress = 0x02, kIllegalValue = 0x03;
+constexpr int kMaxReadCount = 125; // what one answer can carry
+
+uint16_t Word(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] << 8 | p[1]);
+}
+
+void PutWord(std::vector<uint8_t>& out, uint16_t w) {
+    out.push_back(static_cast<uint8_t>(w >> 8));
+    out.push_back(static_cast<uint8_t>(w));
+}
+
+// The request's transaction and unit, and the length of the PDU that follows.
+void Header(std::span<const uint8_t> request, std::size_t pdu, std::vector<uint8_t>& out) {
+    out.insert(out.end(), request.begin(), request.begin() + 4);
+    PutWord(out, static_cast<uint16_t>(pdu + 1));
+    out.push_back(request[6]);
+}
+
+void Exception(std::span<const uint8_t> request, uint8_t code, std::vector<uint8_t>& out) {
+    Header(request, 2, out);
+    out.push_back(request[7] | 0x80);
+    out.push_back(code);
+}
+
+} // namespace
+
+std::size_t ModbusFramer::RequestLength(const uint8_t* head) {
+    const uint16_t protocol = Word(head + 2);
+    const uint16_t length = Word(head + 4); // the unit and the PDU
+    if (protocol != 0 || length < 2 || length > kMaxAdu - kMbap) return 0;
+    return kMbap + length;
+}
+
+bool ModbusFramer::topUp(std::span<const uint8_t>& data, std::size_t want) {
+    const std::size_t n = std::min(want > held_ ? want - held_ : 0, data.size());
+    std::copy_n(data.begin(), n, buffer_.begin() + held_);
+    held_ += n;
+    data = data.subspan(n);
+    return held_ >= want;
+}
+
+void AnswerRequest(std::span<const uint8_t> request, const ModbusFill& fill, std::vector<uint8_t>& out) {
+    const uint8_t function = request[7];
+    if (function != kReadHolding && function != kReadInput) return Exception(request, kIllegalFunction, out);
+    if (request.size() != 12) return Exception(request, kIllegalValue, out);
+    const int address = Word(&request[8]);
+    const int count = Word(&request[10]);
+    if (count < 1 || count > kMaxReadCount) return Exception(request, kIllegalValue, out);
+    uint16_t block[kModbusRegisters] = {};
+    if (address + count > kModbusRegisters || !fill(request[6], block))
+        return Exception(request, kIllegalAddress, out);
+    Header(request, 2 + 2 * count, out);
+    out.push_back(function);
+    out.push_back(static_cast<uint8_t>(2 * count));
+    for (int i = 0; i < count; ++i)
+        PutWord(out, block[address + i]);
+}
