@@ -1,8 +1,14 @@
-// The Modbus output: each sensor's register block filled from its state at the moment a client asks.
+// The Modbus output: each sensor's register block, written into the table as its news come, answered
+// from there by the server on a thread of its own. In the sensors' loop every request would cost a
+// wake-up that polls each sensor's socket; on its own thread the server polls only its clients, and
+// a client can never hold up a sensor.
 #pragma once
 
 #include "bridge/bridgeoutput.h"
+#include "bridge/modbusregisters.h"
 #include "bridge/modbusserver.h"
+
+#include <QThread>
 
 #include <memory>
 #include <vector>
@@ -10,16 +16,20 @@
 class ModbusOutput : public BridgeOutput {
 public:
     ModbusOutput(const ModbusConfig& config, const std::vector<std::unique_ptr<BridgeSensor>>& sensors);
+    ~ModbusOutput() override;
 
-    bool start(std::string& error) override { return server_.start(error); }
-    // The block is read when asked for: nothing to do as the news come.
-    void stateChanged(const BridgeSensor&) override {}
-    void frame(const BridgeSensor&, const DataWords&) override {}
-    void params(const BridgeSensor&, const ImageWords&) override {}
+    bool start(std::string& error) override;
+    void stateChanged(const BridgeSensor& s) override { update(s); }
+    void frame(const BridgeSensor& s, const DataWords&) override { update(s); }
+    void params(const BridgeSensor& s, const ImageWords&) override { update(s); }
 
 private:
-    bool fillRegisters(int unit, uint16_t* block) const;
+    // Writes the block of S into the table, when S is the sensor its unit answers for.
+    void update(const BridgeSensor& s);
 
     const std::vector<std::unique_ptr<BridgeSensor>>& sensors_;
-    ModbusServer server_;
+    ModbusRegisterTable table_;
+    std::vector<bool> answers_; // by sensor: the first of its unit
+    ModbusServer* server_;      // lives on thread_, goes with it
+    QThread thread_;
 };

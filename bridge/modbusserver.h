@@ -1,10 +1,8 @@
-// Modbus TCP for the bridge. The listening socket and every client socket are watched with
-// QSocketNotifier in the bridge's own event loop. We chose this over a server thread: the register
-// block of a unit is filled straight from the sensor's state at the moment the request is answered,
-// so it is always current and never half-updated, and nothing the sensor links own needs a lock.
-// That is why nothing here may wait for a client: each read takes what has come into the client's
-// own buffer, a request is framed by its MBAP length, and one deadline from its first byte bounds it
-// (libmodbus's receive would wait for every byte of it inside the loop).
+// Modbus TCP for the bridge: the listening socket and every client socket watched with
+// QSocketNotifier in the event loop of the thread the server lives on. Nothing here waits for a
+// client: each read takes what has come into the client's own buffer, a request is framed by its
+// MBAP length, and one deadline from its first byte bounds it (libmodbus's receive would wait for
+// every byte inside the loop, holding up every other client). FILL gives the register blocks.
 #pragma once
 
 #include "bridge/bridgeconfig.h"
@@ -36,7 +34,6 @@ public:
 
     // Listens; false with the reason (address in use, ...).
     bool start(std::string& error);
-    std::size_t clients() const { return clients_.size(); }
 
 private:
     struct Client {
@@ -55,10 +52,10 @@ private:
     Fill fill_;
     int listenFd_ = -1;
     std::unique_ptr<QSocketNotifier> listen_;
-    QTimer acceptPause_;
+    QTimer acceptPause_{this}; // children: they move to the server's thread with it
     std::map<int, Client> clients_;
     std::vector<uint8_t> answers_; // of one read, sent at once
-    QTimer idle_;
+    QTimer idle_{this};
     bool fullLogged_ = false;
     bool acceptLogged_ = false;
 };
