@@ -125,8 +125,12 @@ int main(int argc, char** argv) {
             20))
         return std::puts("the sensors did not come online"), 1;
 
-    std::printf("%d sensors polled by the bridge, %.0f s per figure, 14 input registers per request\n",
-                sensors, seconds);
+    const double cpu0 = ProcessCpuSeconds(bridge.pid());
+    Sleep(seconds);
+    const double polling = (ProcessCpuSeconds(bridge.pid()) - cpu0) / seconds;
+    std::printf("%d sensors polled by the bridge (%.1f %% CPU without clients), %.0f s per figure, 14 input "
+                "registers per request\n",
+                sensors, 100 * polling, seconds);
     bool good = true;
     for (int clients : {1, 8}) {
         const Figure p = Measure(plainPort, plain.processId(), clients, seconds);
