@@ -1,8 +1,8 @@
 // hue3-bridge as a Modbus TCP server: the real executable between the simulated sensors and
 // libmodbus's own client or mbpoll; the register values checked against the frames the same bridge
 // publishes over MQTT.
-#include "modbustestsupport.h"
 #include "link/sensorwords.h"
+#include "modbustestsupport.h"
 #include "sim/eepromfile.h"
 #include "sim/simchildprocess.h"
 #include "sim/simulatedsensor.h"
