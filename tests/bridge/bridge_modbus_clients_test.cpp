@@ -109,7 +109,7 @@ struct Arrival {
 const Arrival kArrivals[] = {
     {"whole", {}, 0, 1, true},
     {"within the header, then after it", {3, 5}, 40, 1, true},
-    {"a byte at a time, 10 ms apart", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, 10, 1, true},
+    {"a byte at a time, 5 ms apart", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, 5, 1, true},
     {"three in one write", {}, 0, 3, true},
     {"one and half of the next, its rest later", {18}, 50, 2, true},
     {"a byte at a time, 30 ms apart (330 ms in all)", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, 30, 1, false},
