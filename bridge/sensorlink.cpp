@@ -2,6 +2,7 @@
 
 #include "bridge/bridgelog.h"
 #include "bridge/payloads.h"
+#include "link/readtwice.h"
 #include "link/sensorwords.h"
 
 #include <QPointer>
@@ -54,7 +55,7 @@ void SensorLink::onOpened(int code) {
     }
     setState("connecting", "line open");
     const quint64 attempt = attempt_;
-    RequestVersion(session_, [this, self = QPointer<SensorLink>(this), attempt](const ExchangeResult& r,
+    ReadVersionTwice(session_, [this, self = QPointer<SensorLink>(this), attempt](const ExchangeResult& r,
                                                                                 const std::string& version) {
         if (!self || attempt != attempt_) return;
         if (!r.ok()) {
@@ -65,7 +66,7 @@ void SensorLink::onOpened(int code) {
         version_ = version;
         while (!version_.empty() && version_.back() == ' ')
             version_.pop_back();
-        RequestImage(session_, false,
+        ReadImageTwice(session_, false,
                      [this, self, attempt](const ExchangeResult& r2, const ImageWords& image) {
                          if (!self || attempt != attempt_) return;
                          if (!r2.ok()) {

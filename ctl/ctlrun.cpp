@@ -6,6 +6,7 @@
 #include "ctl/interrupt.h"
 #include "ctl/sensorlist.h"
 #include "ctl/separationreport.h"
+#include "link/readtwice.h"
 #include "link/sensorpoller.h"
 #include "link/sensortransactions.h"
 #include "rte/core/fileutil.h"
@@ -202,7 +203,7 @@ void SensorJob::onOpened(int code) {
 }
 
 void SensorJob::runVersion() {
-    RequestVersion(session_, [this](const ExchangeResult& r, const std::string& version) {
+    ReadVersionTwice(session_, [this](const ExchangeResult& r, const std::string& version) {
         if (!r.ok()) return fail(kExitLine, "version request: " + ExchangeFailure(r, entry_.address));
         // The sensor pads its text with blanks to 48 bytes.
         std::string text = version;
@@ -218,7 +219,7 @@ void SensorJob::runGet() {
     const bool eeprom = options_.eeprom;
     outcome_.json["memory"] = Q(MemoryName(eeprom));
     outcome_.json["file"] = Q(plan_.file);
-    RequestImage(session_, eeprom, [this, eeprom](const ExchangeResult& r, const ImageWords& image) {
+    ReadImageTwice(session_, eeprom, [this, eeprom](const ExchangeResult& r, const ImageWords& image) {
         if (!r.ok())
             return fail(kExitLine, "reading the " + MemoryName(eeprom) +
                                        " image: " + ExchangeFailure(r, entry_.address));
@@ -260,7 +261,7 @@ void SensorJob::runSend() {
 
 void SensorJob::readBack() {
     const bool eeprom = options_.eeprom;
-    RequestImage(session_, eeprom, [this, eeprom](const ExchangeResult& r, const ImageWords& image) {
+    ReadImageTwice(session_, eeprom, [this, eeprom](const ExchangeResult& r, const ImageWords& image) {
         if (!r.ok())
             return fail(kExitLine, "reading back the " + MemoryName(eeprom) +
                                        " image: " + ExchangeFailure(r, entry_.address));
@@ -281,7 +282,7 @@ void SensorJob::readBack() {
 
 void SensorJob::runDiff() {
     const bool eeprom = options_.eeprom;
-    RequestImage(session_, eeprom, [this, eeprom](const ExchangeResult& r, const ImageWords& image) {
+    ReadImageTwice(session_, eeprom, [this, eeprom](const ExchangeResult& r, const ImageWords& image) {
         if (!r.ok())
             return fail(kExitLine, "reading the " + MemoryName(eeprom) +
                                        " image: " + ExchangeFailure(r, entry_.address));
@@ -324,7 +325,7 @@ void SensorJob::runFrames() {
 
 void SensorJob::runSeparation() {
     const bool eeprom = options_.eeprom;
-    RequestImage(session_, eeprom, [this, eeprom](const ExchangeResult& r, const ImageWords& image) {
+    ReadImageTwice(session_, eeprom, [this, eeprom](const ExchangeResult& r, const ImageWords& image) {
         if (!r.ok())
             return fail(kExitLine, "reading the " + MemoryName(eeprom) +
                                        " image: " + ExchangeFailure(r, entry_.address));

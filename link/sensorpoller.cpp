@@ -1,7 +1,7 @@
 #include "link/sensorpoller.h"
 
 SensorPoller::SensorPoller(SensorSession& session, int pauseMs, QObject* parent)
-    : QObject(parent), session_(session) {
+    : QObject(parent), session_(session), stream_(session) {
     pause_.setSingleShot(true);
     pause_.setTimerType(Qt::PreciseTimer);
     pause_.setInterval(pauseMs);
@@ -13,6 +13,7 @@ void SensorPoller::start(uint16_t order) {
     order_ = order;
     running_ = true;
     ++generation_;
+    held_.reset();
     if (!session_.busy())
         next();
     else
@@ -22,27 +23,41 @@ void SensorPoller::start(uint16_t order) {
 void SensorPoller::stop() {
     running_ = false;
     pause_.stop();
+    if (held_) ++dropped_;
+    held_.reset();
 }
 
 void SensorPoller::next() {
     if (!running_) return;
     // The poller may be gone before a late answer.
-    RequestData(session_, order_,
-                [self = QPointer<SensorPoller>(this), g = generation_](const ExchangeResult& r,
-                                                                       const DataWords& words) {
-                    if (self) self->take(g, r, words);
-                });
+    stream_.next(OrderRequest(session_, order_, kAnswerLimits),
+                 [self = QPointer<SensorPoller>(this), g = generation_](const ExchangeResult& r) {
+                     if (self) self->take(g, r);
+                 });
 }
 
-void SensorPoller::take(quint64 g, const ExchangeResult& r, const DataWords& words) {
+void SensorPoller::take(quint64 g, const ExchangeResult& r) {
     if (g != generation_ || !running_) return;
+    std::optional<DataWords> sound;
+    if (held_) {
+        if (r.ok() && r.strayBefore == 0 && session_.droppedBytes() == droppedBytesAtHold_)
+            sound = held_;
+        else
+            ++dropped_;
+        held_.reset();
+    }
     if (!r.ok()) {
         running_ = false;
         emit failed(r);
         return;
     }
-    ++frames_;
     exchangeSeconds_ += r.seconds;
-    emit frame(words);
+    held_ = DataWordsOf(r.answer);
+    droppedBytesAtHold_ = session_.droppedBytes();
+    if (sound) {
+        ++frames_;
+        // A user may stop polling here.
+        emit frame(*sound);
+    }
     if (running_) pause_.start();
 }

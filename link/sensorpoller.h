@@ -1,13 +1,24 @@
 // Polling a sensor at a pace: one data frame, a pause, the next, until stopped or until a frame
 // fails. The pause starts when a frame arrived, as the operator program's GO loop does, so the
 // rate follows the line.
+//
+// A frame taken at its count may still be shifted: junk before it pushed its last bytes behind the
+// count, and they come late (a USB adapter's latency, a TCP segment held back). The next request
+// finds them, one pause later. So each frame is held until the next frame's exchange ended whole and
+// found the line clean (no byte dropped on the session since the held frame was taken, also by
+// another owner's exchange in between), and only then handed on; otherwise it is dropped. A frame
+// reaches its users one pause and one exchange after it was read; the last frame held when polling
+// stops or fails is dropped, as nothing vouched for it.
 #pragma once
 
+#include "link/framestream.h"
 #include "link/sensortransactions.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+
+#include <optional>
 
 class SensorPoller : public QObject {
     Q_OBJECT
@@ -17,7 +28,10 @@ public:
     void start(uint16_t order = ORDER_DATA);
     void stop();
     bool running() const { return running_; }
+    // Frames handed on.
     quint64 frames() const { return frames_; }
+    // Frames read whole but dropped: the line was not clean behind them.
+    quint64 dropped() const { return dropped_; }
     // The time the frames took on the line, summed (their exchanges, without the pauses).
     double exchangeSeconds() const { return exchangeSeconds_; }
 
@@ -28,13 +42,17 @@ signals:
 
 private:
     void next();
-    void take(quint64 generation, const ExchangeResult& r, const DataWords& words);
+    void take(quint64 generation, const ExchangeResult& r);
 
     SensorSession& session_;
+    FrameStream stream_;
     QTimer pause_;
     uint16_t order_ = ORDER_DATA;
     bool running_ = false;
     quint64 frames_ = 0;
+    quint64 dropped_ = 0;
     double exchangeSeconds_ = 0.0;
     quint64 generation_ = 0; // a stop and a start in between make a late answer stale
+    std::optional<DataWords> held_;
+    quint64 droppedBytesAtHold_ = 0; // the session's count when the held frame was taken
 };

@@ -25,6 +25,8 @@ const char* ExchangeStatusText(ExchangeStatus status) {
         return "cancelled";
     case ExchangeStatus::Busy:
         return "another exchange is running";
+    case ExchangeStatus::Unsteady:
+        return "two reads differ";
     }
     return "?";
 }

@@ -39,6 +39,7 @@ enum class ExchangeStatus {
     WriteFailed, // the request was refused or did not leave within its write limit
     Cancelled,   // the owner cancelled or closed the session
     Busy,        // another exchange of this session was running (and the session queues none)
+    Unsteady,    // an answer read twice (to be kept) came two ways: neither is taken
 };
 
 const char* ExchangeStatusText(ExchangeStatus status); // "no answer", "answer too long", ...

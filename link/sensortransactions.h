@@ -20,6 +20,9 @@ struct ExchangeLimits {
     // The answer waits as long as the line allows a connection check (LineTraits::checkSeconds)
     // instead of seconds.
     bool lineCheck = false;
+    // The answer is taken at its count, without the quiet wait of a kept answer: its reader vouches
+    // for it another way (link/readtwice.h).
+    bool unsettled = false;
     double answerSeconds(const LineSpec& line) const {
         return lineCheck ? line.traits().checkSeconds : seconds;
     }
@@ -44,6 +47,11 @@ int AnswerSettleMs(uint16_t order);
 // The request for a frame of kFrameBytes awaiting answerBytes, with the limits of the session's line.
 ExchangeRequest MakeRequest(const SensorSession& session, const unsigned char* frame, int answerBytes,
                             const ExchangeLimits& limits);
+
+// The request for an order that carries no data of its own (the version, an image, a data frame, the
+// factors), with the limits of the session's line.
+ExchangeRequest OrderRequest(const SensorSession& session, uint16_t order, const ExchangeLimits& limits);
+DataWords DataWordsOf(const QByteArray& answer);
 
 // The version text: up to its first zero byte, at most 48 bytes.
 std::string VersionText(const QByteArray& answer);

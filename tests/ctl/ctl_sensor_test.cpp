@@ -133,7 +133,8 @@ TEST_P(CtlOnEachLine, sendToEepromStoresAndComparesWithTheEeprom) {
     std::vector<uint16_t> expected{ORDER_PARA};
     expected.insert(expected.end(), kTeachRows, ORDER_ROW);
     expected.push_back(ORDER_STORE);
-    expected.push_back(ORDER_READ_EEPROM);
+    // The read-back is read twice: it is kept only when both reads agree.
+    expected.insert(expected.end(), 2, ORDER_READ_EEPROM);
     EXPECT_EQ(Orders(sensor.received()), expected);
 
     const CtlResult eeprom = ctl({"get", "--eeprom", "-"});
