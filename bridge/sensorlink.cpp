@@ -55,8 +55,8 @@ void SensorLink::onOpened(int code) {
     }
     setState("connecting", "line open");
     const quint64 attempt = attempt_;
-    ReadVersionTwice(session_, [this, self = QPointer<SensorLink>(this), attempt](const ExchangeResult& r,
-                                                                                const std::string& version) {
+    ReadVersionTwice(session_, [this, self = QPointer<SensorLink>(this),
+                                attempt](const ExchangeResult& r, const std::string& version) {
         if (!self || attempt != attempt_) return;
         if (!r.ok()) {
             fail(r.status == ExchangeStatus::Closed ? "closed" : "no answer",
@@ -67,19 +67,19 @@ void SensorLink::onOpened(int code) {
         while (!version_.empty() && version_.back() == ' ')
             version_.pop_back();
         ReadImageTwice(session_, false,
-                     [this, self, attempt](const ExchangeResult& r2, const ImageWords& image) {
-                         if (!self || attempt != attempt_) return;
-                         if (!r2.ok()) {
-                             fail(r2.status == ExchangeStatus::Closed ? "closed" : "no answer",
-                                  std::string("parameter set: ") + ExchangeStatusText(r2.status));
-                             return;
-                         }
-                         si_ = ImageView(image.data()).mode() == CalcMode::SI;
-                         emit paramsRead(image);
-                         retryMs_ = 0;
-                         setState("online");
-                         poller_.start();
-                     });
+                       [this, self, attempt](const ExchangeResult& r2, const ImageWords& image) {
+                           if (!self || attempt != attempt_) return;
+                           if (!r2.ok()) {
+                               fail(r2.status == ExchangeStatus::Closed ? "closed" : "no answer",
+                                    std::string("parameter set: ") + ExchangeStatusText(r2.status));
+                               return;
+                           }
+                           si_ = ImageView(image.data()).mode() == CalcMode::SI;
+                           emit paramsRead(image);
+                           retryMs_ = 0;
+                           setState("online");
+                           poller_.start();
+                       });
     });
 }
 
