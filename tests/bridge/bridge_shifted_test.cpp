@@ -89,7 +89,7 @@ TEST(BridgeShiftedTest, nothingShiftedIsPublishedOverMqttOrModbus) {
 
         const auto sound = sub.messages("hue3/" + clean + "/frame");
         ASSERT_GE(sound.size(), 30u) << bridge.log().toStdString();
-        for (const std::string& topic : {"frame", "params"}) {
+        for (const std::string topic : {"frame", "params"}) {
             const auto reference = sub.messages("hue3/" + clean + "/" + topic);
             ASSERT_FALSE(reference.empty()) << topic;
             for (const Message& m : sub.messages("hue3/" + shifted + "/" + topic))
