@@ -110,12 +110,13 @@ TEST_F(BridgePublishTest, aRateSensorPublishesAtMostNASecondAndAlwaysTheNewestFr
             m.arrived - Clock::from_time_t(0) - std::chrono::milliseconds(read.toMSecsSinceEpoch());
         EXPECT_LT(Seconds(age), 0.3) << m.payload.toStdString();
     }
-    // What was waiting at the end leaves with the stop: the last seq is the last frame read (or
-    // the one before, when a request was on the line as it stopped).
+    // What was waiting at the end leaves with the stop: the last seq is the last frame that the next
+    // request vouched for, the one before the last read (or the one before that, when a request was
+    // on the line as it stopped). The last frame read is never vouched for and never leaves.
     const qint64 read = sim.output().count("order 5\n");
     const qint64 last = all.back().json()["seq"].toInteger();
-    EXPECT_GE(last, read - 1) << "frames read " << read;
-    EXPECT_LE(last, read);
+    EXPECT_GE(last, read - 2) << "frames read " << read;
+    EXPECT_LE(last, read - 1);
 }
 
 } // namespace
