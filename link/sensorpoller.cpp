@@ -1,7 +1,7 @@
 #include "link/sensorpoller.h"
 
 SensorPoller::SensorPoller(SensorSession& session, int pauseMs, QObject* parent)
-    : QObject(parent), session_(session), stream_(session) {
+    : QObject(parent), session_(session) {
     pause_.setSingleShot(true);
     pause_.setTimerType(Qt::PreciseTimer);
     pause_.setInterval(pauseMs);
@@ -30,10 +30,10 @@ void SensorPoller::stop() {
 void SensorPoller::next() {
     if (!running_) return;
     // The poller may be gone before a late answer.
-    stream_.next(OrderRequest(session_, order_, kAnswerLimits),
-                 [self = QPointer<SensorPoller>(this), g = generation_](const ExchangeResult& r) {
-                     if (self) self->take(g, r);
-                 });
+    session_.exchange(OrderRequest(session_, order_, kAnswerLimits),
+                      [self = QPointer<SensorPoller>(this), g = generation_](const ExchangeResult& r) {
+                          if (self) self->take(g, r);
+                      });
 }
 
 void SensorPoller::take(quint64 g, const ExchangeResult& r) {

@@ -8,10 +8,13 @@
 // found the line clean (no byte dropped on the session since the held frame was taken, also by
 // another owner's exchange in between), and only then handed on; otherwise it is dropped. A frame
 // reaches its users one pause and one exchange after it was read; the last frame held when polling
-// stops or fails is dropped, as nothing vouched for it.
+// stops or fails is dropped, as nothing vouched for it. Every frame is taken with the look right
+// behind it (on a serial line a character time and a half), never at its count alone as a stream of
+// the programs may take it: the rest of a shifted frame lands at the head of the next answer, and
+// only that look makes the next answer too long instead of a whole one that vouches for the frame
+// before.
 #pragma once
 
-#include "link/framestream.h"
 #include "link/sensortransactions.h"
 
 #include <QObject>
@@ -45,7 +48,6 @@ private:
     void take(quint64 generation, const ExchangeResult& r);
 
     SensorSession& session_;
-    FrameStream stream_;
     QTimer pause_;
     uint16_t order_ = ORDER_DATA;
     bool running_ = false;

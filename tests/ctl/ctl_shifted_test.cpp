@@ -36,44 +36,62 @@ std::string Values(QJsonObject frame) {
 }
 
 TEST(CtlShiftedTest, framesOfASensorWhoseAnswersComeShiftedAreNeverPrinted) {
-    for (const LateTail tail : {LateTail{"20 ms", 20}, LateTail{"100 ms", 100}}) {
-        SCOPED_TRACE(tail.name);
-        // Two sensors on one target without noise, so every sound frame is alike; the second's
-        // data frames come shifted.
-        SimChildProcess sim;
-        ASSERT_TRUE(sim.start({"--tcp", "127.0.0.1:0", "--count", "2", "--scene", "0.47,0.33,0.21", "--dwell",
-                               "0", "--noise", "0", "--trace", "--fault-sensor", "2", "--fault-order", "5",
-                               "--junk-before", "2", "--late-tail", "2:" + QString::number(tail.ms)}));
-        QTemporaryDir dir;
-        const QString list = dir.filePath("line.txt");
-        std::ofstream(list.toStdString()) << "clean tcp 127.0.0.1:" << sim.ports[0] << "\n"
-                                          << "shifted tcp 127.0.0.1:" << sim.ports[1] << "\n";
+    for (const bool serial : {false, true}) {
+        for (const LateTail tail : {LateTail{"20 ms", 20}, LateTail{"100 ms", 100}}) {
+            SCOPED_TRACE(std::string(serial ? "serial at 19200 baud" : "tcp") + ", tail " + tail.name +
+                         " late");
+            // Two sensors on one target without noise, so every sound frame is alike; the second's
+            // data frames come shifted.
+            QTemporaryDir dir;
+            const QString tty = dir.filePath("tty");
+            QStringList line = {"--tcp", "127.0.0.1:0"};
+            if (serial) line = QStringList{"--pty", tty, "--baud", "19200"};
+            SimChildProcess sim;
+            ASSERT_TRUE(sim.start(line + QStringList{"--count", "2", "--scene", "0.47,0.33,0.21", "--dwell",
+                                                     "0", "--noise", "0", "--trace", "--fault-sensor", "2",
+                                                     "--fault-order", "5", "--junk-before", "2",
+                                                     "--late-tail", "2:" + QString::number(tail.ms)}));
+            const QString list = dir.filePath("line.txt");
+            std::string shiftedName;
+            {
+                std::ofstream out(list.toStdString());
+                if (serial) {
+                    out << "clean serial " << tty.toStdString() << "-1\nshifted serial " << tty.toStdString()
+                        << "-2\n";
+                    shiftedName = tty.toStdString() + "-2";
+                } else {
+                    out << "clean tcp 127.0.0.1:" << sim.ports[0]
+                        << "\nshifted tcp 127.0.0.1:" << sim.ports[1] << "\n";
+                    shiftedName = "127.0.0.1:" + std::to_string(sim.ports[1]);
+                }
+            }
 
-        QProcess p;
-        p.start(CtlPath(), {"--sensors", list, "frames", "--json"});
-        ASSERT_TRUE(p.waitForStarted(5000));
-        QByteArray out;
-        while (out.count("\"clean\"") < 30 && p.waitForReadyRead(3000))
+            QProcess p;
+            p.start(CtlPath(), {"--sensors", list, "frames", "--json"});
+            ASSERT_TRUE(p.waitForStarted(5000));
+            QByteArray out;
+            while (out.count("\"clean\"") < 20 && p.waitForReadyRead(3000))
+                out += p.readAllStandardOutput();
+            ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+            ASSERT_TRUE(p.waitForFinished(5000));
             out += p.readAllStandardOutput();
-        ::kill(static_cast<pid_t>(p.processId()), SIGINT);
-        ASSERT_TRUE(p.waitForFinished(5000));
-        out += p.readAllStandardOutput();
-        const std::string err = p.readAllStandardError().toStdString();
+            const std::string err = p.readAllStandardError().toStdString();
 
-        std::map<std::string, std::vector<QJsonObject>> frames;
-        for (const std::string& line : CtlResult::SplitLines(out.toStdString())) {
-            const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
-            if (o.contains("red")) frames[o["sensor"].toString().toStdString()].push_back(o);
+            std::map<std::string, std::vector<QJsonObject>> frames;
+            for (const std::string& text : CtlResult::SplitLines(out.toStdString())) {
+                const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
+                if (o.contains("red")) frames[o["sensor"].toString().toStdString()].push_back(o);
+            }
+            ASSERT_GE(frames["clean"].size(), 20u) << err;
+            const std::string sent = Values(frames["clean"].front());
+            for (const auto& [sensor, list] : frames)
+                for (const QJsonObject& f : list)
+                    ASSERT_EQ(Values(f), sent) << sensor << ": a frame other than the simulator sent";
+            // Its frames were read whole (and, before they were held, printed).
+            sim.stop();
+            const QByteArray asked = QByteArray::fromStdString(shiftedName + " order 5\n");
+            EXPECT_GE(sim.output().count(asked), 2) << sim.output().left(400).toStdString();
         }
-        ASSERT_GE(frames["clean"].size(), 30u) << err;
-        const std::string sent = Values(frames["clean"].front());
-        for (const auto& [sensor, list] : frames)
-            for (const QJsonObject& f : list)
-                ASSERT_EQ(Values(f), sent) << sensor << ": a frame other than the simulator sent";
-        // Its frames were read whole (and, before they were held, printed).
-        sim.stop();
-        const QByteArray asked = "127.0.0.1:" + QByteArray::number(sim.ports[1]) + " order 5\n";
-        EXPECT_GE(sim.output().count(asked), 2) << sim.output().left(400).toStdString();
     }
 }
 
