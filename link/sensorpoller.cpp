@@ -30,13 +30,14 @@ void SensorPoller::stop() {
 void SensorPoller::next() {
     if (!running_) return;
     // The poller may be gone before a late answer.
-    session_.exchange(OrderRequest(session_, order_, kAnswerLimits),
-                      [self = QPointer<SensorPoller>(this), g = generation_](const ExchangeResult& r) {
-                          if (self) self->take(g, r);
-                      });
+    RequestData(session_, order_,
+                [self = QPointer<SensorPoller>(this), g = generation_](const ExchangeResult& r,
+                                                                       const DataWords& words) {
+                    if (self) self->take(g, r, words);
+                });
 }
 
-void SensorPoller::take(quint64 g, const ExchangeResult& r) {
+void SensorPoller::take(quint64 g, const ExchangeResult& r, const DataWords& words) {
     if (g != generation_ || !running_) return;
     std::optional<DataWords> sound;
     if (held_) {
@@ -52,7 +53,7 @@ void SensorPoller::take(quint64 g, const ExchangeResult& r) {
         return;
     }
     exchangeSeconds_ += r.seconds;
-    held_ = DataWordsOf(r.answer);
+    held_ = words;
     droppedBytesAtHold_ = session_.droppedBytes();
     if (sound) {
         ++frames_;

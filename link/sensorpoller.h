@@ -45,7 +45,7 @@ signals:
 
 private:
     void next();
-    void take(quint64 generation, const ExchangeResult& r);
+    void take(quint64 generation, const ExchangeResult& r, const DataWords& words);
 
     SensorSession& session_;
     QTimer pause_;

@@ -55,19 +55,12 @@ template <std::size_t N> std::array<uint16_t, N> DecodeWords(const QByteArray& a
 
 void Ask(SensorSession& session, uint16_t order, const ExchangeLimits& limits,
          std::function<void(const ExchangeResult&)> done) {
-    session.exchange(OrderRequest(session, order, limits), std::move(done));
+    const auto frame = PlainFrame(order);
+    session.exchange(MakeRequest(session, frame.data(), static_cast<int>(ResponseLength(order)), limits),
+                     std::move(done));
 }
 
 } // namespace
-
-ExchangeRequest OrderRequest(const SensorSession& session, uint16_t order, const ExchangeLimits& limits) {
-    const auto frame = PlainFrame(order);
-    return MakeRequest(session, frame.data(), static_cast<int>(ResponseLength(order)), limits);
-}
-
-DataWords DataWordsOf(const QByteArray& answer) {
-    return DecodeWords<kDataWords>(answer);
-}
 
 void RequestVersion(SensorSession& session,
                     std::function<void(const ExchangeResult&, const std::string& version)> done,
@@ -88,7 +81,7 @@ void RequestData(SensorSession& session, uint16_t order,
                  std::function<void(const ExchangeResult&, const DataWords& frame)> done,
                  const ExchangeLimits& limits) {
     Ask(session, order, limits,
-        [done = std::move(done)](const ExchangeResult& r) { done(r, DataWordsOf(r.answer)); });
+        [done = std::move(done)](const ExchangeResult& r) { done(r, DecodeWords<kDataWords>(r.answer)); });
 }
 
 void RequestFactors(SensorSession& session,

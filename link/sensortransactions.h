@@ -48,11 +48,6 @@ int AnswerSettleMs(uint16_t order);
 ExchangeRequest MakeRequest(const SensorSession& session, const unsigned char* frame, int answerBytes,
                             const ExchangeLimits& limits);
 
-// The request for an order that carries no data of its own (the version, an image, a data frame, the
-// factors), with the limits of the session's line.
-ExchangeRequest OrderRequest(const SensorSession& session, uint16_t order, const ExchangeLimits& limits);
-DataWords DataWordsOf(const QByteArray& answer);
-
 // The version text: up to its first zero byte, at most 48 bytes.
 std::string VersionText(const QByteArray& answer);
 
