@@ -9,6 +9,8 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <pthread.h>
 #include <sys/resource.h>
@@ -69,6 +71,8 @@ int main(int argc, char** argv) {
     if (cl.noise) options.scene.noise = *cl.noise;
     options.faults = cl.faults;
     options.faultSensor = cl.faultSensor;
+    // One port taken among many costs that sensor only: the others are what a test line needs.
+    options.allOrNone = false;
 
     SimFleet fleet(SimLoop::Where::CallerThread);
     if (!fleet.start(options, error)) {
@@ -85,11 +89,19 @@ int main(int argc, char** argv) {
                          loadError.c_str());
     }
 
-    std::string where = fleet.address(1);
+    std::vector<std::string> serving;
+    for (int k = 1; k <= fleet.size(); ++k) {
+        if (fleet.failure(k).empty())
+            serving.push_back(fleet.address(k));
+        else
+            std::fprintf(stderr, "hue3-sensor-sim: %s; left out, the other sensors serve\n",
+                         fleet.failure(k).c_str());
+    }
+    std::string where = serving.front();
     if (fleet.size() > 1) {
-        where = std::to_string(fleet.size()) + " sensors: " + where;
-        for (int k = 2; k <= fleet.size(); ++k)
-            where += "; " + fleet.address(k);
+        where = std::to_string(serving.size()) + " sensors: " + where;
+        for (std::size_t i = 1; i < serving.size(); ++i)
+            where += "; " + serving[i];
     }
     std::printf("hue3-sensor-sim listening on %s\n", where.c_str());
     std::fflush(stdout);

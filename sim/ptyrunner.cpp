@@ -112,14 +112,15 @@ public:
 private:
     void read() {
         uint8_t buf[4096];
-        for (;;) {
+        // Past the session's bound the requests wait in the line until the PC takes its answers.
+        while (session_.takesMore(backlog_.size())) {
             const ssize_t n = ::read(master_, buf, sizeof buf);
             if (n > 0) {
                 if (!silent_) session_.receive(buf, static_cast<std::size_t>(n), SimNow());
                 continue;
             }
             // Nothing more for now; anything else would wake the loop again and again.
-            if (n < 0 && errno != EAGAIN && errno != EINTR) readable_->setEnabled(false);
+            if (n < 0 && errno != EAGAIN && errno != EINTR) lineFailed_ = true;
             break;
         }
         service();
@@ -152,6 +153,7 @@ private:
             if (n > 0) backlog_.erase(backlog_.begin(), backlog_.begin() + n);
         }
         writable_->setEnabled(!backlog_.empty());
+        readable_->setEnabled(!lineFailed_ && session_.takesMore(backlog_.size()));
         const double next = session_.nextDue();
         if (std::isfinite(next))
             timer_.start(static_cast<int>(std::max(0.0, std::floor((next - SimNow()) * 1000.0))));
@@ -192,6 +194,7 @@ private:
     int slave_ = -1;               // kept open so the line stays up while the PC has the port closed
     std::vector<uint8_t> backlog_; // due but not yet taken by the line
     bool silent_ = false;          // a closed line: nothing goes in or out any more
+    bool lineFailed_ = false;      // reading the line failed: not to be read again
 };
 
 PtyRunner::PtyRunner(SimulatedSensor& sensor, std::function<FaultPlan()> faults, SimLoop& loop)

@@ -26,6 +26,14 @@ public:
     std::vector<uint8_t> takeDue(double now);
     // When takeDue has something to do next; infinity when idle.
     double nextDue() const;
+    // A PC that does not read its answers is not read either: once this much waits for it here and
+    // in the transport, its requests stay in the kernel, whose full buffers then hold the PC back.
+    static constexpr std::size_t kMaxWaitingBytes = 1024 * 1024;
+    // Requests and answers held here, plus what the transport still has to send: false while the
+    // PC is to be read no further.
+    bool takesMore(std::size_t transportBacklog) const {
+        return transportBacklog + out_.size() + frames_.size() * sizeof(FrameReader::Frame) < kMaxWaitingBytes;
+    }
     // The frame limit of closeAfter is reached and its answer has left.
     bool closeDue() const { return closeRequested_ && out_.empty(); }
     // The close that is due is a hard one (reset, hang-up) rather than an orderly one.

@@ -26,6 +26,7 @@ SimFleet::~SimFleet() {
 
 bool SimFleet::start(const SimFleetOptions& options, std::string& error) {
     stop();
+    error.clear();
     if (options.count < 1 || options.count > kMaxSensors) {
         error = "the number of sensors must be 1 to " + std::to_string(kMaxSensors);
         return false;
@@ -50,16 +51,24 @@ bool SimFleet::start(const SimFleetOptions& options, std::string& error) {
         sensors_.push_back(std::move(sensor));
         servers_.push_back(std::move(server));
         transports_.push_back(transport);
-        if (!servers_.back()->start(transport, error)) {
-            if (options.count > 1) error = "sensor " + std::to_string(k) + ": " + error;
+        std::string reason;
+        failures_.emplace_back();
+        if (servers_.back()->start(transport, reason)) continue;
+        failures_.back() = options.count > 1 ? "sensor " + std::to_string(k) + ": " + reason : reason;
+        if (error.empty()) error = failures_.back();
+        if (options.allOrNone) {
             stop();
             return false;
         }
     }
-    return true;
+    for (const std::string& f : failures_)
+        if (f.empty()) return true;
+    stop();
+    return false;
 }
 
 void SimFleet::stop() {
+    failures_.clear();
     servers_.clear();
     sensors_.clear();
     transports_.clear();

@@ -23,6 +23,9 @@ struct SimFleetOptions {
     SceneSettings scene = DefaultScene(); // sensor k starts k - 1 targets further on
     FaultPlan faults;
     int faultSensor = 0; // the one sensor the faults hit (1 to count); 0 = every sensor
+    // All sensors or none; otherwise a sensor that cannot start (its port taken, ...) is left out
+    // with its reason and the others serve.
+    bool allOrNone = true;
 };
 
 // The file or link path of sensor k of count: path itself for a single sensor, otherwise "-k" put
@@ -36,7 +39,8 @@ public:
     explicit SimFleet(SimLoop::Where where = SimLoop::Where::OwnThread);
     ~SimFleet();
 
-    // All sensors or none: on an error (a port in use, ...) every one started is stopped again.
+    // With allOrNone, on an error (a port in use, ...) every one started is stopped again; without,
+    // false only when no sensor serves. error: the first sensor's reason.
     bool start(const SimFleetOptions& options, std::string& error);
     void stop();
 
@@ -44,6 +48,8 @@ public:
     // k from 1 to size().
     SimulatedSensor& sensor(int k) { return *sensors_.at(static_cast<std::size_t>(k - 1)); }
     SimServer& server(int k) { return *servers_.at(static_cast<std::size_t>(k - 1)); }
+    // Why sensor k does not serve ("sensor K: reason"), or empty when it does.
+    const std::string& failure(int k) const { return failures_.at(static_cast<std::size_t>(k - 1)); }
     // Where sensor k is reached: "tcp HOST:PORT", "pty PATH (DEVICE, BAUD)" or both joined by "and".
     std::string address(int k) const;
     // Sensor k in a word: its TCP address, or its link path without TCP.
@@ -55,4 +61,5 @@ private:
     // Sensors outlive the servers that call them.
     std::vector<std::unique_ptr<SimulatedSensor>> sensors_;
     std::vector<std::unique_ptr<SimServer>> servers_;
+    std::vector<std::string> failures_;
 };

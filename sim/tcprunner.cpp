@@ -19,6 +19,10 @@ namespace {
 // A flooding sensor keeps this much unasked output waiting in its socket.
 constexpr qint64 kFloodChunkBytes = 256 * 1024;
 constexpr int kFloodStartMs = 50;
+// Requests are taken in pieces this big, so that one read cannot queue more than a piece's answers
+// past the session's bound; Qt keeps at most the read buffer of a client that is not being read.
+constexpr qint64 kReadChunkBytes = 4096;
+constexpr qint64 kReadBufferBytes = 64 * 1024;
 
 // Closes with a reset, as a sensor that restarts mid-answer does: no orderly end of the stream.
 void ResetConnection(QTcpSocket* socket) {
@@ -90,10 +94,11 @@ private:
     void accept() {
         while (QTcpSocket* socket = server_.nextPendingConnection()) {
             socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+            socket->setReadBufferSize(kReadBufferBytes);
             clients_[socket] = std::make_unique<SimSession>(sensor_, faults_, 0);
             QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
             QObject::connect(socket, &QTcpSocket::disconnected, this, [this, socket] { drop(socket); });
-            QObject::connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { floodOn(socket); });
+            QObject::connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { written(socket); });
         }
     }
 
@@ -104,13 +109,24 @@ private:
         socket->write(QByteArray(kFloodChunkBytes, static_cast<char>(kUnaskedByte)));
     }
 
+    // The PC took some of its answers: requests it sent meanwhile may be read again. Later, from
+    // the loop, as this may be called from inside a flush while the clients are being walked.
+    void written(QTcpSocket* socket) {
+        floodOn(socket);
+        if (socket->bytesAvailable() > 0) QTimer::singleShot(0, socket, [this, socket] { read(socket); });
+    }
+
     void read(QTcpSocket* socket) {
-        auto it = clients_.find(socket);
-        if (it == clients_.end()) return;
-        const QByteArray bytes = socket->readAll();
-        it->second->receive(reinterpret_cast<const uint8_t*>(bytes.constData()),
-                            static_cast<std::size_t>(bytes.size()), SimNow());
-        service();
+        for (;;) {
+            auto it = clients_.find(socket); // service() may have closed it
+            if (it == clients_.end() || socket->bytesAvailable() == 0 ||
+                !it->second->takesMore(static_cast<std::size_t>(socket->bytesToWrite())))
+                return;
+            const QByteArray bytes = socket->read(kReadChunkBytes);
+            it->second->receive(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                static_cast<std::size_t>(bytes.size()), SimNow());
+            service();
+        }
     }
 
     void drop(QTcpSocket* socket) {
