@@ -99,7 +99,9 @@ bool ReadPasswordFile(const std::string& fileName, std::string& password, std::s
         return false;
     }
     std::getline(in, password);
-    if (!password.empty() && password.back() == '\r') password.pop_back();
+    // A line's end may be CR LF, or more CRs where an editor added its own: none is the password's.
+    while (!password.empty() && password.back() == '\r')
+        password.pop_back();
     if (password.empty()) {
         error = fileName + ": the password file is empty";
         return false;

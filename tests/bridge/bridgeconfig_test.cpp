@@ -223,4 +223,26 @@ TEST(BridgeConfigTest, passwordFileIsReadOnlyWhenOthersCannotReadIt) {
     EXPECT_EQ(c.mqtt.password, "s3cret");
 }
 
+// The password is the first line without its end, however many carriage returns an editor put
+// there; a first line of nothing but its end is no password.
+TEST(BridgeConfigTest, passwordIsTheFirstLineWithoutItsEnd) {
+    QTemporaryDir dir;
+    const std::string secret = dir.filePath("secret").toStdString();
+    struct Case {
+        const char* text;
+        const char* password; // nullptr: refused as empty
+    };
+    for (const Case& c : {Case{"s3cret", "s3cret"}, Case{"s3cret\n", "s3cret"}, Case{"s3cret\r\n", "s3cret"},
+                          Case{"s3cret\r\r\n", "s3cret"}, Case{"s3 cret\nsecond\n", "s3 cret"},
+                          Case{"", nullptr}, Case{"\n", nullptr}, Case{"\r\n", nullptr}, Case{"\r\r", nullptr}}) {
+        std::ofstream(secret, std::ios::binary | std::ios::trunc) << c.text;
+        chmod(secret.c_str(), 0600);
+        std::string password, error;
+        const bool read = ReadPasswordFile(secret, password, error);
+        EXPECT_EQ(read, c.password != nullptr) << testing::PrintToString(std::string(c.text)) << error;
+        if (c.password) EXPECT_EQ(password, c.password) << testing::PrintToString(std::string(c.text));
+        else EXPECT_NE(error.find("empty"), std::string::npos) << error;
+    }
+}
+
 } // namespace
