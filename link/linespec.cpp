@@ -112,7 +112,8 @@ bool ParseTcpTarget(const std::string& hostPort, LineSpec& spec, std::string& er
     // as itself from its own text.
     if (std::any_of(host.begin(), host.end(),
                     [](unsigned char c) { return c <= ' ' || c == 0x7F || c == '[' || c == ']'; }))
-        return Fail(error, quoted + ": the host holds a bracket, a blank or a control character: " + kTcpForm);
+        return Fail(error,
+                    quoted + ": the host holds a bracket, a blank or a control character: " + kTcpForm);
     if (port.find_first_not_of("0123456789") != std::string::npos)
         return Fail(error, quoted + ": the port is no number: " + kTcpForm);
     const long value = DecimalValue(port, 65535);

@@ -32,7 +32,8 @@ public:
     // Requests and answers held here, plus what the transport still has to send: false while the
     // PC is to be read no further.
     bool takesMore(std::size_t transportBacklog) const {
-        return transportBacklog + out_.size() + frames_.size() * sizeof(FrameReader::Frame) < kMaxWaitingBytes;
+        return transportBacklog + out_.size() + frames_.size() * sizeof(FrameReader::Frame) <
+               kMaxWaitingBytes;
     }
     // The frame limit of closeAfter is reached and its answer has left.
     bool closeDue() const { return closeRequested_ && out_.empty(); }

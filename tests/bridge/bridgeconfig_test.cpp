@@ -232,16 +232,19 @@ TEST(BridgeConfigTest, passwordIsTheFirstLineWithoutItsEnd) {
         const char* text;
         const char* password; // nullptr: refused as empty
     };
-    for (const Case& c : {Case{"s3cret", "s3cret"}, Case{"s3cret\n", "s3cret"}, Case{"s3cret\r\n", "s3cret"},
-                          Case{"s3cret\r\r\n", "s3cret"}, Case{"s3 cret\nsecond\n", "s3 cret"},
-                          Case{"", nullptr}, Case{"\n", nullptr}, Case{"\r\n", nullptr}, Case{"\r\r", nullptr}}) {
+    for (const Case& c :
+         {Case{"s3cret", "s3cret"}, Case{"s3cret\n", "s3cret"}, Case{"s3cret\r\n", "s3cret"},
+          Case{"s3cret\r\r\n", "s3cret"}, Case{"s3 cret\nsecond\n", "s3 cret"}, Case{"", nullptr},
+          Case{"\n", nullptr}, Case{"\r\n", nullptr}, Case{"\r\r", nullptr}}) {
         std::ofstream(secret, std::ios::binary | std::ios::trunc) << c.text;
         chmod(secret.c_str(), 0600);
         std::string password, error;
         const bool read = ReadPasswordFile(secret, password, error);
         EXPECT_EQ(read, c.password != nullptr) << testing::PrintToString(std::string(c.text)) << error;
-        if (c.password) EXPECT_EQ(password, c.password) << testing::PrintToString(std::string(c.text));
-        else EXPECT_NE(error.find("empty"), std::string::npos) << error;
+        if (c.password)
+            EXPECT_EQ(password, c.password) << testing::PrintToString(std::string(c.text));
+        else
+            EXPECT_NE(error.find("empty"), std::string::npos) << error;
     }
 }
 

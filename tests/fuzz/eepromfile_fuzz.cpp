@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (!SaveEepromFile(again, image, factors)) std::abort();
     ImageWords image2{};
     FactorWords factors2{};
-    if (!LoadEepromFile(again, image2, factors2, error) || image2 != image || factors2 != factors) std::abort();
+    if (!LoadEepromFile(again, image2, factors2, error) || image2 != image || factors2 != factors)
+        std::abort();
     return 0;
 }

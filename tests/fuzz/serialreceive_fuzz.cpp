@@ -64,7 +64,8 @@ Line& Opened() {
             if (l->request < kFrameBytes) return;
             l->request = 0;
             for (const QByteArray& p : l->pieces)
-                if (write(l->master, p.constData(), static_cast<std::size_t>(p.size())) != p.size()) std::abort();
+                if (write(l->master, p.constData(), static_cast<std::size_t>(p.size())) != p.size())
+                    std::abort();
             l->pieces.clear();
         });
         return l;
@@ -77,7 +78,8 @@ bool GathersWhatWasSent(Line& line, int length, const uint8_t* data, std::size_t
     QByteArray sent;
     std::size_t at = 0;
     while (at < size && static_cast<std::size_t>(sent.size()) < kMostSent) {
-        const std::size_t n = std::min({std::size_t{data[at]}, size - at - 1, kMostSent - static_cast<std::size_t>(sent.size())});
+        const std::size_t n = std::min(
+            {std::size_t{data[at]}, size - at - 1, kMostSent - static_cast<std::size_t>(sent.size())});
         ++at;
         if (n == 0) break;
         line.pieces.emplace_back(reinterpret_cast<const char*>(data + at), static_cast<qsizetype>(n));

@@ -14,8 +14,8 @@
 #include <sys/socket.h>
 
 #include <cerrno>
-#include <cstring>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -39,7 +39,8 @@ long ResidentKb(qint64 pid) {
 QString Announcement(QProcess& sim) {
     while (!sim.canReadLine() && sim.waitForReadyRead(5000)) {
     }
-    if (!sim.canReadLine()) return "no announcement; stderr: " + QString::fromUtf8(sim.readAllStandardError());
+    if (!sim.canReadLine())
+        return "no announcement; stderr: " + QString::fromUtf8(sim.readAllStandardError());
     return QString::fromUtf8(sim.readLine()).trimmed();
 }
 
