@@ -1,10 +1,11 @@
 // The session's serial receive path on arbitrary answers cut into arbitrary pieces: a pseudo-terminal
 // in this process stands for the sensor's line, and its far end answers each request with the
-// pieces, each its own write. Whatever arrives, the exchange ends, the missing-byte count matches
-// what was sent, and a complete answer is exactly the bytes sent, in order.
+// pieces, each its own write. Whatever arrives, the exchange ends and its result is what the
+// bytes sent allow (receivefuzz.h).
 #include "link/codec.h"
 #include "link/linespec.h"
 #include "link/sensorsession.h"
+#include "receivefuzz.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <numeric>
 #include <vector>
 
 #include <fcntl.h>
@@ -21,8 +23,6 @@
 
 namespace {
 
-constexpr int kLengths[] = {static_cast<int>(kCalibBytes), static_cast<int>(kDataBytes),
-                            static_cast<int>(kVersionBytes), static_cast<int>(kImageBytes)};
 // What the far end writes for one request stays well inside the terminal's input buffer, so no
 // write of it blocks this one thread.
 constexpr std::size_t kMostSent = 1024;
@@ -73,53 +73,21 @@ Line& Opened() {
     return *line;
 }
 
-bool GathersWhatWasSent(Line& line, int length, const uint8_t* data, std::size_t size, double limit) {
-    // Pieces: a length byte (0 ends the input early) and that many bytes.
-    QByteArray sent;
-    std::size_t at = 0;
-    while (at < size && static_cast<std::size_t>(sent.size()) < kMostSent) {
-        const std::size_t n = std::min(
-            {std::size_t{data[at]}, size - at - 1, kMostSent - static_cast<std::size_t>(sent.size())});
-        ++at;
-        if (n == 0) break;
-        line.pieces.emplace_back(reinterpret_cast<const char*>(data + at), static_cast<qsizetype>(n));
-        sent.append(line.pieces.back());
-        at += n;
-    }
-    const unsigned char frame[kFrameBytes] = {};
-    ExchangeRequest r;
-    r.frame = QByteArray(reinterpret_cast<const char*>(frame), static_cast<int>(kFrameBytes));
-    r.answerBytes = length;
-    r.limitSeconds = limit;
-    bool done = false;
-    ExchangeResult result;
-    QEventLoop loop;
-    line.session.exchange(r, [&](const ExchangeResult& x) {
-        result = x;
-        done = true;
-        loop.quit();
-    });
-    if (!done) loop.exec();
-    if (result.status == ExchangeStatus::Closed || result.status == ExchangeStatus::WriteFailed) std::abort();
-    const int missing = length - static_cast<int>(sent.size());
-    const bool gathered = result.missing() == missing && (missing > 0 || result.answer == sent.left(length));
-    // Bytes still on their way are not the next answer.
-    QTimer::singleShot(gathered ? 0 : 50, &loop, &QEventLoop::quit);
-    loop.exec();
-    line.pieces.clear();
-    return gathered;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
     Line& line = Opened();
-    const int length = kLengths[data[0] % 4];
+    const int length = fuzz::AnswerLength(data[0]);
+    const std::vector<QByteArray> pieces = fuzz::Pieces(data + 1, size - 1, kMostSent);
+    const QByteArray sent = std::accumulate(pieces.begin(), pieces.end(), QByteArray());
     // As on TCP: a short limit first, and a machine too busy for it gets the same input again with a
     // limit no turn of the loop outlasts.
-    if (!GathersWhatWasSent(line, length, data + 1, size - 1, 0.02) &&
-        !GathersWhatWasSent(line, length, data + 1, size - 1, 1.0))
-        std::abort();
-    return 0;
+    for (const double limit : {0.02, 1.0}) {
+        line.pieces = pieces;
+        const bool sound = fuzz::Gathers(line.session, length, sent, limit);
+        line.pieces.clear();
+        if (sound) return 0;
+    }
+    std::abort();
 }

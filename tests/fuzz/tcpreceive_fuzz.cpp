@@ -1,13 +1,9 @@
 // The session's TCP receive path on arbitrary answers cut into arbitrary segments: a peer in this
 // process answers each request with the segments, each its own write, and one exchange gathers
-// them. Whatever arrives, the exchange ends, the missing-byte count matches what was sent, and a
-// complete answer is exactly the bytes sent, in order.
-#include "common/core/linkstate.h"
-#include "common/core/transport.h"
+// them. Whatever arrives, the exchange ends and its result is what the bytes sent allow (receivefuzz.h).
 #include "link/codec.h"
 #include "link/sensorsession.h"
-#include "rte/core/popups.h"
-#include "rte/eventloop.h"
+#include "receivefuzz.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -17,13 +13,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <numeric>
 #include <vector>
 
 namespace {
-
-// The answer lengths of the sensor's orders.
-constexpr int kLengths[] = {static_cast<int>(kCalibBytes), static_cast<int>(kDataBytes),
-                            static_cast<int>(kVersionBytes), static_cast<int>(kImageBytes)};
 
 struct Peer {
     QTcpServer server;
@@ -72,55 +65,23 @@ Peer& Connected() {
     return *peer;
 }
 
-// True when the missing-byte count matches what was sent and a complete answer is exactly the
-// bytes sent.
-bool GathersWhatWasSent(Peer& peer, int length, const uint8_t* data, std::size_t size, double limit) {
-    // Segments: a length byte (0 ends the input early) and that many bytes.
-    QByteArray sent;
-    std::size_t at = 0;
-    while (at < size) {
-        const std::size_t n = std::min<std::size_t>(data[at], size - at - 1);
-        ++at;
-        if (n == 0) break;
-        peer.segments.emplace_back(reinterpret_cast<const char*>(data + at), static_cast<qsizetype>(n));
-        sent.append(peer.segments.back());
-        at += n;
-    }
-    unsigned char frame[kFrameBytes] = {};
-    ExchangeRequest r;
-    r.frame = QByteArray(reinterpret_cast<const char*>(frame), static_cast<int>(kFrameBytes));
-    r.answerBytes = length;
-    r.limitSeconds = limit;
-    bool done = false;
-    ExchangeResult result;
-    QEventLoop loop;
-    peer.session.exchange(r, [&](const ExchangeResult& x) {
-        result = x;
-        done = true;
-        loop.quit();
-    });
-    if (!done) loop.exec();
-    const int missing = length - static_cast<int>(sent.size());
-    const bool gathered = result.missing() == missing && (missing > 0 || result.answer == sent.left(length));
-    // Bytes still on their way are not the next answer.
-    QTimer::singleShot(gathered ? 0 : 50, &loop, &QEventLoop::quit);
-    loop.exec();
-    peer.segments.clear();
-    return gathered;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
     Peer& peer = Connected();
-    const int length = kLengths[data[0] % 4];
+    const int length = fuzz::AnswerLength(data[0]);
+    const std::vector<QByteArray> pieces = fuzz::Pieces(data + 1, size - 1, size);
+    const QByteArray sent = std::accumulate(pieces.begin(), pieces.end(), QByteArray());
     // Each input whose answer is short waits out the limit, so the limit is short: it leaves the
     // answer, written by the peer as soon as the request is in, time for the few turns of the event
     // loop that pass it on. A machine busy enough to hold this process off for longer gets the same
     // input again with a limit no turn of the loop outlasts.
-    if (!GathersWhatWasSent(peer, length, data + 1, size - 1, 0.02) &&
-        !GathersWhatWasSent(peer, length, data + 1, size - 1, 1.0))
-        std::abort();
-    return 0;
+    for (const double limit : {0.02, 1.0}) {
+        peer.segments = pieces;
+        const bool sound = fuzz::Gathers(peer.session, length, sent, limit);
+        peer.segments.clear();
+        if (sound) return 0;
+    }
+    std::abort();
 }
