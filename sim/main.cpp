@@ -71,8 +71,8 @@ int main(int argc, char** argv) {
     if (cl.noise) options.scene.noise = *cl.noise;
     options.faults = cl.faults;
     options.faultSensor = cl.faultSensor;
-    // One port taken among many costs that sensor only: the others are what a test line needs.
-    options.allOrNone = false;
+    // Asked for, one port taken among many costs that sensor only: the others still make a line.
+    options.allOrNone = !cl.keepGoing;
 
     SimFleet fleet(SimLoop::Where::CallerThread);
     if (!fleet.start(options, error)) {

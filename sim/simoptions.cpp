@@ -77,9 +77,11 @@ std::string SimUsage() {
            "                          the extension (sim.eeprom -> sim-2.eeprom). Sensor K starts K-1\n"
            "                          targets further on in the scene, with noise of its own, so that\n"
            "                          neighbours show different colours at the same instant (with --dwell 0\n"
-           "                          each stays on its own target). The ready line lists every sensor\n"
-           "                          that serves: \"listening on N sensors: ADDRESS; ADDRESS; ...\"; one\n"
-           "                          that cannot (its port taken) is named on stderr and left out\n"
+           "                          each stays on its own target). The ready line lists every sensor:\n"
+           "                          \"listening on N sensors: ADDRESS; ADDRESS; ...\"\n"
+           "  --keep-going            a sensor that cannot start (its port taken) is named on stderr and\n"
+           "                          left out of the ready line; the others serve (without it the\n"
+           "                          simulator ends)\n"
            "  --fault-sensor K        let the faults below hit sensor K only (default: every sensor)\n"
            "Faults:\n"
            "  --no-answer             answer nothing\n"
@@ -125,6 +127,10 @@ bool ParseSimCommandLine(const std::vector<std::string>& args, SimCommandLine& o
         }
         if (opt == "--trace") {
             out.trace = true;
+            continue;
+        }
+        if (opt == "--keep-going") {
+            out.keepGoing = true;
             continue;
         }
         if (i + 1 >= args.size()) {

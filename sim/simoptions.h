@@ -17,9 +17,10 @@ struct SimCommandLine {
     std::optional<double> dwellSeconds;
     std::optional<double> noise;
     FaultPlan faults;
-    int count = 1;       // sensors in this process
-    int faultSensor = 0; // the only sensor the faults hit; 0 = every sensor
-    bool trace = false;  // one line per received request frame on stdout
+    int count = 1;          // sensors in this process
+    int faultSensor = 0;    // the only sensor the faults hit; 0 = every sensor
+    bool trace = false;     // one line per received request frame on stdout
+    bool keepGoing = false; // a sensor that cannot start is left out, the others serve
     bool help = false;
 };
 

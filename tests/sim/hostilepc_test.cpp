@@ -143,14 +143,15 @@ TEST(SimHostilePcTest, aPcThatReadsNoAnswersHoldsNoMemoryAndLosesNoAnswer) {
     }
 }
 
-// A line of three sensors, the second's port already taken: that one is named, the others serve.
+// A line of three sensors kept going, the second's port already taken: that one is named, the
+// others serve.
 TEST(SimHostilePcTest, aTakenPortOfManyLeavesOutOnlyItsSensor) {
     const uint16_t base = FreePortRange(3);
     ASSERT_NE(base, 0);
     QTcpServer squatter;
     ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, static_cast<quint16>(base + 1)));
     QProcess sim;
-    sim.start(HUE3_SIM_EXE, {"--tcp", "127.0.0.1:" + QString::number(base), "--count", "3"});
+    sim.start(HUE3_SIM_EXE, {"--tcp", "127.0.0.1:" + QString::number(base), "--count", "3", "--keep-going"});
     const QString line = Announcement(sim);
     const QString first = "tcp 127.0.0.1:" + QString::number(base);
     const QString third = "tcp 127.0.0.1:" + QString::number(base + 2);
@@ -175,7 +176,7 @@ TEST(SimHostilePcTest, aTakenPortOfManyLeavesOutOnlyItsSensor) {
     EXPECT_EQ(sim.exitCode(), 0);
 }
 
-// When no sensor can serve, the simulator ends as it always did: there is nothing to offer.
+// Kept going, but no sensor can serve: the simulator ends, there is nothing to offer.
 TEST(SimHostilePcTest, noPortFreeEndsTheSimulator) {
     const uint16_t base = FreePortRange(2);
     ASSERT_NE(base, 0);
@@ -183,7 +184,7 @@ TEST(SimHostilePcTest, noPortFreeEndsTheSimulator) {
     ASSERT_TRUE(first.listen(QHostAddress::LocalHost, base));
     ASSERT_TRUE(second.listen(QHostAddress::LocalHost, static_cast<quint16>(base + 1)));
     QProcess sim;
-    sim.start(HUE3_SIM_EXE, {"--tcp", "127.0.0.1:" + QString::number(base), "--count", "2"});
+    sim.start(HUE3_SIM_EXE, {"--tcp", "127.0.0.1:" + QString::number(base), "--count", "2", "--keep-going"});
     ASSERT_TRUE(sim.waitForFinished(5000));
     EXPECT_EQ(sim.exitCode(), 1);
     EXPECT_TRUE(sim.readAllStandardOutput().isEmpty()) << "no announcement";
