@@ -1,12 +1,15 @@
 #include "bridge/bridgeconfig.h"
 
+#include "rte/core/fileutil.h"
+
 #include <QSysInfo>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 
 namespace {
+
+// Far more than a line of sensors needs; a file past it is not a configuration.
+constexpr std::size_t kMaxConfigBytes = 1 << 20;
 
 // What holds across the sections: a way out, a sensor, and units that are each one sensor's.
 bool CheckWhole(BridgeConfig& out, int lines, IniError& error) {
@@ -19,8 +22,13 @@ bool CheckWhole(BridgeConfig& out, int lines, IniError& error) {
         return false;
     }
     std::map<int, std::string> units;
+    std::map<std::string, int> names; // "[sensor a]" and "[sensor  a]" are two headers, one topic
     for (std::size_t i = 0; i < out.sensors.size(); ++i) {
         SensorConfig& s = out.sensors[i];
+        if (const auto [first, fresh] = names.emplace(s.name, s.line); !fresh) {
+            error = {s.line, "sensor " + s.name + " is also the sensor of line " + std::to_string(first->second)};
+            return false;
+        }
         if (!s.unitLine) {
             s.unit = static_cast<int>(i) + 1;
             if (s.unit > 247 && out.hasModbus) {
@@ -70,12 +78,7 @@ bool ParseBridgeConfig(const std::string& text, const std::string& fileName, Bri
 }
 
 bool LoadBridgeConfig(const std::string& fileName, BridgeConfig& out, std::string& error) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) {
-        error = fileName + ": cannot read the file";
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseBridgeConfig(text.str(), fileName, out, error);
+    std::string text;
+    error = ReadInputFile(fileName, kMaxConfigBytes, text);
+    return error.empty() && ParseBridgeConfig(text, fileName, out, error);
 }

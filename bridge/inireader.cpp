@@ -67,6 +67,11 @@ struct Reading {
         at = end;
         ++line;
         const std::string trimmed = Trim(raw);
+        // inih reads C strings: what follows a NUL would be dropped without a word.
+        if (trimmed.find('\0') != std::string::npos) {
+            fail(line, "the line holds a NUL byte");
+            return nullptr;
+        }
         if (trimmed.size() + 2 > static_cast<std::size_t>(size)) {
             fail(line, "the line is longer than " + std::to_string(size - 2) + " characters");
             return nullptr;

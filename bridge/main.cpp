@@ -32,7 +32,7 @@ const char* kUsage =
     "  --check-config    check FILE and end: 0 when good, 2 with the line that is wrong\n"
     "  --version         the version\n"
     "  --help            this text\n"
-    "Ends cleanly on SIGTERM or SIGINT.\n";
+    "Ends cleanly on SIGTERM, SIGINT or SIGHUP.\n";
 
 int Usage(const std::string& error) {
     std::fprintf(stderr, "hue3-bridge: %s\n%s", error.c_str(), kUsage);
@@ -88,6 +88,9 @@ int main(int argc, char** argv) {
     sa.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
+    // A closed terminal or a reload request: the bridge has nothing to reload, so it ends as it does on
+    // SIGTERM, saying its sensors are closed, rather than vanish and leave its will to speak for it.
+    sigaction(SIGHUP, &sa, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
     Bridge bridge(config);

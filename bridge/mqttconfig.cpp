@@ -1,12 +1,30 @@
 #include "bridge/mqttconfig.h"
 
+#include "rte/core/fileutil.h"
+
+#include <mosquitto.h>
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 
 namespace {
+
+// A password is one line; a file past this is not a password file.
+constexpr std::size_t kMaxPasswordFileBytes = 4096;
+// MQTT's strings carry a 16-bit length.
+constexpr std::size_t kMaxMqttString = 65535;
+
+// Why libmosquitto would refuse text as an MQTT string (a client id, a user name, a topic), or empty:
+// the start must not be the first to find out.
+std::string MqttStringProblem(const std::string& what, const std::string& text) {
+    if (text.find('\0') != std::string::npos) return what + " holds a NUL byte";
+    if (text.size() > kMaxMqttString)
+        return what + " is longer than MQTT's " + std::to_string(kMaxMqttString) + " bytes";
+    if (mosquitto_validate_utf8(text.c_str(), static_cast<int>(text.size())) != MOSQ_ERR_SUCCESS)
+        return what + " is no valid UTF-8 text (or holds a control character)";
+    return {};
+}
 
 std::string Resolve(const std::string& path, const std::string& configFile) {
     std::filesystem::path p(path);
@@ -25,10 +43,12 @@ public:
         } else if (key == "port") {
             if (!ParseInt(value, 1, 65535, m_.port)) return fail(reason, "port must be 1-65535");
         } else if (key == "client_id") {
+            if (std::string why = MqttStringProblem("client_id", value); !why.empty()) return fail(reason, why);
             m_.clientId = value;
         } else if (key == "prefix") {
             if (value.find_first_of("+#") != std::string::npos || value.front() == '/' || value.back() == '/')
                 return fail(reason, "prefix must not hold '+' or '#' nor start or end with '/'");
+            if (std::string why = MqttStringProblem("prefix", value); !why.empty()) return fail(reason, why);
             m_.prefix = value;
         } else if (key == "qos") {
             if (!ParseInt(value, 0, 1, m_.qos)) return fail(reason, "qos must be 0 or 1");
@@ -43,6 +63,7 @@ public:
             if (!std::filesystem::is_regular_file(path)) return fail(reason, key + ": no such file " + path);
             (key == "tls_ca" ? m_.tlsCa : key == "tls_cert" ? m_.tlsCert : m_.tlsKey) = path;
         } else if (key == "username") {
+            if (std::string why = MqttStringProblem("username", value); !why.empty()) return fail(reason, why);
             m_.username = value;
         } else if (key == "password_file") {
             m_.passwordFile = Resolve(value, file_);
@@ -83,6 +104,9 @@ std::unique_ptr<IniSection> MqttSectionHandler(MqttConfig& out, const std::strin
 }
 
 bool ReadPasswordFile(const std::string& fileName, std::string& password, std::string& error) {
+    std::string text;
+    error = ReadInputFile(fileName, kMaxPasswordFileBytes, text);
+    if (!error.empty()) return false;
     struct stat st {};
     if (stat(fileName.c_str(), &st) != 0) {
         error = fileName + ": cannot read the password file";
@@ -93,17 +117,18 @@ bool ReadPasswordFile(const std::string& fileName, std::string& password, std::s
         error = fileName + ": the password file may be read by group or others (chmod 600 it)";
         return false;
     }
-    std::ifstream in(fileName);
-    if (!in) {
-        error = fileName + ": cannot read the password file";
-        return false;
-    }
-    std::getline(in, password);
+    password = text.substr(0, text.find('\n'));
     // A line's end may be CR LF, or more CRs where an editor added its own: none is the password's.
     while (!password.empty() && password.back() == '\r')
         password.pop_back();
     if (password.empty()) {
         error = fileName + ": the password file is empty";
+        return false;
+    }
+    // libmosquitto takes the password as a C string: a NUL would cut it short without a word.
+    if (password.find('\0') != std::string::npos) {
+        error = fileName + ": the password holds a NUL byte";
+        password.clear();
         return false;
     }
     return true;

@@ -4,10 +4,14 @@
 
 namespace {
 
+constexpr double kMinRate = 0.001;
+
 bool ValidName(const std::string& name) {
     if (name.empty()) return false;
+    // ASCII by itself, whatever the locale says a letter is: the name goes into topics.
     for (char c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
+        if (!(c >= 'a' && c <= 'z') && !(c >= 'A' && c <= 'Z') && !(c >= '0' && c <= '9') && c != '-' && c != '_')
+            return false;
     return true;
 }
 
@@ -36,8 +40,9 @@ public:
         } else if (key == "rate") {
             double r = 0;
             const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), r);
-            if (ec != std::errc() || ptr != value.data() + value.size() || !(r > 0) || r > 1000)
-                return fail(reason, "rate must be a number of frames per second above 0 (at most 1000)");
+            // The pause between two frames is a timer's milliseconds: 1000 s at most.
+            if (ec != std::errc() || ptr != value.data() + value.size() || !(r >= kMinRate) || r > 1000)
+                return fail(reason, "rate must be a number of frames per second from 0.001 to 1000");
             s_.rate = r;
             rateLine_ = line;
         } else {

@@ -19,7 +19,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace ctl {
@@ -59,13 +61,25 @@ std::string MemoryName(bool eeprom) {
     return eeprom ? "EEPROM" : "RAM";
 }
 
-void Print(std::FILE* to, const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), to);
-    std::fflush(to);
+// False when the text did not leave whole (a full disk, a reader that went away); errno says why.
+bool Print(std::FILE* to, const std::string& text) {
+    errno = 0;
+    const bool whole = std::fwrite(text.data(), 1, text.size(), to) == text.size();
+    return std::fflush(to) == 0 && whole;
 }
 
 std::string Frames(quint64 n) {
     return std::to_string(n) + (n == 1 ? " frame" : " frames");
+}
+
+std::string WriteError() {
+    return errno ? std::strerror(errno) : "a write error";
+}
+
+// Output nobody took ends the command with one line and exit code 5, whatever else went right.
+int OutputFailed(const std::string& why, const std::string& after, int worst) {
+    Print(stderr, "hue3ctl: standard output cannot be written (" + why + ")" + after + "\n");
+    return std::max(worst, static_cast<int>(kExitFile));
 }
 
 class Runner;
@@ -79,11 +93,16 @@ public:
     void start();
     // frames: Ctrl-C; the job ends with what it has.
     void stop();
+    // send: Ctrl-C; the job ends saying how far the image got.
+    void interrupt();
+    // A frame's line reached the output.
+    void framePrinted() { ++printed_; }
 
     const SensorEntry& entry() const { return entry_; }
     const Outcome& outcome() const { return outcome_; }
     bool done() const { return done_; }
-    quint64 frames() const { return poller_ ? poller_->frames() : 0; }
+    // The frames that reached the output, not those received.
+    quint64 frames() const { return printed_; }
     const std::vector<WordDifference>& differences() const { return differences_; }
     const Plan& plan() const { return plan_; }
     const SeparationReport& separation() const { return separation_; }
@@ -114,6 +133,8 @@ private:
     Outcome outcome_;
     bool started_ = false;
     bool done_ = false;
+    quint64 printed_ = 0;
+    int framesWritten_ = 0; // send: the image's frames that have left whole
 };
 
 class Runner {
@@ -128,7 +149,7 @@ public:
     }
 
     int run();
-    void frame(const SensorJob& job, const DataWords& words);
+    void frame(SensorJob& job, const DataWords& words);
     void finished(const SensorJob& job);
 
 private:
@@ -138,6 +159,9 @@ private:
     QJsonObject jsonOf(const SensorJob& job) const;
     std::string summaryOf(const SensorJob& job) const;
     void printSingle(const SensorJob& job);
+    // Standard output: a text that does not leave whole stops every sensor; run() says it once.
+    bool out(const std::string& text);
+    int outputFailed(int worst);
 
     const CtlOptions& options_;
     std::vector<SensorEntry> sensors_;
@@ -147,6 +171,8 @@ private:
     std::vector<std::unique_ptr<SensorJob>> jobs_;
     std::size_t remaining_ = 0;
     std::string frameSummaries_;
+    std::string outputError_; // why standard output took no more
+    quint64 framesOut_ = 0;
     QThreadPool writers_;
     QEventLoop loop_;
 };
@@ -249,6 +275,7 @@ void SensorJob::runSend() {
     write.frame = frame_.data();
     write.image = plan_.image.data();
     write.store = eeprom;
+    write.frameWritten = [this](uint16_t, uint16_t) { ++framesWritten_; };
     WriteImage(session_, write, [this, frameCount](const ExchangeResult& last, int written) {
         outcome_.json["frames_written"] = written;
         if (!last.ok())
@@ -336,6 +363,19 @@ void SensorJob::runSeparation() {
     });
 }
 
+void SensorJob::interrupt() {
+    if (done_) return;
+    const int frameCount = static_cast<int>(kTeachRows) + 1 + (options_.eeprom ? 1 : 0);
+    std::string what = "interrupted after " + std::to_string(framesWritten_) + " of " +
+                       std::to_string(frameCount) + " frames were written";
+    if (framesWritten_ == frameCount)
+        what += ", before the read-back";
+    else if (framesWritten_ > 0)
+        what += ": the sensor's " + MemoryName(options_.eeprom) + " holds part of " + plan_.file;
+    outcome_.json["frames_written"] = framesWritten_;
+    fail(kExitLine, what);
+}
+
 void SensorJob::stop() {
     if (done_) return;
     if (poller_) poller_->stop();
@@ -354,8 +394,8 @@ void SensorJob::finish() {
     done_ = true;
     if (poller_) {
         poller_->stop();
-        outcome_.json["frames"] = static_cast<qint64>(poller_->frames());
-        if (outcome_.code == kExitOk) outcome_.detail = Frames(poller_->frames());
+        outcome_.json["frames"] = static_cast<qint64>(frames());
+        if (outcome_.code == kExitOk) outcome_.detail = Frames(frames());
     } else if (options_.command == Command::Frames) {
         outcome_.json["frames"] = 0;
         if (outcome_.code == kExitOk) outcome_.detail = Frames(0);
@@ -435,7 +475,7 @@ std::string Runner::summaryOf(const SensorJob& job) const {
 void Runner::printSingle(const SensorJob& job) {
     const Outcome& o = job.outcome();
     if (options_.command == Command::Separation && o.code <= kExitDifferent) {
-        Print(stdout, options_.json
+        out(options_.json
                           ? SeparationJson(job.separation())
                           : SeparationText(job.separation(), "the sensor's " + MemoryName(options_.eeprom) +
                                                                  " set at " + job.entry().label));
@@ -443,39 +483,62 @@ void Runner::printSingle(const SensorJob& job) {
     }
     if (options_.json) {
         if (options_.command != Command::Frames)
-            Print(stdout, QJsonDocument(jsonOf(job)).toJson(QJsonDocument::Indented).toStdString());
+            out(QJsonDocument(jsonOf(job)).toJson(QJsonDocument::Indented).toStdString());
         return;
     }
     switch (options_.command) {
     case Command::Version:
-        if (o.code == kExitOk) Print(stdout, o.detail + "\n");
+        if (o.code == kExitOk) out(o.detail + "\n");
         break;
     case Command::Diff:
         if (o.code == kExitDifferent)
-            Print(stdout, DifferencesText(job.differences(), job.plan().operands[0].label,
+            out(DifferencesText(job.differences(), job.plan().operands[0].label,
                                           job.plan().operands[1].label));
         break;
     case Command::Frames:
-        Print(options_.csv ? stderr : stdout, Frames(job.frames()) + "\n");
+        if (options_.csv)
+            Print(stderr, Frames(job.frames()) + "\n");
+        else
+            out(Frames(job.frames()) + "\n");
         break;
     default:
         break;
     }
 }
 
-void Runner::frame(const SensorJob& job, const DataWords& words) {
+void Runner::frame(SensorJob& job, const DataWords& words) {
+    if (!outputError_.empty()) return;
     const std::string time = IsoTime(QDateTime::currentDateTime());
     const DataFrame v = DecodeFrame(words.data());
+    std::string line;
     if (options_.json) {
         QJsonObject o = FrameJson(time, v);
         if (list_) o["sensor"] = Q(job.entry().name);
         o["address"] = Q(job.entry().label);
-        Print(stdout, QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString() + "\n");
+        line = QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString() + "\n";
     } else if (options_.csv) {
-        Print(stdout, FrameCsvLine(time, v, job.entry().name, list_));
+        line = FrameCsvLine(time, v, job.entry().name, list_);
     } else {
-        Print(stdout, FrameTextLine(time, v, job.entry().name, list_ ? static_cast<int>(nameWidth_) : 0));
+        line = FrameTextLine(time, v, job.entry().name, list_ ? static_cast<int>(nameWidth_) : 0);
     }
+    if (!out(line)) return;
+    job.framePrinted();
+    ++framesOut_;
+}
+
+bool Runner::out(const std::string& text) {
+    if (!outputError_.empty()) return false;
+    if (Print(stdout, text)) return true;
+    outputError_ = WriteError();
+    // Nobody takes the output any more: the sensors have nothing left to do.
+    for (auto& job : jobs_)
+        job->stop();
+    return false;
+}
+
+int Runner::outputFailed(int worst) {
+    return OutputFailed(outputError_, options_.command == Command::Frames ? " after " + Frames(framesOut_) : "",
+                        worst);
 }
 
 void Runner::finished(const SensorJob& job) {
@@ -483,14 +546,14 @@ void Runner::finished(const SensorJob& job) {
     if (o.code > kExitDifferent) Print(stderr, "hue3ctl: " + who(job.entry()) + ": " + o.error + "\n");
     if (options_.command == Command::Frames && options_.json) {
         // The stream of frame objects ends with one object per sensor: its count and exit code.
-        Print(stdout, QJsonDocument(jsonOf(job)).toJson(QJsonDocument::Compact).toStdString() + "\n");
+        out(QJsonDocument(jsonOf(job)).toJson(QJsonDocument::Compact).toStdString() + "\n");
     } else if (!list_) {
         printSingle(job);
     } else if (options_.command == Command::Frames && !options_.json) {
         // Kept for the end, where they do not break into the lines of the frames.
         frameSummaries_ += summaryOf(job);
     } else if (!options_.json) {
-        Print(stdout, summaryOf(job));
+        out(summaryOf(job));
     }
     if (--remaining_ == 0) loop_.quit();
 }
@@ -505,13 +568,20 @@ int Runner::run() {
     }
     std::unique_ptr<InterruptNotifier> interrupt;
     if (options_.command == Command::Frames) {
-        if (!options_.json)
-            Print(stdout, options_.csv ? FrameCsvHeader(list_)
-                                       : FrameTextHeader(list_ ? static_cast<int>(nameWidth_) : 0));
+        if (!options_.json &&
+            !out(options_.csv ? FrameCsvHeader(list_) : FrameTextHeader(list_ ? static_cast<int>(nameWidth_) : 0)))
+            return outputFailed(kExitOk);
         interrupt = std::make_unique<InterruptNotifier>();
         QObject::connect(interrupt.get(), &InterruptNotifier::interrupted, [this] {
             for (auto& job : jobs_)
                 job->stop();
+        });
+    } else if (options_.command == Command::Send) {
+        // Stopped halfway, a sensor holds part of an image: say how far each got before the end.
+        interrupt = std::make_unique<InterruptNotifier>();
+        QObject::connect(interrupt.get(), &InterruptNotifier::interrupted, [this] {
+            for (auto& job : jobs_)
+                job->interrupt();
         });
     }
     for (const SensorEntry& entry : sensors_)
@@ -520,7 +590,12 @@ int Runner::run() {
     for (auto& job : jobs_)
         job->start();
     if (remaining_ > 0) loop_.exec();
-    if (!frameSummaries_.empty()) Print(options_.csv ? stderr : stdout, frameSummaries_);
+    if (!frameSummaries_.empty()) {
+        if (options_.csv)
+            Print(stderr, frameSummaries_);
+        else
+            out(frameSummaries_);
+    }
 
     int worst = kExitOk;
     for (const auto& job : jobs_)
@@ -531,9 +606,9 @@ int Runner::run() {
             sensors.append(jsonOf(*job));
         const QJsonObject doc{
             {"command", Q(CommandName(options_.command))}, {"exit", worst}, {"sensors", sensors}};
-        Print(stdout, QJsonDocument(doc).toJson(QJsonDocument::Indented).toStdString());
+        out(QJsonDocument(doc).toJson(QJsonDocument::Indented).toStdString());
     }
-    return worst;
+    return outputError_.empty() ? worst : outputFailed(worst);
 }
 
 // diff of two files: no sensor involved.
@@ -560,9 +635,11 @@ int DiffFiles(const CtlOptions& options) {
                               {"b", Q(options.operands[1])},
                               {"exit", code},
                               {"differences", DifferencesJson(differences, "a", "b")}};
-        Print(stdout, QJsonDocument(doc).toJson(QJsonDocument::Indented).toStdString());
+        if (!Print(stdout, QJsonDocument(doc).toJson(QJsonDocument::Indented).toStdString()))
+            return OutputFailed(WriteError(), "", code);
     } else if (!differences.empty()) {
-        Print(stdout, DifferencesText(differences, options.operands[0], options.operands[1]));
+        if (!Print(stdout, DifferencesText(differences, options.operands[0], options.operands[1])))
+            return OutputFailed(WriteError(), "", code);
     }
     return code;
 }
@@ -577,9 +654,11 @@ int SeparationOfFile(const CtlOptions& options) {
         return kExitFile;
     }
     const SeparationReport report = SeparationOf(image, options.margin);
-    Print(stdout, options.json ? SeparationJson(report)
-                               : SeparationText(report, file == "-" ? "standard input" : file));
-    return report.atRisk() ? kExitDifferent : kExitOk;
+    const int code = report.atRisk() ? kExitDifferent : kExitOk;
+    if (!Print(stdout, options.json ? SeparationJson(report)
+                                    : SeparationText(report, file == "-" ? "standard input" : file)))
+        return OutputFailed(WriteError(), "", code);
+    return code;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 
+#include <csignal>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -22,6 +23,11 @@ int main(int argc, char** argv) {
         std::printf("%s\n", ctl::kCtlTitle);
         return ctl::kExitOk;
     }
+#ifdef SIGPIPE
+    // A reader that goes away (frames | head -1) is a write error that ends the command with its line,
+    // not a signal that ends it without one (Qt's sockets ignore the signal anyway, once one is made).
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     QCoreApplication app(argc, argv);
     return ctl::RunCtl(options);
 }

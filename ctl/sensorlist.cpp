@@ -3,12 +3,10 @@
 #include "link/linespec.h"
 #include "rte/core/addressarg.h"
 #include "rte/core/comports.h"
+#include "rte/core/fileutil.h"
 
-#include <algorithm>
-#include <cctype>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <QString>
+
 #include <sstream>
 
 namespace ctl {
@@ -18,10 +16,14 @@ namespace {
 constexpr std::size_t kMaxNameLength = 100;
 const std::string kLineForm = "wants NAME tcp HOST:PORT or NAME serial DEVICE|N [BAUD]";
 
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
+// The name as its file is named: files are named through QString, where bytes that are not UTF-8 all
+// become U+FFFD, and names differing only in case share a file on some file systems.
+QString FileKey(const std::string& name) {
+    return QString::fromStdString(name).toLower();
 }
+
+// A list is a short text; anything longer is not one.
+constexpr std::size_t kMaxListBytes = 1 << 20;
 
 // A '#' at the start of the line or after a blank starts a comment; one inside a word does not.
 std::string WithoutComment(const std::string& line) {
@@ -85,9 +87,8 @@ SensorList ParseSensorList(const std::string& text, const std::string& file) {
         if (const std::string problem = NameProblem(t[0]); !problem.empty())
             return fail(problem + ": \"" + t[0] + "\"");
         entry.name = t[0];
-        // Names differing only in case would share a file on some file systems.
         for (std::size_t k = 0; k < list.sensors.size(); ++k)
-            if (Lower(list.sensors[k].name) == Lower(entry.name))
+            if (FileKey(list.sensors[k].name) == FileKey(entry.name))
                 return fail("the name " + entry.name + " is taken by line " + std::to_string(nameLines[k]));
         std::string error;
         const std::string spec = t.size() == 3 ? t[1] + " " + t[2] : t[1] + " " + t[2] + " " + t[3];
@@ -104,15 +105,13 @@ SensorList ParseSensorList(const std::string& text, const std::string& file) {
 }
 
 SensorList ReadSensorList(const std::string& path) {
-    std::error_code ec;
-    std::ifstream in(path, std::ios::binary);
-    if (!in || std::filesystem::is_directory(path, ec)) {
+    std::string text;
+    if (std::string error = ReadInputFile(path, kMaxListBytes, text); !error.empty()) {
         SensorList list;
-        list.error = path + ": the list cannot be read";
+        list.error = error;
         list.exitCode = 5;
         return list;
     }
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     return ParseSensorList(text, path);
 }
 

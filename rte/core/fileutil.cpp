@@ -92,6 +92,19 @@ int ReadSmallStream(std::istream& in, std::size_t maxBytes, std::string& text) {
     return text.size() > maxBytes ? -2 : 0;
 }
 
+std::string ReadInputFile(const std::string& path, std::size_t maxBytes, std::string& text) {
+    const QFileInfo info(QString::fromStdString(path));
+    if (!info.exists()) return path + ": no such file";
+    if (!info.isFile()) return path + ": not a plain file (a folder, pipe or device)";
+    long long size = 0;
+    const int r = ReadSmallFile(path, maxBytes, text, size);
+    if (r == -2)
+        return path + ": " + std::to_string(size) + " bytes, longer than the " + std::to_string(maxBytes) +
+               " this file may have";
+    if (r != 0) return path + ": cannot be read";
+    return {};
+}
+
 int NumberOnLine(const std::string& line, long long& value) {
     const auto first = line.find_first_not_of(" \t\r");
     if (first == std::string::npos) return 0;

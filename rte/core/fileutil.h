@@ -24,6 +24,10 @@ std::string ReplaceFile(const std::string& path, const std::string& contents);
 int ReadSmallFile(const std::string& path, std::size_t maxBytes, std::string& text, long long& size);
 // The same from a stream (standard input): reads at most maxBytes + 1 bytes; -2 when there are more.
 int ReadSmallStream(std::istream& in, std::size_t maxBytes, std::string& text);
+// ReadSmallFile for input from outside (configurations, lists, secrets): an empty string with text
+// filled, or one line naming path and what is wrong with it (missing, a folder, pipe or device, longer
+// than maxBytes, unreadable). Nothing is opened that is not a plain file, so a pipe cannot hang it.
+std::string ReadInputFile(const std::string& path, std::size_t maxBytes, std::string& text);
 
 // One number on a text line, blanks, tabs and a CR around it allowed: 1 with value set, 0 for a line
 // with nothing on it, -1 for anything else.

@@ -219,6 +219,23 @@ TEST_F(BridgeMqttTest, aKilledBridgeLeavesItsLastWill) {
     ASSERT_TRUE(later.waitFor([](const Message& m) { return m.retained && m.payload == "offline"; }, 5));
 }
 
+// A hang-up (the terminal closed, a reload asked for) ends the bridge as SIGTERM does: its sensors
+// say closed, and the will is not needed.
+TEST_F(BridgeMqttTest, aHangUpEndsTheBridgeCleanlyWithItsSensorsClosed) {
+    SimChildProcess sim;
+    ASSERT_TRUE(sim.start({"--tcp", "127.0.0.1:0"}));
+    Subscriber sub(broker.port, "hue3/#");
+    ASSERT_TRUE(sub.waitSubscribed());
+    BridgeProcess bridge;
+    ASSERT_TRUE(bridge.start(MqttSection(broker.port, "t6") + SensorSection("a", sim.ports[0])));
+    ASSERT_TRUE(sub.waitFor([](const Message& m) { return m.topic == "hue3/a/frame"; }, 10));
+    ASSERT_EQ(bridge.endWith(SIGHUP), 0) << bridge.log().toStdString();
+    EXPECT_TRUE(bridge.log().contains("stopped")) << bridge.log().toStdString();
+    Subscriber after(broker.port, "hue3/a/state");
+    ASSERT_TRUE(after.waitFor([](const Message& m) { return m.retained; }, 5));
+    EXPECT_EQ(after.messages().front().json()["state"].toString(), "closed");
+}
+
 TEST_F(BridgeMqttTest, aSerialSensorOnAPacedLineDeliversGaplessFrames) {
     QTemporaryDir dir;
     SimChildProcess sim;

@@ -202,6 +202,12 @@ public:
         if (!process_.waitForFinished(timeoutMs)) return -1;
         return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
     }
+    // Another signal (SIGHUP, SIGINT) and the exit code (-1 when it did not end in time or by itself).
+    int endWith(int signo, int timeoutMs = 15000) {
+        ::kill(static_cast<pid_t>(process_.processId()), signo);
+        if (!process_.waitForFinished(timeoutMs)) return -1;
+        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+    }
     void kill() {
         process_.kill();
         process_.waitForFinished(5000);
