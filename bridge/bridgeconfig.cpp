@@ -26,7 +26,8 @@ bool CheckWhole(BridgeConfig& out, int lines, IniError& error) {
     for (std::size_t i = 0; i < out.sensors.size(); ++i) {
         SensorConfig& s = out.sensors[i];
         if (const auto [first, fresh] = names.emplace(s.name, s.line); !fresh) {
-            error = {s.line, "sensor " + s.name + " is also the sensor of line " + std::to_string(first->second)};
+            error = {s.line,
+                     "sensor " + s.name + " is also the sensor of line " + std::to_string(first->second)};
             return false;
         }
         if (!s.unitLine) {

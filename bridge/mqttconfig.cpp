@@ -43,7 +43,8 @@ public:
         } else if (key == "port") {
             if (!ParseInt(value, 1, 65535, m_.port)) return fail(reason, "port must be 1-65535");
         } else if (key == "client_id") {
-            if (std::string why = MqttStringProblem("client_id", value); !why.empty()) return fail(reason, why);
+            if (std::string why = MqttStringProblem("client_id", value); !why.empty())
+                return fail(reason, why);
             m_.clientId = value;
         } else if (key == "prefix") {
             if (value.find_first_of("+#") != std::string::npos || value.front() == '/' || value.back() == '/')
@@ -63,7 +64,8 @@ public:
             if (!std::filesystem::is_regular_file(path)) return fail(reason, key + ": no such file " + path);
             (key == "tls_ca" ? m_.tlsCa : key == "tls_cert" ? m_.tlsCert : m_.tlsKey) = path;
         } else if (key == "username") {
-            if (std::string why = MqttStringProblem("username", value); !why.empty()) return fail(reason, why);
+            if (std::string why = MqttStringProblem("username", value); !why.empty())
+                return fail(reason, why);
             m_.username = value;
         } else if (key == "password_file") {
             m_.passwordFile = Resolve(value, file_);

@@ -10,7 +10,8 @@ bool ValidName(const std::string& name) {
     if (name.empty()) return false;
     // ASCII by itself, whatever the locale says a letter is: the name goes into topics.
     for (char c : name)
-        if (!(c >= 'a' && c <= 'z') && !(c >= 'A' && c <= 'Z') && !(c >= '0' && c <= '9') && c != '-' && c != '_')
+        if (!(c >= 'a' && c <= 'z') && !(c >= 'A' && c <= 'Z') && !(c >= '0' && c <= '9') && c != '-' &&
+            c != '_')
             return false;
     return true;
 }

@@ -198,7 +198,7 @@ std::string CtlUsage() {
            "  2  a wrong command line or sensor list\n"
            "  3  no sensor, or a line error (no answer, a short answer, the line closed)\n"
            "  4  the read-back after send differs from what was sent\n"
-           "  5  a file that cannot be read or written\n";
+           "  5  a file that cannot be read or written, or standard output that takes no more\n";
 }
 
 } // namespace ctl

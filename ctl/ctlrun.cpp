@@ -475,8 +475,7 @@ std::string Runner::summaryOf(const SensorJob& job) const {
 void Runner::printSingle(const SensorJob& job) {
     const Outcome& o = job.outcome();
     if (options_.command == Command::Separation && o.code <= kExitDifferent) {
-        out(options_.json
-                          ? SeparationJson(job.separation())
+        out(options_.json ? SeparationJson(job.separation())
                           : SeparationText(job.separation(), "the sensor's " + MemoryName(options_.eeprom) +
                                                                  " set at " + job.entry().label));
         return;
@@ -493,7 +492,7 @@ void Runner::printSingle(const SensorJob& job) {
     case Command::Diff:
         if (o.code == kExitDifferent)
             out(DifferencesText(job.differences(), job.plan().operands[0].label,
-                                          job.plan().operands[1].label));
+                                job.plan().operands[1].label));
         break;
     case Command::Frames:
         if (options_.csv)
@@ -537,8 +536,8 @@ bool Runner::out(const std::string& text) {
 }
 
 int Runner::outputFailed(int worst) {
-    return OutputFailed(outputError_, options_.command == Command::Frames ? " after " + Frames(framesOut_) : "",
-                        worst);
+    return OutputFailed(outputError_,
+                        options_.command == Command::Frames ? " after " + Frames(framesOut_) : "", worst);
 }
 
 void Runner::finished(const SensorJob& job) {
@@ -568,8 +567,8 @@ int Runner::run() {
     }
     std::unique_ptr<InterruptNotifier> interrupt;
     if (options_.command == Command::Frames) {
-        if (!options_.json &&
-            !out(options_.csv ? FrameCsvHeader(list_) : FrameTextHeader(list_ ? static_cast<int>(nameWidth_) : 0)))
+        if (!options_.json && !out(options_.csv ? FrameCsvHeader(list_)
+                                                : FrameTextHeader(list_ ? static_cast<int>(nameWidth_) : 0)))
             return outputFailed(kExitOk);
         interrupt = std::make_unique<InterruptNotifier>();
         QObject::connect(interrupt.get(), &InterruptNotifier::interrupted, [this] {

@@ -47,7 +47,8 @@ void ExpectRefusedByBoth(const std::string& config, const std::string& prefix, c
         EXPECT_EQ(r->code, 2) << what << " (" << mode << "): " << r->err;
         EXPECT_EQ(r->err.rfind("hue3-bridge: " + prefix, 0), 0u) << what << " (" << mode << "): " << r->err;
         EXPECT_NE(r->err.find(says), std::string::npos) << what << " (" << mode << "): " << r->err;
-        EXPECT_EQ(std::count(r->err.begin(), r->err.end(), '\n'), 1) << what << " (" << mode << "): " << r->err;
+        EXPECT_EQ(std::count(r->err.begin(), r->err.end(), '\n'), 1)
+            << what << " (" << mode << "): " << r->err;
         EXPECT_LT(r->seconds, 5) << what << " (" << mode << ")";
     }
 }
@@ -72,10 +73,8 @@ TEST_F(BridgeInputTest, aConfigurationThatIsNoPlainFileIsRefusedAtOnceNamingIt) 
         std::string file;
         const char* says;
     } cases[] = {
-        {"/dev/zero", "not a plain file"},
-        {path("pipe"), "not a plain file"},
-        {path("folder"), "not a plain file"},
-        {path("long.ini"), "2097152 bytes, longer than"},
+        {"/dev/zero", "not a plain file"},     {path("pipe"), "not a plain file"},
+        {path("folder"), "not a plain file"},  {path("long.ini"), "2097152 bytes, longer than"},
         {path("missing.ini"), "no such file"},
     };
     for (const auto& c : cases)
@@ -84,9 +83,11 @@ TEST_F(BridgeInputTest, aConfigurationThatIsNoPlainFileIsRefusedAtOnceNamingIt) 
 
 TEST_F(BridgeInputTest, aPasswordFileThatIsNoPlainFileIsRefusedAtItsLine) {
     for (const std::string& secret : {path("pipe"), path("folder"), std::string("/dev/zero")}) {
-        WriteFile(dir.filePath("b.ini"), QByteArray::fromStdString("[mqtt]\nusername = hue3\npassword_file = " +
-                                                                   secret + "\n[sensor a]\ntcp = h:1\n"));
-        ExpectRefusedByBoth(path("b.ini"), path("b.ini") + ":3: " + secret + ": ", "not a plain file", secret);
+        WriteFile(dir.filePath("b.ini"),
+                  QByteArray::fromStdString("[mqtt]\nusername = hue3\npassword_file = " + secret +
+                                            "\n[sensor a]\ntcp = h:1\n"));
+        ExpectRefusedByBoth(path("b.ini"), path("b.ini") + ":3: " + secret + ": ", "not a plain file",
+                            secret);
     }
 }
 
@@ -104,8 +105,10 @@ TEST_F(BridgeInputTest, checkRefusesWhatTheStartWouldWithItsLine) {
     const TextCase cases[] = {
         {"NUL in the prefix", "[mqtt]\nprefix = line\0three\n"s + sensor, 2, "NUL byte"},
         {"prefix not UTF-8", "[mqtt]\nprefix = line\xff\n" + sensor, 2, "prefix is no valid UTF-8"},
-        {"control character in the prefix", "[mqtt]\nprefix = line\x01three\n" + sensor, 2, "prefix is no valid"},
-        {"client id not UTF-8", "[mqtt]\nclient_id = bridge\xc3\n" + sensor, 2, "client_id is no valid UTF-8"},
+        {"control character in the prefix", "[mqtt]\nprefix = line\x01three\n" + sensor, 2,
+         "prefix is no valid"},
+        {"client id not UTF-8", "[mqtt]\nclient_id = bridge\xc3\n" + sensor, 2,
+         "client_id is no valid UTF-8"},
         {"user name not UTF-8", "[mqtt]\nusername = op\xe9rator\n" + sensor, 2, "username is no valid UTF-8"},
         {"sensor name not UTF-8", "[mqtt]\n[sensor a\xff]\ntcp = 127.0.0.1:1\n", 2, "only letters, digits"},
         {"one sensor under two headers", "[mqtt]\n" + sensor + "[sensor  a]\ntcp = 127.0.0.1:2\n", 4,
@@ -115,7 +118,8 @@ TEST_F(BridgeInputTest, checkRefusesWhatTheStartWouldWithItsLine) {
     };
     for (const TextCase& c : cases) {
         WriteFile(dir.filePath("b.ini"), QByteArray::fromStdString(c.text));
-        ExpectRefusedByBoth(path("b.ini"), path("b.ini") + ":" + std::to_string(c.line) + ": ", c.says, c.what);
+        ExpectRefusedByBoth(path("b.ini"), path("b.ini") + ":" + std::to_string(c.line) + ": ", c.says,
+                            c.what);
     }
 }
 
@@ -123,7 +127,8 @@ TEST_F(BridgeInputTest, checkRefusesWhatTheStartWouldWithItsLine) {
 TEST_F(BridgeInputTest, aPasswordWithANulIsRefused) {
     WriteFile(dir.filePath("secret"), QByteArray("s3c\0ret\n", 8));
     chmod(path("secret").c_str(), 0600);
-    WriteFile(dir.filePath("b.ini"), "[mqtt]\nusername = hue3\npassword_file = secret\n[sensor a]\ntcp = h:1\n");
+    WriteFile(dir.filePath("b.ini"),
+              "[mqtt]\nusername = hue3\npassword_file = secret\n[sensor a]\ntcp = h:1\n");
     ExpectRefusedByBoth(path("b.ini"), path("b.ini") + ":3: ", "the password holds a NUL byte", "password");
 }
 

@@ -39,7 +39,9 @@ CtlResult RunCtlInto(const QStringList& args, const QString& redirect, const QSt
     QElapsedTimer clock;
     clock.start();
     // The exit code is hue3ctl's, not that of the reader at the end of the pipe.
-    p.start("bash", QStringList{"-c", before + "\"$0\" \"$@\" " + redirect + "; exit ${PIPESTATUS[0]}", CtlPath()} + args);
+    p.start("bash",
+            QStringList{"-c", before + "\"$0\" \"$@\" " + redirect + "; exit ${PIPESTATUS[0]}", CtlPath()} +
+                args);
     CtlResult r;
     if (!p.waitForStarted(5000)) return r;
     if (!p.waitForFinished(timeoutMs)) {
@@ -70,7 +72,8 @@ TEST_F(CtlEdgeTest, outputNobodyTakesEndsTheCommandWithOneLineAndCode5) {
         const CtlResult r = RunCtlInto(address + c.args, c.redirect);
         EXPECT_EQ(r.exitCode, 5) << c.what << ": " << r.err;
         ASSERT_EQ(r.errLines().size(), 1u) << c.what << ": " << r.err;
-        EXPECT_EQ(r.err.rfind("hue3ctl: standard output cannot be written ", 0), 0u) << c.what << ": " << r.err;
+        EXPECT_EQ(r.err.rfind("hue3ctl: standard output cannot be written ", 0), 0u)
+            << c.what << ": " << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << c.what << ": " << r.err;
         EXPECT_LT(r.seconds, 5) << c.what;
     }
@@ -80,13 +83,14 @@ TEST_F(CtlEdgeTest, outputNobodyTakesEndsTheCommandWithOneLineAndCode5) {
 // is of the lines in the file, not of the frames the sensor gave.
 TEST_F(CtlEdgeTest, aFailedOutputCountsTheFramesThatLeft) {
     const QString file = dir.filePath("frames.txt");
-    const CtlResult r =
-        RunCtlInto(address + QStringList{"frames", "--count", "40"}, "> '" + file + "'", "trap '' XFSZ; ulimit -f 1; ");
+    const CtlResult r = RunCtlInto(address + QStringList{"frames", "--count", "40"}, "> '" + file + "'",
+                                   "trap '' XFSZ; ulimit -f 1; ");
     EXPECT_EQ(r.exitCode, 5) << r.err;
     const std::string text = ReadAll(file.toStdString());
     const auto lines = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
     ASSERT_GE(lines, 3) << text;
-    EXPECT_NE(r.err.find("(File too large) after " + std::to_string(lines - 1) + " frames\n"), std::string::npos)
+    EXPECT_NE(r.err.find("(File too large) after " + std::to_string(lines - 1) + " frames\n"),
+              std::string::npos)
         << r.err;
 }
 
@@ -107,7 +111,8 @@ TEST_F(CtlEdgeTest, ctrlCDuringSendSaysHowFarTheImageGot) {
     EXPECT_EQ(p.exitCode(), 3);
     const std::string err = p.readAllStandardError().toStdString();
     ASSERT_EQ(CtlResult::SplitLines(err).size(), 1u) << err;
-    EXPECT_NE(err.find("interrupted after 32 of 32 frames were written, before the read-back"), std::string::npos)
+    EXPECT_NE(err.find("interrupted after 32 of 32 frames were written, before the read-back"),
+              std::string::npos)
         << err;
 }
 
@@ -138,7 +143,8 @@ TEST_F(CtlEdgeTest, aSensorListThatIsNoPlainFileIsRefusedAtOnceNamingIt) {
 TEST_F(CtlEdgeTest, twoNamesOfOneFileAreRefusedAsADuplicate) {
     const std::string at = address[1].toStdString();
     WriteAll(path("list.txt"), "a\xff tcp " + at + "\na\xfe tcp " + at + "\n");
-    const CtlResult r = RunCtl({"--sensors", QString::fromStdString(path("list.txt")), "get", dir.filePath("out")});
+    const CtlResult r =
+        RunCtl({"--sensors", QString::fromStdString(path("list.txt")), "get", dir.filePath("out")});
     EXPECT_EQ(r.exitCode, 2) << r.err;
     ASSERT_EQ(r.errLines().size(), 1u) << r.err;
     EXPECT_NE(r.err.find("list.txt:2: "), std::string::npos) << r.err;
