@@ -16,6 +16,7 @@
 #include <QThread>
 
 #include <mosquitto.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
