@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "hue3-bench-calib: %s\n", error.c_str());
         return 1;
     }
-    SetComPortDevice(kComPort, server.ptyDevice());
+    SetComPortDevice(kComPort, options.ptyPath);
     BenchResponder popups;
     SetPopupResponder(&popups);
     ProgramOptions start;

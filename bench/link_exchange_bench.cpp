@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     Report("TCP data exchange", TimeExchanges(tcp, tcpCount), tcpCount, 1.0, "1 ms");
 
     SensorSession serial;
-    const LineSpec s = LineSpec::SerialLine(server.ptyDevice(), kBaud);
+    const LineSpec s = LineSpec::SerialLine(options.ptyPath, kBaud);
     if (!Open(serial, s)) {
         std::fprintf(stderr, "hue3-bench-link: cannot open %s\n", s.device.c_str());
         return 1;

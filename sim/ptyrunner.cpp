@@ -139,12 +139,14 @@ private:
             silent_ = true;
             if (session_.hardClose()) {
                 // The adapter is pulled: what was written is flushed, then both ends go and the
-                // device disappears, so the PC's side reads a hang-up. The link stays until stop.
+                // device disappears, so the PC's side reads a hang-up. Its name goes with it, as an
+                // adapter's does: the kernel gives the freed /dev/pts number to the next terminal
+                // opened anywhere, and a PC connecting again through the link must not reach that.
                 if (!backlog_.empty()) [[maybe_unused]]
                     auto n = write(master_, backlog_.data(), backlog_.size());
                 backlog_.clear();
                 tcdrain(master_);
-                closeLine();
+                close();
                 return;
             }
         }

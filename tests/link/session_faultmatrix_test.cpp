@@ -68,7 +68,7 @@ protected:
             options.tcp = true;
             options.tcpPort = 0;
         } else {
-            options.ptyPath = dir.filePath("tty").toStdString();
+            options.ptyPath = linkPath();
             options.baud = kBaud;
         }
         std::string error;
@@ -79,10 +79,14 @@ protected:
 
     void open() {
         const LineSpec a =
-            GetParam().line == Line::Tcp ? TcpAddress(server.tcpPort()) : SerialAddress(server.ptyDevice());
+            GetParam().line == Line::Tcp ? TcpAddress(server.tcpPort()) : SerialAddress(linkPath());
         ASSERT_EQ(OpenSession(session, a), 0);
         ASSERT_TRUE(RunExchange(session, ORDER_VERSION).ok()) << "the sensor answers before the fault";
     }
+
+    // Reached by its link, never by /dev/pts/N: after a hang-up the number goes to whoever opens a
+    // terminal next.
+    std::string linkPath() const { return dir.filePath("tty").toStdString(); }
 
     QTemporaryDir dir;
     SimulatedSensor sensor;

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,6 +119,41 @@ TEST_F(SimPtyTest, pacedLineTakesTheWireTimeAndLinkGoesAtStop) {
     server.stop();
     struct stat st {};
     EXPECT_NE(lstat(options.ptyPath.c_str(), &st), 0) << "link removed";
+}
+
+// A pulled adapter takes its name along: the kernel gives the freed /dev/pts number to the next
+// terminal opened anywhere, and a program connecting again by the link must find nothing rather
+// than another process's line.
+TEST_F(SimPtyTest, aHangUpTakesTheLinkWithTheLineAndReplugBringsItBack) {
+    FaultPlan f;
+    f.closeAfter = 1;
+    f.hangUp = true;
+    server.setFaults(f);
+    SimServerOptions options;
+    options.ptyPath = Path("ttySIM");
+    std::string error;
+    ASSERT_TRUE(server.start(options, error)) << error;
+    int fd = OpenLine(options.ptyPath);
+    ASSERT_GE(fd, 0);
+    const auto frame = MakeFrame(7);
+    ASSERT_EQ(write(fd, frame.data(), frame.size()), 36);
+    // The last answer may go down with the line; the hang-up is what counts.
+    pollfd p{fd, POLLIN, 0};
+    uint8_t buf[64];
+    while (poll(&p, 1, 2000) == 1 && (p.revents & POLLHUP) == 0 && read(fd, buf, sizeof buf) > 0) {
+    }
+    EXPECT_NE(p.revents & POLLHUP, 0) << "the line hung up";
+    close(fd);
+    struct stat st {};
+    EXPECT_NE(lstat(options.ptyPath.c_str(), &st), 0) << "the link went with the line";
+
+    server.setFaults(FaultPlan{});
+    ASSERT_TRUE(server.replug(error)) << error;
+    fd = OpenLine(options.ptyPath);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, frame.data(), frame.size()), 36);
+    EXPECT_EQ(ReadFor(fd, 48, 1000), 48);
+    close(fd);
 }
 
 TEST_F(SimPtyTest, staleLinkIsReplacedButAFileIsNot) {
