@@ -17,7 +17,8 @@ public:
     PtyRunner(SimulatedSensor& sensor, std::function<FaultPlan()> faults, SimLoop& loop);
     ~PtyRunner();
     // Opens a pseudo-terminal in raw mode and makes linkPath a link to its device (a stale link is
-    // replaced; any other file is left alone and refused). baud 0 moves bytes unpaced.
+    // replaced; any other file is left alone and refused). The link goes with the line: at stop, or
+    // when the fault plan hangs the line up. baud 0 moves bytes unpaced.
     bool start(const std::string& linkPath, int baud, std::string& error);
     void stop();
     const std::string& device() const { return device_; }
