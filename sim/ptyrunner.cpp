@@ -177,13 +177,17 @@ private:
     }
 
     void close() {
+        // The link goes first: a PC that connects again as soon as it reads the hang-up finds no
+        // name, never the number the close frees.
+        if (!linkPath_.empty()) {
+            // Only our own link goes; someone may have pointed the path elsewhere meanwhile.
+            char target[256] = {};
+            const ssize_t n = readlink(linkPath_.c_str(), target, sizeof target - 1);
+            if (n > 0 && device_ == std::string(target, static_cast<std::size_t>(n)))
+                unlink(linkPath_.c_str());
+            linkPath_.clear();
+        }
         closeLine();
-        if (linkPath_.empty()) return;
-        // Only our own link goes; someone may have pointed the path elsewhere meanwhile.
-        char target[256] = {};
-        const ssize_t n = readlink(linkPath_.c_str(), target, sizeof target - 1);
-        if (n > 0 && device_ == std::string(target, static_cast<std::size_t>(n))) unlink(linkPath_.c_str());
-        linkPath_.clear();
     }
 
     SimSession session_;

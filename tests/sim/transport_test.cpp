@@ -138,11 +138,13 @@ TEST_F(SimPtyTest, aHangUpTakesTheLinkWithTheLineAndReplugBringsItBack) {
     const auto frame = MakeFrame(7);
     ASSERT_EQ(write(fd, frame.data(), frame.size()), 36);
     // The last answer may go down with the line; the hang-up is what counts.
+    // A hung-up terminal polls as hung up or reads as ended (EIO).
+    bool hungUp = false;
     pollfd p{fd, POLLIN, 0};
     uint8_t buf[64];
-    while (poll(&p, 1, 2000) == 1 && (p.revents & POLLHUP) == 0 && read(fd, buf, sizeof buf) > 0) {
-    }
-    EXPECT_NE(p.revents & POLLHUP, 0) << "the line hung up";
+    while (!hungUp && poll(&p, 1, 2000) == 1)
+        hungUp = (p.revents & (POLLHUP | POLLERR)) != 0 || read(fd, buf, sizeof buf) <= 0;
+    EXPECT_TRUE(hungUp) << "the line hung up";
     close(fd);
     struct stat st {};
     EXPECT_NE(lstat(options.ptyPath.c_str(), &st), 0) << "the link went with the line";
