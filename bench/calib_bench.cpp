@@ -17,7 +17,7 @@
 #include "common/core/programstate.h"
 #include "common/core/transactions.h"
 #include "link/codec.h"
-#include "link/linespec.h"
+#include "link/sensorline.h"
 #include "rte/core/comports.h"
 #include "rte/core/fileutil.h"
 #include "rte/core/popups.h"

@@ -4,7 +4,7 @@
 // the session's thread takes per exchange (the sensor runs on threads of its own).
 //   hue3-bench-link [TCP_EXCHANGES [SERIAL_EXCHANGES]]
 #include "link/codec.h"
-#include "link/linespec.h"
+#include "link/sensorline.h"
 #include "link/sensorsession.h"
 #include "link/sensortransactions.h"
 #include "sim/simserver.h"
@@ -41,7 +41,7 @@ double ThreadCpuSeconds() {
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-bool Open(SensorSession& session, const LineSpec& address) {
+bool Open(SensorSession& session, const SensorLine& address) {
     int code = 1;
     QEventLoop loop;
     QObject::connect(&session, &SensorSession::opened, &loop, [&](int c) {
@@ -110,12 +110,12 @@ int main(int argc, char** argv) {
     }
 
     SensorSession tcp;
-    if (!Open(tcp, LineSpec::TcpLine("127.0.0.1", server.tcpPort()))) return 1;
+    if (!Open(tcp, SensorLine::TcpLine("127.0.0.1", server.tcpPort()))) return 1;
     TimeExchanges(tcp, 50); // warm-up
     Report("TCP data exchange", TimeExchanges(tcp, tcpCount), tcpCount, 1.0, "1 ms");
 
     SensorSession serial;
-    const LineSpec s = LineSpec::SerialLine(options.ptyPath, kBaud);
+    const SensorLine s = SensorLine::SerialLine(options.ptyPath, kBaud);
     if (!Open(serial, s)) {
         std::fprintf(stderr, "hue3-bench-link: cannot open %s\n", s.device.c_str());
         return 1;

@@ -5,7 +5,7 @@
 // alone measures first, for RS-232 the wire time of request and answer), the process's CPU in % of
 // one core and its resident memory.
 //   hue3-bench-sessions [SECONDS [TCP_SENSORS [SERIAL_SENSORS]]]     (default 30 64 8)
-#include "link/linespec.h"
+#include "link/sensorline.h"
 #include "link/sensorpoller.h"
 #include "sim/simchildprocess.h"
 
@@ -74,7 +74,7 @@ struct RunFigures {
 };
 
 // Opens a session per address, polls all of them for the given time, and measures.
-RunFigures Poll(const std::vector<LineSpec>& addresses, double seconds) {
+RunFigures Poll(const std::vector<SensorLine>& addresses, double seconds) {
     std::vector<Polled> polled(addresses.size());
     QElapsedTimer clock;
     clock.start();
@@ -155,9 +155,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "hue3-bench-sessions: hue3-sensor-sim did not start\n");
             return 1;
         }
-        std::vector<LineSpec> addresses;
+        std::vector<SensorLine> addresses;
         for (int port : sim.ports) {
-            LineSpec a;
+            SensorLine a;
             a.host = "127.0.0.1";
             a.port = port;
             addresses.push_back(a);
@@ -176,9 +176,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "hue3-bench-sessions: hue3-sensor-sim did not start on pseudo-terminals\n");
             return 1;
         }
-        std::vector<LineSpec> addresses;
+        std::vector<SensorLine> addresses;
         for (const std::string& device : sim.devices)
-            addresses.push_back(LineSpec::SerialLine(device, kBaud));
+            addresses.push_back(SensorLine::SerialLine(device, kBaud));
         const double wire = (kFrameBytes + kDataBytes) * 10.0 / kBaud;
         Print("RS-232 at 19200 baud, all at once", Poll(addresses, seconds), kPauseMs / 1000.0 + wire);
     }

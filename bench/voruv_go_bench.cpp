@@ -16,7 +16,7 @@
 #include "common/core/linkstate.h"
 #include "common/core/programstate.h"
 #include "common/core/transactions.h"
-#include "link/linespec.h"
+#include "link/sensorline.h"
 #include "rte/core/fileutil.h"
 #include "rte/core/popups.h"
 #include "rte/eventloop.h"

@@ -12,7 +12,7 @@
 #include "common/core/programstate.h"
 #include "common/core/transactions.h"
 #include "link/codec.h"
-#include "link/linespec.h"
+#include "link/sensorline.h"
 #include "rte/core/fileutil.h"
 #include "rte/eventloop.h"
 #include "rte/panels/userint.h"

@@ -82,14 +82,14 @@ private:
 
 } // namespace
 
-bool ParseSensorAddress(const std::string& key, const std::string& value, LineSpec& address,
+bool ParseSensorAddress(const std::string& key, const std::string& value, SensorLine& address,
                         std::string& reason) {
     if (key != "tcp" && key != "serial" && key != "line") {
         reason.clear();
         return false;
     }
     // "tcp = HOST:PORT" and "serial = DEVICE [BAUD]" name the line by their key.
-    return ParseLineSpec(key == "line" ? value : key + " " + value, address, reason);
+    return ParseSensorLine(key == "line" ? value : key + " " + value, address, reason);
 }
 
 bool IsSensorHeader(const std::string& header) {

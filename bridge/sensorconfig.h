@@ -10,7 +10,7 @@
 
 struct SensorConfig {
     std::string name; // letters, digits, '-', '_'
-    LineSpec address;
+    SensorLine address;
     enum class Publish { Every, Change, Rate } publish = Publish::Every;
     double rate = 0;  // frames per second at most, with Publish::Rate
     int line = 0;     // where the section starts, for messages
@@ -21,7 +21,7 @@ struct SensorConfig {
 // The address keys: "tcp = HOST:PORT" (or [IPv6]:PORT), "serial = DEVICE [BAUD]" and the line in full,
 // "line = tcp HOST:PORT" or "line = serial DEVICE [BAUD]". False when key is none of them (reason
 // empty) or its value is wrong (with the reason).
-bool ParseSensorAddress(const std::string& key, const std::string& value, LineSpec& address,
+bool ParseSensorAddress(const std::string& key, const std::string& value, SensorLine& address,
                         std::string& reason);
 
 // The handler of the section whose header named "sensor NAME", or nullptr with the reason when the name

@@ -19,7 +19,7 @@ std::string Seconds(double s) {
     return text;
 }
 
-std::string CodeText(int code, const LineSpec& address) {
+std::string CodeText(int code, const SensorLine& address) {
     return Trimmed(address.errorText(code));
 }
 
@@ -38,7 +38,7 @@ QString Q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-std::string ExchangeFailure(const ExchangeResult& r, const LineSpec& address) {
+std::string ExchangeFailure(const ExchangeResult& r, const SensorLine& address) {
     switch (r.status) {
     case ExchangeStatus::NoAnswer:
         if (r.received == 0)
@@ -58,7 +58,7 @@ std::string ExchangeFailure(const ExchangeResult& r, const LineSpec& address) {
     }
 }
 
-std::string OpenFailure(int code, const LineSpec& address, int connectTimeoutMs) {
+std::string OpenFailure(int code, const SensorLine& address, int connectTimeoutMs) {
     std::string text = std::string(address.traits().openFailed) + ": " + CodeText(code, address);
     if (code == address.traits().openTimeoutCode)
         text += " (no connection within " + Seconds(connectTimeoutMs / 1000.0) + ")";

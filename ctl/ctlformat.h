@@ -15,9 +15,9 @@ namespace ctl {
 
 // What went wrong in an exchange: "no answer within 3.0 s", "answer too short: 30 of 404 bytes
 // within 3.0 s", "connection closed", ...
-std::string ExchangeFailure(const ExchangeResult& r, const LineSpec& address);
+std::string ExchangeFailure(const ExchangeResult& r, const SensorLine& address);
 // Why a line could not be opened, from the open code of link/linkerrors.h.
-std::string OpenFailure(int code, const LineSpec& address, int connectTimeoutMs);
+std::string OpenFailure(int code, const SensorLine& address, int connectTimeoutMs);
 
 // s in a column of width characters, filled with spaces after it (left-aligned) or before it
 // (right-aligned); a longer s is left whole.

@@ -1,6 +1,6 @@
 #include "ctl/ctloptions.h"
 
-#include "link/linespec.h"
+#include "link/sensorline.h"
 
 #include <charconv>
 

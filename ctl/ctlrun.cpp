@@ -678,9 +678,9 @@ int RunCtl(const CtlOptions& options) {
     } else {
         SensorEntry entry;
         std::string error;
-        const std::string spec =
+        const std::string lineText =
             options.tcp.empty() ? "serial " + options.serial + " " + options.baud : "tcp " + options.tcp;
-        if (!LineEntry(spec, entry, error)) {
+        if (!LineEntry(lineText, entry, error)) {
             Print(stderr, std::string("hue3ctl: ") + (options.tcp.empty() ? "--serial" : "--tcp") + ": " +
                               error + "\n");
             return kExitUsage;

@@ -1,6 +1,6 @@
 #include "ctl/sensorlist.h"
 
-#include "link/linespec.h"
+#include "link/sensorline.h"
 #include "rte/core/addressarg.h"
 #include "rte/core/comports.h"
 #include "rte/core/fileutil.h"
@@ -34,9 +34,9 @@ std::string WithoutComment(const std::string& line) {
 
 } // namespace
 
-bool LineEntry(const std::string& spec, SensorEntry& entry, std::string& error) {
-    LineSpec line;
-    if (!ParseLineSpec(spec, line, error)) return false;
+bool LineEntry(const std::string& lineText, SensorEntry& entry, std::string& error) {
+    SensorLine line;
+    if (!ParseSensorLine(lineText, line, error)) return false;
     // A serial "device" of digits alone is a COM port number, reached as the programs reach it.
     int comport = 0;
     std::string device;
@@ -91,9 +91,9 @@ SensorList ParseSensorList(const std::string& text, const std::string& file) {
             if (FileKey(list.sensors[k].name) == FileKey(entry.name))
                 return fail("the name " + entry.name + " is taken by line " + std::to_string(nameLines[k]));
         std::string error;
-        const std::string spec = t.size() == 3 ? t[1] + " " + t[2] : t[1] + " " + t[2] + " " + t[3];
+        const std::string lineText = t.size() == 3 ? t[1] + " " + t[2] : t[1] + " " + t[2] + " " + t[3];
         // A word too many is most likely a line of another form: say which form a line has.
-        if (!LineEntry(spec, entry, error)) return fail(t.size() == 3 ? error : kLineForm + ": " + error);
+        if (!LineEntry(lineText, entry, error)) return fail(t.size() == 3 ? error : kLineForm + ": " + error);
         list.sensors.push_back(std::move(entry));
         nameLines.push_back(lineNo);
     }

@@ -11,13 +11,13 @@ namespace ctl {
 
 struct SensorEntry {
     std::string name; // empty for the one sensor of --tcp or --serial
-    LineSpec address;
+    SensorLine address;
     std::string label; // "127.0.0.1:10001", "[::1]:10001", "/dev/ttyUSB0", "COM2 (/dev/ttyS1)"
 };
 
 // A sensor from its line: "tcp HOST:PORT" or "serial DEVICE|N [BAUD]", where N is a COM port number
 // (1-255, through comports.ini); false with the reason.
-bool LineEntry(const std::string& spec, SensorEntry& entry, std::string& error);
+bool LineEntry(const std::string& lineText, SensorEntry& entry, std::string& error);
 
 // Why a NAME cannot name a sensor, or empty. A name becomes a file name (NAME.dat) inside the output
 // folder, so it must not leave that folder or hide in it: no path separators, no "..", no control

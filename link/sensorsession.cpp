@@ -90,7 +90,7 @@ void SensorSession::setState(State s) {
     emit stateChanged(s);
 }
 
-void SensorSession::open(const LineSpec& address, int connectTimeoutMs) {
+void SensorSession::open(const SensorLine& address, int connectTimeoutMs) {
     close();
     address_ = address;
     stray_ = 0;

@@ -85,13 +85,13 @@ public:
 
     // Opens the line (closing any open one first); opened(code) follows: 0 or a negative code of
     // link/linkerrors.h. A TCP connect is bounded by connectTimeoutMs.
-    void open(const LineSpec& address, int connectTimeoutMs = 5000);
+    void open(const SensorLine& address, int connectTimeoutMs = 5000);
     // Closes the line; a running exchange ends as Cancelled. No lost() for the owner's own close.
     void close();
 
     State state() const { return state_; }
     bool isOpen() const { return state_ == State::Open; }
-    const LineSpec& address() const { return address_; }
+    const SensorLine& address() const { return address_; }
     int openCode() const { return openCode_; } // of the last open
 
     // Who asked for an exchange, so that cancel(owner) ends only its own; the transactions ask as nullptr.
@@ -154,7 +154,7 @@ private:
     // category object, so the link keeps no static of its own.
     QLoggingCategory log_{"hue3.link", QtInfoMsg};
     std::unique_ptr<SensorTransport> transport_;
-    LineSpec address_;
+    SensorLine address_;
     State state_ = State::Closed;
     int openCode_ = 0;
     quint64 droppedBytes_ = 0;

@@ -23,7 +23,7 @@ struct ExchangeLimits {
     // The answer is taken at its count, without the quiet wait of a kept answer: its reader vouches
     // for it another way (link/readtwice.h).
     bool unsettled = false;
-    double answerSeconds(const LineSpec& line) const {
+    double answerSeconds(const SensorLine& line) const {
         return lineCheck ? line.traits().checkSeconds : seconds;
     }
 };

@@ -4,7 +4,7 @@
 // the last bytes of an answer and right behind it, a few character times) and never touch a panel.
 #pragma once
 
-#include "link/linespec.h"
+#include "link/sensorline.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -84,5 +84,5 @@ signals:
 
 // The transport of a line: a TCP connection whose connect is bounded by connectTimeoutMs, or a
 // serial device at its baud rate, 8N1 without handshake.
-std::unique_ptr<SensorTransport> MakeTransport(const LineSpec& line, int connectTimeoutMs,
+std::unique_ptr<SensorTransport> MakeTransport(const SensorLine& line, int connectTimeoutMs,
                                                QObject* parent = nullptr);

@@ -1,6 +1,6 @@
 #include "common/core/commandline.h"
 
-#include "link/linespec.h"
+#include "link/sensorline.h"
 #include "rte/core/addressarg.h"
 #include "rte/core/comports.h"
 #include "rte/core/configdir.h"
@@ -20,7 +20,7 @@ ProgramOptions ParseProgramOptions(int argc, char** argv) {
         } else if (arg == "--version") {
             o.version = true;
         } else if (arg == "--tcp" && hasValue) {
-            LineSpec line;
+            SensorLine line;
             std::string why;
             if (ParseTcpTarget(argv[++i], line, why)) {
                 o.tcpHost = line.host;

@@ -67,7 +67,7 @@ SensorSession& Session() {
 
 // The line the session has (or last had) open; the settings may already name another one that the
 // user chose on the interface panel but did not connect yet.
-const LineSpec& SessionLine() {
+const SensorLine& SessionLine() {
     return Session().address();
 }
 
@@ -94,7 +94,7 @@ void ReportLoss(bool sendCutOff) {
         ReportFlooded();
         return;
     }
-    const LineSpec& line = SessionLine();
+    const SensorLine& line = SessionLine();
     MessagePopup(line.traits().popupTitle,
                  line.lostText() + (sendCutOff ? " \n The parameters were not all sent." : ""));
 }
@@ -128,7 +128,7 @@ std::string ServerHost() {
 }
 
 // Opens the program's line and waits for the outcome.
-int OpenAndWait(const LineSpec& address, bool userInput) {
+int OpenAndWait(const SensorLine& address, bool userInput) {
     SensorSession& s = Session();
     CallbackWait wait(userInput);
     int code = 0;
@@ -168,7 +168,7 @@ void InitRS232() {
     // A polling loop must not talk to a line that is being replaced under it.
     Program().linkHooks.stopPolling();
     // The programs run the line at the sensor's own rate.
-    LineSpec line = LineSpec::SerialLine({});
+    SensorLine line = SensorLine::SerialLine({});
     int code = RS_INVALID_PORT_NUM;
     if (Program().linkSettings.comport >= 1 && Program().linkSettings.comport <= kMaxComPort) {
         line.device = ComPortDevice(Program().linkSettings.comport);
@@ -187,7 +187,7 @@ void InitRS232() {
 }
 
 void InitTCP_IP() {
-    const LineSpec line = LineSpec::TcpLine(ServerHost(), Program().linkSettings.portNum);
+    const SensorLine line = SensorLine::TcpLine(ServerHost(), Program().linkSettings.portNum);
     Program().linkHooks.setWaitCursor(1);
     const int code = OpenAndWait(line, true);
     Program().linkHooks.setWaitCursor(0);

@@ -32,8 +32,9 @@ std::string OpenFailure(const ProbeTarget& target, int code) {
 ProbeResult ProbeSensor(const ProbeTarget& target, double limitSeconds,
                         const std::function<bool()>& cancelled) {
     const double deadline = Timer() + limitSeconds;
-    const LineSpec address = target.kind == ProbeTarget::Serial ? LineSpec::SerialLine(target.device)
-                                                                : LineSpec::TcpLine(target.host, target.port);
+    const SensorLine address = target.kind == ProbeTarget::Serial
+                                   ? SensorLine::SerialLine(target.device)
+                                   : SensorLine::TcpLine(target.host, target.port);
     SensorSession session;
     ProbeResult result;
     bool opened = false;

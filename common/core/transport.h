@@ -50,7 +50,7 @@ void ShutdownLink();
 // a sensor opens every port in turn).
 struct HeldLine {
     bool open = false;
-    LineSpec address;
+    SensorLine address;
 };
 // Closes the line as ShutdownLink does and says what was open.
 HeldLine ReleaseLink();

@@ -1,5 +1,5 @@
 // Numbers and serial lines as command lines and lists write them: pure text rules, shared by the
-// programs and the headless tools (the rest of a line's name is link/linespec.h).
+// programs and the headless tools (the rest of a line's name is link/sensorline.h).
 #pragma once
 
 #include <string>

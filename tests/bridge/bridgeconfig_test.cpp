@@ -43,7 +43,7 @@ TEST(BridgeConfigTest, goodFileGivesEveryValueAndTheDefaults) {
     EXPECT_EQ(c.sensors[0].name, "left-1");
     EXPECT_EQ(c.sensors[0].address.label(), "10.0.0.5:10001");
     EXPECT_EQ(c.sensors[0].publish, SensorConfig::Publish::Every);
-    EXPECT_EQ(c.sensors[1].address.kind, LineSpec::Serial);
+    EXPECT_EQ(c.sensors[1].address.kind, SensorLine::Serial);
     EXPECT_EQ(c.sensors[1].address.device, "/dev/ttyUSB0");
     EXPECT_EQ(c.sensors[1].publish, SensorConfig::Publish::Change);
     EXPECT_EQ(c.sensors[2].address.host, "fe80::1");
@@ -56,13 +56,13 @@ TEST(BridgeConfigTest, goodFileGivesEveryValueAndTheDefaults) {
 TEST(BridgeConfigTest, aSensorsLineIsNamedByItsKindOrInFull) {
     const struct {
         const char* key;
-        LineSpec line;
+        SensorLine line;
     } cases[] = {
-        {"tcp = 10.0.0.5:10001", LineSpec::TcpLine("10.0.0.5", 10001)},
-        {"serial = /dev/ttyUSB0", LineSpec::SerialLine("/dev/ttyUSB0")},
-        {"serial = /dev/ttyUSB0 9600", LineSpec::SerialLine("/dev/ttyUSB0", 9600)},
-        {"line = serial /dev/ttyS1 115200", LineSpec::SerialLine("/dev/ttyS1", 115200)},
-        {"line = tcp [::1]:10002", LineSpec::TcpLine("::1", 10002)},
+        {"tcp = 10.0.0.5:10001", SensorLine::TcpLine("10.0.0.5", 10001)},
+        {"serial = /dev/ttyUSB0", SensorLine::SerialLine("/dev/ttyUSB0")},
+        {"serial = /dev/ttyUSB0 9600", SensorLine::SerialLine("/dev/ttyUSB0", 9600)},
+        {"line = serial /dev/ttyS1 115200", SensorLine::SerialLine("/dev/ttyS1", 115200)},
+        {"line = tcp [::1]:10002", SensorLine::TcpLine("::1", 10002)},
     };
     for (const auto& c : cases) {
         BridgeConfig config;

@@ -33,14 +33,14 @@ TEST(SensorList, readsTcpAndSerialLinesAroundCommentsAndBlankLines) {
     EXPECT_EQ(list.sensors[0].address.port, 10001);
     EXPECT_EQ(list.sensors[1].address.host, "fe80::1");
     EXPECT_EQ(list.sensors[1].label, "[fe80::1]:4000");
-    EXPECT_EQ(list.sensors[2].address.kind, LineSpec::Serial);
+    EXPECT_EQ(list.sensors[2].address.kind, SensorLine::Serial);
     EXPECT_EQ(list.sensors[2].address.device, "/dev/ttyUSB0");
     EXPECT_EQ(list.sensors[3].address.device, "/dev/ttyUSB7") << "COM port numbers as the programs map them";
     EXPECT_EQ(list.sensors[3].label, "COM3 (/dev/ttyUSB7)");
     EXPECT_EQ(list.sensors[4].name, "tag#1") << "a '#' inside a word is no comment";
     EXPECT_EQ(list.sensors[2].address.baud, 19200) << "the sensor's own rate unless the line names one";
-    EXPECT_EQ(list.sensors[5].address, LineSpec::SerialLine("/dev/ttyUSB1", 9600));
-    EXPECT_EQ(list.sensors[6].address, LineSpec::SerialLine("/dev/ttyUSB7", 115200));
+    EXPECT_EQ(list.sensors[5].address, SensorLine::SerialLine("/dev/ttyUSB1", 9600));
+    EXPECT_EQ(list.sensors[6].address, SensorLine::SerialLine("/dev/ttyUSB7", 115200));
     EXPECT_EQ(list.sensors[6].label, "COM3 (/dev/ttyUSB7)");
 }
 

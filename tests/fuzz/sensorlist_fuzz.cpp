@@ -3,7 +3,7 @@
 // two the same, and a line that reads back as itself.
 #include "ctl/sensorlist.h"
 #include "fuzzinput.h"
-#include "link/linespec.h"
+#include "link/sensorline.h"
 
 #include <set>
 
@@ -20,9 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::set<std::string> names;
     for (const ctl::SensorEntry& s : list.sensors) {
         if (!ctl::NameProblem(s.name).empty() || !names.insert(s.name).second) std::abort();
-        LineSpec back;
+        SensorLine back;
         std::string error;
-        if (!ParseLineSpec(s.address.text(), back, error) || !(back == s.address)) std::abort();
+        if (!ParseSensorLine(s.address.text(), back, error) || !(back == s.address)) std::abort();
     }
     return 0;
 }

@@ -3,7 +3,7 @@
 // pieces, each its own write. Whatever arrives, the exchange ends and its result is what the
 // bytes sent allow (receivefuzz.h).
 #include "link/codec.h"
-#include "link/linespec.h"
+#include "link/sensorline.h"
 #include "link/sensorsession.h"
 #include "receivefuzz.h"
 
@@ -50,7 +50,7 @@ Line& Opened() {
             if (code != 0) std::abort();
             opened = true;
         });
-        l->session.open(LineSpec::SerialLine(device, 115200));
+        l->session.open(SensorLine::SerialLine(device, 115200));
         QEventLoop loop;
         while (!opened)
             loop.processEvents(QEventLoop::WaitForMoreEvents);

@@ -34,7 +34,7 @@ Peer& Connected() {
         new QCoreApplication(argc, argv);
         auto* p = new Peer;
         if (!p->server.listen(QHostAddress::LocalHost, 0)) std::abort();
-        LineSpec a;
+        SensorLine a;
         a.host = "127.0.0.1";
         a.port = p->server.serverPort();
         bool opened = false;

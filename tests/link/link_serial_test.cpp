@@ -32,7 +32,7 @@ protected:
         options.baud = baud;
         std::string error;
         ASSERT_TRUE(server.start(options, error)) << error;
-        ASSERT_EQ(OpenSession(session, LineSpec::SerialLine(options.ptyPath, lineBaud)), 0);
+        ASSERT_EQ(OpenSession(session, SensorLine::SerialLine(options.ptyPath, lineBaud)), 0);
     }
 
     QTemporaryDir dir;

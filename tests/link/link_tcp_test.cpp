@@ -265,7 +265,7 @@ TEST(LinkTcpOpenTest, connectFailuresEndWithTheirCode) {
                               OpenCase{"port too big", "127.0.0.1", 70000, kTCP_InvalidParameter},
                               OpenCase{"no host", "", 10001, kTCP_InvalidParameter}}) {
         SensorSession s;
-        LineSpec a = TcpAddress(0);
+        SensorLine a = TcpAddress(0);
         a.host = c.host;
         a.port = c.port;
         QElapsedTimer t;

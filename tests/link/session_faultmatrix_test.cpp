@@ -78,7 +78,7 @@ protected:
     }
 
     void open() {
-        const LineSpec a =
+        const SensorLine a =
             GetParam().line == Line::Tcp ? TcpAddress(server.tcpPort()) : SerialAddress(linkPath());
         ASSERT_EQ(OpenSession(session, a), 0);
         ASSERT_TRUE(RunExchange(session, ORDER_VERSION).ok()) << "the sensor answers before the fault";

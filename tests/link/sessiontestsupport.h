@@ -58,7 +58,7 @@ private:
 };
 
 // Opens the session and returns the open code (1 when nothing came within the time).
-inline int OpenSession(SensorSession& s, const LineSpec& a, int connectTimeoutMs = 5000) {
+inline int OpenSession(SensorSession& s, const SensorLine& a, int connectTimeoutMs = 5000) {
     int code = 1;
     Awaiter w;
     auto c = QObject::connect(&s, &SensorSession::opened, [&](int result) {
@@ -71,12 +71,12 @@ inline int OpenSession(SensorSession& s, const LineSpec& a, int connectTimeoutMs
     return code;
 }
 
-inline LineSpec TcpAddress(uint16_t port) {
-    return LineSpec::TcpLine("127.0.0.1", port);
+inline SensorLine TcpAddress(uint16_t port) {
+    return SensorLine::TcpLine("127.0.0.1", port);
 }
 
-inline LineSpec SerialAddress(const std::string& device) {
-    return LineSpec::SerialLine(device);
+inline SensorLine SerialAddress(const std::string& device) {
+    return SensorLine::SerialLine(device);
 }
 
 // A request frame of an order, with the given image words for orders 1, 2 and 6 and the factors

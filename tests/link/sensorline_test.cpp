@@ -1,41 +1,42 @@
 // How a line is named: the one parser every program uses, its text form and its refusals.
-#include "link/linespec.h"
+#include "link/sensorline.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(LineSpec, readsEachFormAndWritesItBack) {
+TEST(SensorLine, readsEachFormAndWritesItBack) {
     const struct {
         const char* text;
-        LineSpec spec;
+        SensorLine named;
         const char* written; // the text form, where it differs from text
     } cases[] = {
-        {"tcp 127.0.0.1:10001", LineSpec::TcpLine("127.0.0.1", 10001), nullptr},
-        {"TCP sensor-3.plant:1", LineSpec::TcpLine("sensor-3.plant", 1), "tcp sensor-3.plant:1"},
-        {"tcp [::1]:65535", LineSpec::TcpLine("::1", 65535), nullptr},
-        {"tcp [fe80::1%eth0]:4000", LineSpec::TcpLine("fe80::1%eth0", 4000), nullptr},
-        {"serial /dev/ttyUSB0", LineSpec::SerialLine("/dev/ttyUSB0"), nullptr},
-        {"  serial\t/dev/ttyS1   9600 ", LineSpec::SerialLine("/dev/ttyS1", 9600), "serial /dev/ttyS1 9600"},
-        {"serial COM3 19200", LineSpec::SerialLine("COM3"), "serial COM3"},
-        {"Serial /dev/ttyACM0 115200", LineSpec::SerialLine("/dev/ttyACM0", 115200),
+        {"tcp 127.0.0.1:10001", SensorLine::TcpLine("127.0.0.1", 10001), nullptr},
+        {"TCP sensor-3.plant:1", SensorLine::TcpLine("sensor-3.plant", 1), "tcp sensor-3.plant:1"},
+        {"tcp [::1]:65535", SensorLine::TcpLine("::1", 65535), nullptr},
+        {"tcp [fe80::1%eth0]:4000", SensorLine::TcpLine("fe80::1%eth0", 4000), nullptr},
+        {"serial /dev/ttyUSB0", SensorLine::SerialLine("/dev/ttyUSB0"), nullptr},
+        {"  serial\t/dev/ttyS1   9600 ", SensorLine::SerialLine("/dev/ttyS1", 9600),
+         "serial /dev/ttyS1 9600"},
+        {"serial COM3 19200", SensorLine::SerialLine("COM3"), "serial COM3"},
+        {"Serial /dev/ttyACM0 115200", SensorLine::SerialLine("/dev/ttyACM0", 115200),
          "serial /dev/ttyACM0 115200"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        LineSpec spec;
+        SensorLine named;
         std::string error;
-        ASSERT_TRUE(ParseLineSpec(c.text, spec, error)) << error;
-        EXPECT_EQ(spec, c.spec);
-        const std::string written = spec.text();
+        ASSERT_TRUE(ParseSensorLine(c.text, named, error)) << error;
+        EXPECT_EQ(named, c.named);
+        const std::string written = named.text();
         EXPECT_EQ(written, c.written ? c.written : c.text);
-        LineSpec again;
-        ASSERT_TRUE(ParseLineSpec(written, again, error)) << error;
-        EXPECT_EQ(again, spec) << "the text form reads back as the same line";
+        SensorLine again;
+        ASSERT_TRUE(ParseSensorLine(written, again, error)) << error;
+        EXPECT_EQ(again, named) << "the text form reads back as the same line";
     }
 }
 
-TEST(LineSpec, refusesBadInputSayingWhatIsWrong) {
+TEST(SensorLine, refusesBadInputSayingWhatIsWrong) {
     const struct {
         const char* text;
         const char* reason;
@@ -67,18 +68,18 @@ TEST(LineSpec, refusesBadInputSayingWhatIsWrong) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        LineSpec spec = LineSpec::TcpLine("kept", 7);
+        SensorLine named = SensorLine::TcpLine("kept", 7);
         std::string error;
-        EXPECT_FALSE(ParseLineSpec(c.text, spec, error));
+        EXPECT_FALSE(ParseSensorLine(c.text, named, error));
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
-        EXPECT_EQ(spec, LineSpec::TcpLine("kept", 7)) << "a refused text leaves the spec alone";
+        EXPECT_EQ(named, SensorLine::TcpLine("kept", 7)) << "a refused text leaves the line as it was";
     }
 }
 
-TEST(LineSpec, labelsALineForDisplaysAndLogs) {
-    EXPECT_EQ(LineSpec::TcpLine("10.0.0.5", 10001).label(), "10.0.0.5:10001");
-    EXPECT_EQ(LineSpec::TcpLine("::1", 5).label(), "[::1]:5");
-    EXPECT_EQ(LineSpec::SerialLine("/dev/ttyUSB0", 9600).label(), "/dev/ttyUSB0");
+TEST(SensorLine, labelsALineForDisplaysAndLogs) {
+    EXPECT_EQ(SensorLine::TcpLine("10.0.0.5", 10001).label(), "10.0.0.5:10001");
+    EXPECT_EQ(SensorLine::TcpLine("::1", 5).label(), "[::1]:5");
+    EXPECT_EQ(SensorLine::SerialLine("/dev/ttyUSB0", 9600).label(), "/dev/ttyUSB0");
 }
 
 } // namespace

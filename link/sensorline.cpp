@@ -1,4 +1,4 @@
-#include "link/linespec.h"
+#include "link/sensorline.h"
 
 #include "link/linkerrors.h"
 #include "rte/core/addressarg.h"
@@ -54,45 +54,45 @@ bool Fail(std::string& error, const std::string& reason) {
 
 } // namespace
 
-LineSpec LineSpec::TcpLine(std::string host, int port) {
-    LineSpec spec;
-    spec.kind = Tcp;
-    spec.host = std::move(host);
-    spec.port = port;
-    return spec;
+SensorLine SensorLine::TcpLine(std::string host, int port) {
+    SensorLine named;
+    named.kind = Tcp;
+    named.host = std::move(host);
+    named.port = port;
+    return named;
 }
 
-LineSpec LineSpec::SerialLine(std::string device, int baud) {
-    LineSpec spec;
-    spec.kind = Serial;
-    spec.device = std::move(device);
-    spec.baud = baud;
-    return spec;
+SensorLine SensorLine::SerialLine(std::string device, int baud) {
+    SensorLine named;
+    named.kind = Serial;
+    named.device = std::move(device);
+    named.baud = baud;
+    return named;
 }
 
-const LineTraits& LineSpec::traits() const {
+const LineTraits& SensorLine::traits() const {
     return kind == Serial ? kSerialTraits : kTcpTraits;
 }
 
-std::string LineSpec::label() const {
+std::string SensorLine::label() const {
     if (kind == Serial) return device;
     if (host.find(':') != std::string::npos) return "[" + host + "]:" + std::to_string(port);
     return host + ":" + std::to_string(port);
 }
 
-std::string LineSpec::lostText() const {
+std::string SensorLine::lostText() const {
     if (kind == Tcp) return "Server has closed connection!";
     return " The interface is closed: " + device +
            " hung up, failed or was removed. \n Connect again on the interface panel. ";
 }
 
-std::string LineSpec::text() const {
+std::string SensorLine::text() const {
     std::string s = std::string(traits().kindName) + " " + label();
     if (kind == Serial && baud != kDefaultBaud) s += " " + std::to_string(baud);
     return s;
 }
 
-bool ParseTcpTarget(const std::string& hostPort, LineSpec& spec, std::string& error) {
+bool ParseTcpTarget(const std::string& hostPort, SensorLine& named, std::string& error) {
     const std::string quoted = "\"" + hostPort + "\"";
     const auto colon = hostPort.rfind(':');
     if (colon == std::string::npos || colon + 1 == hostPort.size())
@@ -118,7 +118,7 @@ bool ParseTcpTarget(const std::string& hostPort, LineSpec& spec, std::string& er
         return Fail(error, quoted + ": the port is no number: " + kTcpForm);
     const long value = DecimalValue(port, 65535);
     if (value < 1) return Fail(error, quoted + ": port " + port + " is out of range: " + kTcpForm);
-    spec = LineSpec::TcpLine(host, static_cast<int>(value));
+    named = SensorLine::TcpLine(host, static_cast<int>(value));
     return true;
 }
 
@@ -134,24 +134,24 @@ bool ParseBaud(const std::string& text, int& baud, std::string& error) {
     return true;
 }
 
-bool ParseSerialTarget(const std::string& deviceBaud, LineSpec& spec, std::string& error) {
+bool ParseSerialTarget(const std::string& deviceBaud, SensorLine& named, std::string& error) {
     const std::vector<std::string> words = BlankSeparatedWords(deviceBaud);
     if (words.empty() || words.size() > 2) return Fail(error, "\"" + deviceBaud + "\": " + kSerialForm);
     int baud = kDefaultBaud;
     if (words.size() == 2 && !ParseBaud(words[1], baud, error)) return false;
-    spec = LineSpec::SerialLine(words[0], baud);
+    named = SensorLine::SerialLine(words[0], baud);
     return true;
 }
 
-bool ParseLineSpec(const std::string& text, LineSpec& spec, std::string& error) {
+bool ParseSensorLine(const std::string& text, SensorLine& named, std::string& error) {
     const std::vector<std::string> words = BlankSeparatedWords(text);
     if (words.empty()) return Fail(error, "no line given: tcp HOST:PORT or serial DEVICE [BAUD]");
     const std::string kind = Lower(words[0]);
     const std::string rest = text.substr(text.find(words[0]) + words[0].size());
     if (kind == kTcpTraits.kindName) {
         if (words.size() != 2) return Fail(error, "\"" + text + "\": " + kTcpForm);
-        return ParseTcpTarget(words[1], spec, error);
+        return ParseTcpTarget(words[1], named, error);
     }
-    if (kind == kSerialTraits.kindName) return ParseSerialTarget(rest, spec, error);
+    if (kind == kSerialTraits.kindName) return ParseSerialTarget(rest, named, error);
     return Fail(error, "\"" + words[0] + "\" is neither tcp nor serial");
 }

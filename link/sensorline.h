@@ -9,7 +9,7 @@
 inline constexpr int kDefaultBaud = 19200;
 
 // What differs between a TCP connection and a serial line, for those who report on a line or wait
-// on it. Asked of the line (LineSpec::traits()), never decided by its kind.
+// on it. Asked of the line (SensorLine::traits()), never decided by its kind.
 struct LineTraits {
     const char* kindName;   // "tcp", "serial": the first word of the text form
     const char* popupTitle; // "TCP Client", "RS-232": the title of the programs' popups on the line
@@ -33,35 +33,35 @@ struct LineTraits {
     bool lossCutsSend;
 };
 
-struct LineSpec {
+struct SensorLine {
     enum Kind { Tcp, Serial } kind = Tcp;
     std::string host; // TCP: a host name or address (IPv6 without brackets)
     int port = 0;
     std::string device; // serial: the device path
     int baud = kDefaultBaud;
 
-    static LineSpec TcpLine(std::string host, int port);
-    static LineSpec SerialLine(std::string device, int baud = kDefaultBaud);
+    static SensorLine TcpLine(std::string host, int port);
+    static SensorLine SerialLine(std::string device, int baud = kDefaultBaud);
 
     const LineTraits& traits() const;
     // "HOST:PORT", "[::1]:PORT", or the device: for displays and logs.
     std::string label() const;
     // "tcp HOST:PORT", "serial DEVICE", "serial DEVICE BAUD" (a rate other than the default): what
-    // ParseLineSpec reads back.
+    // ParseSensorLine reads back.
     std::string text() const;
     // The user's text for a code of link/linkerrors.h on this line.
     const char* errorText(int code) const { return traits().errorText(code); }
     // What the programs' popup says when the line went away while open.
     std::string lostText() const;
 
-    bool operator==(const LineSpec&) const = default;
+    bool operator==(const SensorLine&) const = default;
 };
 
 // "tcp HOST:PORT" or "serial DEVICE [BAUD]", the kind in any case, words apart by blanks. False with
-// the reason in error (the spec is then left as it was).
-bool ParseLineSpec(const std::string& text, LineSpec& spec, std::string& error);
+// the reason in error (named is then left as it was).
+bool ParseSensorLine(const std::string& text, SensorLine& named, std::string& error);
 // The parts after the kind: HOST:PORT; DEVICE [BAUD].
-bool ParseTcpTarget(const std::string& hostPort, LineSpec& spec, std::string& error);
-bool ParseSerialTarget(const std::string& deviceBaud, LineSpec& spec, std::string& error);
+bool ParseTcpTarget(const std::string& hostPort, SensorLine& named, std::string& error);
+bool ParseSerialTarget(const std::string& deviceBaud, SensorLine& named, std::string& error);
 // One of the rates a sensor's line runs at (1200 to 115200).
 bool ParseBaud(const std::string& text, int& baud, std::string& error);
