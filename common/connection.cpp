@@ -126,13 +126,17 @@ int CBF_ButtonDiscard(int, int, int event) {
 } // namespace
 
 int ShowComPortDevices() {
-    int index = 0;
-    for (;; ++index) {
-        const int port = index + 1;
-        const std::string label = "COM" + std::to_string(port) + "  (" + ComPortDevice(port) + ")";
-        if (ReplaceListItem(Panel(), INTERFACEP_COMPORT, index, label) < 0) break;
+    // Every number the command line and the settings file take, so none falls back to another port.
+    const std::vector<std::string> devices = ComPortDevices();
+    std::vector<std::string> labels;
+    std::vector<int> numbers;
+    for (int port = 1; port <= kMaxComPort; ++port) {
+        labels.push_back("COM" + std::to_string(port) + "  (" + devices[static_cast<std::size_t>(port - 1)] +
+                         ")");
+        numbers.push_back(port);
     }
-    return index;
+    SetRingItems(Panel(), INTERFACEP_COMPORT, labels, numbers);
+    return kMaxComPort;
 }
 
 int PortFieldNumber() {

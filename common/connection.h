@@ -37,7 +37,8 @@ void PresetSerial(int comport);
 // first connection attempt uses it.
 void ApplyProgramOptions(const ProgramOptions& options);
 
-// The COM port selector names the device behind each number; returns the number of its items.
+// The COM port selector holds every port number (1 to kMaxComPort), each with the device behind it;
+// returns the number of its items.
 int ShowComPortDevices();
 // What the search on the interface panel works with.
 const ConnectionPanels& ConnectionPanelsInUse();

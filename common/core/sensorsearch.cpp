@@ -30,8 +30,9 @@ std::vector<ProbeTarget> SensorSearchTargets(int comportCount, const std::vector
         t.device = device;
         targets.push_back(t);
     };
-    for (int comport = 1; comport <= comportCount; ++comport) {
-        const std::string device = ComPortDevice(comport);
+    const std::vector<std::string> devices = ComPortDevices();
+    for (int comport = 1; comport <= std::min(comportCount, kMaxComPort); ++comport) {
+        const std::string& device = devices[static_cast<std::size_t>(comport - 1)];
         if (QFileInfo::exists(QString::fromStdString(device))) addSerial(comport, device);
     }
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())

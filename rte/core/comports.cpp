@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -28,8 +29,9 @@ std::string UsualDevice(int port) {
 #endif
 }
 
-// The entry for port in "comports.ini" ("N=/dev/path" lines, '#' starts a comment), or empty.
-std::string MappedDevice(int port) {
+// The entries of "comports.ini" ("N=/dev/path" lines, '#' starts a comment), read in one go.
+std::map<int, std::string> MappedDevices() {
+    std::map<int, std::string> mapped;
     std::ifstream in(JoinPath(GetProjectDir(), "comports.ini"));
     std::string line;
     while (std::getline(in, line)) {
@@ -39,13 +41,21 @@ std::string MappedDevice(int port) {
         try {
             std::size_t used = 0;
             const std::string number = Trimmed(line.substr(0, eq));
-            if (std::stoi(number, &used) == port && used == number.size())
-                return Trimmed(line.substr(eq + 1));
+            const int port = std::stoi(number, &used);
+            // The first entry of a number holds; numbers no port has are not kept.
+            if (used == number.size() && port >= 1 && port <= kMaxComPort)
+                mapped.emplace(port, Trimmed(line.substr(eq + 1)));
         } catch (const std::exception&) {
             // Not a number: the line is not an entry.
         }
     }
-    return {};
+    return mapped;
+}
+
+std::string DeviceOf(int port, const std::map<int, std::string>& mapped) {
+    if (const auto it = Overrides().find(port); it != Overrides().end()) return it->second;
+    const auto it = mapped.find(port);
+    return it == mapped.end() || it->second.empty() ? UsualDevice(port) : it->second;
 }
 
 } // namespace
@@ -59,7 +69,14 @@ void SetComPortDevice(int port, const std::string& device) {
 
 std::string ComPortDevice(int port) {
     if (port < 1 || port > kMaxComPort) return {};
-    if (const auto it = Overrides().find(port); it != Overrides().end()) return it->second;
-    const std::string mapped = MappedDevice(port);
-    return mapped.empty() ? UsualDevice(port) : mapped;
+    return DeviceOf(port, MappedDevices());
+}
+
+std::vector<std::string> ComPortDevices() {
+    const std::map<int, std::string> mapped = MappedDevices();
+    std::vector<std::string> devices;
+    devices.reserve(kMaxComPort);
+    for (int port = 1; port <= kMaxComPort; ++port)
+        devices.push_back(DeviceOf(port, mapped));
+    return devices;
 }

@@ -1,4 +1,4 @@
-// Text and picture controls made or filled at run time, ring labels, the wait cursor and pictures of
+// Text and picture controls made or filled at run time, ring items, the wait cursor and pictures of
 // whole panels.
 #include "rte/core/fileutil.h"
 #include "rte/panels/controlevents.h"
@@ -17,6 +17,9 @@
 #include <QMainWindow>
 #include <QPixmap>
 #include <QSignalBlocker>
+#include <QStringList>
+
+#include <algorithm>
 
 using namespace hue3;
 
@@ -94,6 +97,28 @@ int ReplaceListItem(int panel, int control, int index, const std::string& label)
     if (index < 0 || index >= ring->count()) return UIE_BAD_ATTRIBUTE;
     const QSignalBlocker block(ring);
     ring->setItemText(index, QString::fromStdString(label));
+    return 0;
+}
+
+int SetRingItems(int panel, int control, const std::vector<std::string>& labels,
+                 const std::vector<int>& values) {
+    QWidget* w = FindControlWidget(panel, control);
+    if (!w) return LookupError(panel);
+    auto* ring = qobject_cast<QComboBox*>(w);
+    if (!ring) return UIE_BAD_CONTROL;
+    if (labels.size() != values.size()) return UIE_BAD_ATTRIBUTE;
+    const int current = RingValueAt(ring, ring->currentIndex());
+    QStringList texts;
+    QStringList numbers;
+    for (std::size_t k = 0; k < labels.size(); ++k) {
+        texts.append(QString::fromStdString(labels[k]));
+        numbers.append(QString::number(values[k]));
+    }
+    const QSignalBlocker block(ring);
+    ring->clear();
+    ring->addItems(texts); // in one go: a long list item by item costs start-up time
+    ring->setProperty("ringValues", numbers.join(','));
+    ring->setCurrentIndex(std::max(RingIndexOf(ring, current), 0));
     return 0;
 }
 

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Events delivered to control and panel callbacks.
 enum {
@@ -122,6 +123,10 @@ int DisplayImageFile(int panel, int control, const std::string& path);
 // Rings (combo boxes used as a fixed list): the value of an item is its entry in the widget's
 // "ringValues" property (comma-separated integers) or else its index.
 int ReplaceListItem(int panel, int control, int index, const std::string& label);
+// Makes labels the ring's items with these values; the value chosen stays chosen when the new list
+// holds it, else the first item is.
+int SetRingItems(int panel, int control, const std::vector<std::string>& labels,
+                 const std::vector<int>& values);
 
 // Tables. Rows and columns count from 1, as the panels show them.
 int SetTableCellVal(int panel, int control, int column, int row, int value);

@@ -250,6 +250,7 @@ TEST_F(InterfacePanelTest, committedAddressGoesToTheTopOfTheHistoryFile) {
 class SerialTest : public VoruvTest {
 protected:
     virtual int baud() const { return 19200; }
+    virtual int comport() const { return 1; }
     SimServerOptions serverOptions() override {
         SimServerOptions options;
         options.ptyPath = hue3::test::SimLinePath(dir);
@@ -257,14 +258,14 @@ protected:
         return options;
     }
     ProgramOptions startOptions() override {
-        SetComPortDevice(1, hue3::test::SimLinePath(dir));
+        SetComPortDevice(comport(), hue3::test::SimLinePath(dir));
         ProgramOptions o;
-        o.serialPort = 1;
+        o.serialPort = comport();
         return o;
     }
     void TearDown() override {
         VoruvTest::TearDown();
-        SetComPortDevice(1, "");
+        SetComPortDevice(comport(), "");
     }
 };
 
@@ -305,6 +306,32 @@ TEST_F(SerialTest, protocolChosenButNotConnectedLeavesTheOpenLineInUse) {
     EXPECT_TRUE(popups.popups().empty()) << popups.last()->title << ": " << popups.last()->text;
     EXPECT_EQ(text(PANEL_STATUS), sensor.versionText().substr(0, 48));
     EXPECT_GE(receivedOrders().size(), 3u) << "GO polled on the serial line";
+}
+
+// --serial with the highest number the command line takes: the COM port selector holds it, so the
+// program connects on that port, never on COM1 in its place.
+class HighComPortTest : public SerialTest {
+protected:
+    int comport() const override { return kMaxComPort; }
+};
+
+TEST_F(HighComPortTest, startsOnThatPortAndTheSelectorHoldsEveryNumberWithItsDevice) {
+    EXPECT_EQ(text(PANEL_STATUS), sensor.versionText().substr(0, 48));
+    EXPECT_EQ(Program().linkSettings.comport, kMaxComPort);
+    EXPECT_EQ(text(PANEL_DISPCOMPORT), std::to_string(kMaxComPort));
+
+    const int ip = panels.interfacepanel;
+    auto* ring = qobject_cast<QComboBox*>(widget(ip, INTERFACEP_COMPORT));
+    ASSERT_NE(ring, nullptr);
+    ASSERT_EQ(ring->count(), kMaxComPort);
+    EXPECT_EQ(ring->currentText().toStdString(),
+              "COM" + std::to_string(kMaxComPort) + "  (" + hue3::test::SimLinePath(dir) + ")");
+    for (int port : {1, 16, 17, 100, kMaxComPort - 1}) {
+        ASSERT_EQ(SetCtrlVal(ip, INTERFACEP_COMPORT, port), 0) << port;
+        EXPECT_EQ(value(INTERFACEP_COMPORT, ip), port);
+        EXPECT_EQ(ring->currentText().toStdString(),
+                  "COM" + std::to_string(port) + "  (" + ComPortDevice(port) + ")");
+    }
 }
 
 // An unpaced line hands over a whole answer at once, so a byte too many is in the queue when it is read.
