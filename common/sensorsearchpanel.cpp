@@ -65,8 +65,9 @@ void FillIn(const ProbeTarget& t) {
 
 int CBF_ButtonFindSensor(int, int, int event) {
     if (event == EVENT_COMMIT) FindSensor();
-    return HelpOnRightClick(event,
-                            " Search every serial port and every address of the history \n for a sensor. ");
+    return HelpOnRightClick(
+        event,
+        " Search every serial port, every address of the history \n and the address in use for a sensor. ");
 }
 
 int CBF_ButtonCancelSearch(int, int, int event) {
@@ -84,8 +85,9 @@ void FindSensor() {
     // search finds nothing new: a search that is cancelled or ends empty leaves the connection as it was.
     const HeldLine held = ReleaseLink();
     const int comports = ShowComPortDevices();
+    const LinkSettings& settings = Program().linkSettings;
     const std::vector<ProbeTarget> targets =
-        SensorSearchTargets(comports, AddressHistory(), PortFieldNumber());
+        SensorSearchTargets(comports, AddressHistory(), PortFieldNumber(), settings.ipBuf, settings.portNum);
     if (targets.empty()) {
         ShowProgress(WithConnection("NO SERIAL PORT AND NO ADDRESS TO SEARCH", RestoreLink(held)));
         return;

@@ -6,6 +6,7 @@
 #include <QSerialPortInfo>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -17,7 +18,7 @@ std::string Canonical(const std::string& path) {
 } // namespace
 
 std::vector<ProbeTarget> SensorSearchTargets(int comportCount, const std::vector<std::string>& history,
-                                             int tcpPort) {
+                                             int tcpPort, const std::string& currentHost, int currentPort) {
     std::vector<ProbeTarget> targets;
     std::vector<std::string> seen; // canonical device paths: a link and its device are one device
     auto addSerial = [&](int comport, const std::string& device) {
@@ -37,17 +38,22 @@ std::vector<ProbeTarget> SensorSearchTargets(int comportCount, const std::vector
     }
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
         addSerial(0, info.systemLocation().toStdString());
-    std::vector<std::string> addresses;
-    for (const std::string& address : history) {
-        if (address.empty() || std::find(addresses.begin(), addresses.end(), address) != addresses.end())
-            continue;
-        addresses.push_back(address);
+    std::vector<std::pair<std::string, int>> addresses;
+    auto addTcp = [&](const std::string& host, int port) {
+        if (host.empty() ||
+            std::find(addresses.begin(), addresses.end(), std::pair(host, port)) != addresses.end())
+            return;
+        addresses.emplace_back(host, port);
         ProbeTarget t;
         t.kind = ProbeTarget::Tcp;
-        t.host = address;
-        t.port = tcpPort;
+        t.host = host;
+        t.port = port;
         targets.push_back(t);
-    }
+    };
+    for (const std::string& address : history)
+        addTcp(address, tcpPort);
+    // Last, so the history keeps its order; with an empty history it is the one address there is.
+    addTcp(currentHost, currentPort);
     return targets;
 }
 

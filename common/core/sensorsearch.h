@@ -10,9 +10,11 @@
 #include <vector>
 
 // What the search tries, in order: the devices of COM ports 1 to comportCount that exist, then the
-// other serial devices the system lists, then each history address at tcpPort.
+// other serial devices the system lists, then each history address at tcpPort, then the address of
+// the connection in force (currentHost at currentPort) when it is not among them.
 std::vector<ProbeTarget> SensorSearchTargets(int comportCount, const std::vector<std::string>& history,
-                                             int tcpPort);
+                                             int tcpPort, const std::string& currentHost = {},
+                                             int currentPort = 0);
 
 struct SearchLimits {
     double serialSeconds = 2.0; // the limits of the connection check

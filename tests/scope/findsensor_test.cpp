@@ -1,17 +1,24 @@
 // FIND SENSOR on the interface panel of the operator program: the addresses of the history searched
 // after the serial ports, the sensor found filled in and connected, the progress shown while a check
-// runs, and CANCEL ending the search at once with the panel usable again.
+// runs, and CANCEL ending the search at once with the panel usable again; without a history, the
+// address of the connection in force.
 #include "tests/scope/voruvfixture.h"
 
+#include "common/connection.h"
 #include "common/core/addresshistory.h"
 #include "common/core/transport.h"
+#include "rte/core/comports.h"
 #include "rte/core/fileutil.h"
 #include "rte/panels/panelaccess.h"
+
+#include <QFontMetrics>
+#include <QLabel>
 
 #include <pty.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -39,6 +46,36 @@ protected:
 
     int master = -1, slave = -1;
     std::string silentDevice;
+};
+
+// No history yet, and COM1 reached by a long name, as a USB adapter's link by its id is.
+class FindSensorWithoutHistoryTest : public FindSensorTest {
+protected:
+    void beforeStart() override {
+        FindSensorTest::beforeStart();
+        std::filesystem::remove(dir.filePath("IPComboBoxHue3v60.ipa").toStdString());
+        longDevice = dir.filePath("usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0").toStdString();
+        std::filesystem::create_symlink(silentDevice, longDevice);
+        SetComPortDevice(1, longDevice); // before the settings file's entry for COM1
+    }
+    void TearDown() override {
+        FindSensorTest::TearDown();
+        SetComPortDevice(1, "");
+    }
+    // The progress as its field shows it: every line of the text inside the field.
+    bool progressFits(std::string& why) {
+        auto* field = qobject_cast<QLabel*>(widget(ip(), INTERFACEP_SEARCHPROGRESS));
+        if (!field) return false;
+        const QRect room = field->contentsRect();
+        const int flags = static_cast<int>(field->alignment()) | (field->wordWrap() ? Qt::TextWordWrap : 0);
+        const QRect used = QFontMetrics(field->font()).boundingRect(room, flags, field->text());
+        why = field->text().toStdString() + " needs " + std::to_string(used.width()) + "x" +
+              std::to_string(used.height()) + " in " + std::to_string(room.width()) + "x" +
+              std::to_string(room.height());
+        return used.width() <= room.width() && used.height() <= room.height();
+    }
+
+    std::string longDevice;
 };
 
 TEST_F(FindSensorTest, searchPassesTheSilentPortAndTheDeadAddressAndConnectsToTheSensor) {
@@ -126,6 +163,27 @@ TEST_F(FindSensorTest, cancelWhileConnectedKeepsTheConnectionOrSaysThereIsNone) 
         EXPECT_EQ(text(PANEL_STATUS), sensor.versionText().substr(0, 48)) << c.name;
         EXPECT_TRUE(popups.popups().empty()) << c.name << ": " << (popups.last() ? popups.last()->text : "");
     }
+}
+
+TEST_F(FindSensorWithoutHistoryTest, aLongDevicePathFitsTheProgressAndTheConnectionsAddressIsSearched) {
+    ASSERT_TRUE(AddressHistory().empty());
+    press(PANEL_BUTTONCONNECT);
+    std::string during, fit;
+    bool fits = false;
+    after(300, [&] {
+        during = text(INTERFACEP_SEARCHPROGRESS, ip());
+        fits = progressFits(fit);
+    });
+    press(INTERFACEP_BUTTONFINDSENSOR, ip());
+
+    EXPECT_NE(during.find("COM1 (" + longDevice + ")"), std::string::npos) << during;
+    EXPECT_TRUE(fits) << fit;
+    // The sensor the program is connected to is found at its own address.
+    const std::string port = std::to_string(server.tcpPort());
+    EXPECT_EQ(text(INTERFACEP_SEARCHPROGRESS, ip()), "FOUND: 127.0.0.1:" + port);
+    EXPECT_TRUE(progressFits(fit)) << fit;
+    EXPECT_EQ(text(INTERFACEP_STATUS, ip()), sensor.versionText().substr(0, 48));
+    EXPECT_EQ(receivedOrders(), (std::vector<uint16_t>{ORDER_VERSION, ORDER_VERSION, ORDER_READ_RAM}));
 }
 
 } // namespace
