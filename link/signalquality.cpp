@@ -6,7 +6,9 @@
 
 namespace separation {
 
-void NoiseWindow::add(uint16_t x, uint16_t y, uint16_t intensity) {
+void NoiseWindow::add(uint16_t colNo, uint16_t x, uint16_t y, uint16_t intensity) {
+    if (count_ > 0 && colNo != colNo_) clear();
+    colNo_ = colNo;
     values_[static_cast<std::size_t>(next_)] = {x, y, intensity};
     next_ = (next_ + 1) % kFrames;
     count_ = std::min(count_ + 1, kFrames);

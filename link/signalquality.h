@@ -8,14 +8,18 @@
 
 namespace separation {
 
-// X, Y and INT (s, i and M) of the last frames, up to 100; the noise is their standard deviation.
+// X, Y and INT (s, i and M) of the last frames of one target, up to 100; the noise is their standard
+// deviation. A new C-No is another target in front of the sensor, and the spread between two targets
+// is not noise: the window starts again with it.
 class NoiseWindow {
 public:
     static constexpr int kFrames = 100;
+    static constexpr int kFramesKnown = 10; // fewer tell too little to show
 
-    void add(uint16_t x, uint16_t y, uint16_t intensity);
+    void add(uint16_t colNo, uint16_t x, uint16_t y, uint16_t intensity);
     void clear();
     int frames() const { return count_; }
+    bool known() const { return count_ >= kFramesKnown; }
 
     struct Noise {
         double x, y, intensity;
@@ -27,6 +31,7 @@ private:
     std::array<std::array<uint16_t, 3>, kFrames> values_{};
     int next_ = 0;
     int count_ = 0;
+    uint16_t colNo_ = 0; // the C-No of the frames held
 };
 
 // The live point against the active rows. Margins are positive on the safe side: inside the

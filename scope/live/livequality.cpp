@@ -73,7 +73,7 @@ void ResetLiveQuality() {
 
 void ShowLiveQuality() {
     const FrameVars& f = frameVars;
-    g.noise.add(f.dataX, f.dataY, f.dataINT);
+    g.noise.add(f.dataCOL, f.dataX, f.dataY, f.dataINT);
     if (!g.pacer.frameArrived()) return;
 
     const separation::TeachRows& rows = SeparationRows();
@@ -82,7 +82,7 @@ void ShowLiveQuality() {
     const separation::NoiseWindow::Noise noise = g.noise.noise();
     separation::NoiseRatios ratios{};
     const separation::NoiseRatios* known = nullptr;
-    if (m.row >= 0) {
+    if (m.row >= 0 && g.noise.known()) {
         ratios = separation::RatiosOf(noise, rows[m.row]);
         known = &ratios;
     }
@@ -95,11 +95,14 @@ void ShowLiveQuality() {
     }
     if (m.nearestRow >= 0)
         r[kNearest] = {Format("%.1f", m.nearest) + " (row " + std::to_string(m.nearestRow) + ")", w.nearest};
-    // X and Y share one readout: both against CTO, the larger share shown.
-    r[kNoiseXY] = {Format("%.1f", noise.x) + Format("/%.1f", noise.y) +
-                       ShareText(known, std::max(ratios.x, ratios.y)),
-                   w.x || w.y};
-    r[kNoiseInt] = {Format("%.1f", noise.intensity) + ShareText(known, ratios.intensity), w.intensity};
+    // X and Y share one readout: both against CTO, the larger share shown. A target seen for a few
+    // frames only has no noise to show yet.
+    if (g.noise.known()) {
+        r[kNoiseXY] = {Format("%.1f", noise.x) + Format("/%.1f", noise.y) +
+                           ShareText(known, std::max(ratios.x, ratios.y)),
+                       w.x || w.y};
+        r[kNoiseInt] = {Format("%.1f", noise.intensity) + ShareText(known, ratios.intensity), w.intensity};
+    }
     for (int k = 0; k < kReadouts; ++k)
         Show(k, r[k]);
 }
@@ -109,7 +112,8 @@ int CBF_DispQuality(int, int, int event) {
         event, " CIRCLE: how far the current X/Y (s/i) lies inside the circle (CTO) of the color in C-No:. \n"
                " BAND: how far INT (M) lies inside that row's band (ITO). \n"
                " NEAREST: how far it lies outside the nearest circle of another active row. \n"
-               " NOISE: the standard deviation over the last 100 frames, \n"
+               " NOISE: the standard deviation over the frames since C-No: last changed \n"
+               " (the last 100 at most, shown from 10 on), \n"
                " in brackets as a share of the row's CTO (siTO) or ITO (MTO). \n"
                " A margin under CLOSE UNDER or noise above a quarter of the tolerance is marked.");
 }

@@ -1,6 +1,7 @@
 // The SIGNAL QUALITY readouts while data is polled (GO, the zoom view, the mean-value panel): how far
 // the live colour sits inside the recognised row's circle and band, how far from the nearest other
-// circle, and the noise of X, Y and INT over the last 100 frames against the row's tolerances.
+// circle, and the noise of X, Y and INT over the last frames of the target in front of the sensor
+// (since C-No last changed, 100 at most) against the row's tolerances.
 #pragma once
 
 // A new polling run: the noise starts over.

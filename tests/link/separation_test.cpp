@@ -184,11 +184,11 @@ TEST(Separation, valuesAreShownWithOneDecimalAndNoNegativeZero) {
 TEST(SignalQuality, noiseIsTheDeviationOverTheLastHundredFrames) {
     separation::NoiseWindow w;
     EXPECT_EQ(w.noise().x, 0.0);
-    w.add(100, 700, 10);
+    w.add(0, 100, 700, 10);
     EXPECT_EQ(w.noise().x, 0.0) << "one frame has no spread";
-    w.add(102, 700, 20);
-    w.add(100, 700, 30);
-    w.add(102, 700, 40);
+    w.add(0, 102, 700, 20);
+    w.add(0, 100, 700, 30);
+    w.add(0, 102, 700, 40);
     EXPECT_DOUBLE_EQ(w.noise().x, 1.0);
     EXPECT_DOUBLE_EQ(w.noise().y, 0.0);
     EXPECT_DOUBLE_EQ(w.noise().intensity, std::sqrt(125.0));
@@ -196,14 +196,40 @@ TEST(SignalQuality, noiseIsTheDeviationOverTheLastHundredFrames) {
     // 50 wild frames, then 100 steady ones: the wild ones have left the window.
     w.clear();
     for (int k = 0; k < 50; ++k)
-        w.add(static_cast<uint16_t>(k * 80), 0, 4000);
+        w.add(0, static_cast<uint16_t>(k * 80), 0, 4000);
     for (int k = 0; k < separation::NoiseWindow::kFrames; ++k)
-        w.add(1000, 1000, 500);
+        w.add(0, 1000, 1000, 500);
     EXPECT_EQ(w.frames(), separation::NoiseWindow::kFrames);
     EXPECT_EQ(w.noise().x, 0.0);
     EXPECT_EQ(w.noise().intensity, 0.0);
-    w.add(1010, 1000, 500);
+    w.add(0, 1010, 1000, 500);
     EXPECT_GT(w.noise().x, 0.0);
+}
+
+// The noise is that of the one target in front of the sensor: a change of C-No is another target,
+// and the window starts again with it; under ten frames of a target its noise is not yet known.
+TEST(SignalQuality, noiseStartsAgainWhenTheColourNumberChangesAndIsKnownFromTenFrames) {
+    separation::NoiseWindow w;
+    for (int k = 0; k < 40; ++k) // target 1 at X 1000, wandering by one count
+        w.add(1, static_cast<uint16_t>(1000 + k % 2), 2000, 500);
+    ASSERT_TRUE(w.known());
+    EXPECT_NEAR(w.noise().x, 0.5, 1e-9);
+
+    // Target 2, far away: none of target 1's frames count.
+    for (int k = 1; k < separation::NoiseWindow::kFramesKnown; ++k) {
+        w.add(2, 3000, 500, 1500);
+        EXPECT_EQ(w.frames(), k);
+        EXPECT_FALSE(w.known()) << k << " frames";
+    }
+    w.add(2, 3002, 500, 1500);
+    EXPECT_TRUE(w.known());
+    EXPECT_LT(w.noise().x, 1.0) << "not the 2000 counts between the targets";
+    EXPECT_EQ(w.noise().y, 0.0);
+
+    // Back to target 1: a run of its own again.
+    w.add(1, 1000, 2000, 500);
+    EXPECT_EQ(w.frames(), 1);
+    EXPECT_FALSE(w.known());
 }
 
 TEST(SignalQuality, liveMarginsInsideOnTheEdgeAndOutsideTheCircle) {

@@ -127,7 +127,7 @@ TEST_F(SeparationViewTest, signalQualityMeasuresTheLiveColourAgainstItsRow) {
     setRow(1, {x + 100, y, 60, intensity, 100});
     enter(PANEL_MAXCOLNO, 2);
     press(PANEL_BUTTONSEND);
-    after(400, [&] { press(PANEL_BUTTONSTOP); });
+    after(1000, [&] { press(PANEL_BUTTONSTOP); });
     press(PANEL_BUTTONGO);
     ASSERT_EQ(frameVars.dataCOL, 0) << "the sensor recognises row 0";
     // The simulated receiver wanders by a count or two even on a steady target.
@@ -153,14 +153,67 @@ TEST_F(SeparationViewTest, signalQualityMeasuresTheLiveColourAgainstItsRow) {
     // Outside every circle: no row recognised, only the nearest circle is measured.
     setRow(0, {x + 300, y, 35, intensity, 100});
     press(PANEL_BUTTONSEND);
-    after(400, [&] { press(PANEL_BUTTONSTOP); });
+    after(1000, [&] { press(PANEL_BUTTONSTOP); });
     press(PANEL_BUTTONGO);
     EXPECT_EQ(frameVars.dataCOL, 255);
     EXPECT_EQ(text(PANEL_QUALCIRCLE), "-");
     EXPECT_EQ(text(PANEL_QUALBAND), "-");
     EXPECT_NEAR(number(PANEL_QUALNEAREST), 40.0, 4.0);
+    EXPECT_NE(text(PANEL_QUALNOISEXY), "-") << "the noise is known after a second";
     EXPECT_EQ(text(PANEL_QUALNOISEXY).find('('), std::string::npos) << "no row, no share";
     EXPECT_EQ(attribute(PANEL_QUALCIRCLE, ATTR_TEXT_BGCOLOR), 0xFFFFFF);
+}
+
+// The demo's sensor, moving between its four targets, each taught into its own row: the noise is
+// that of the target in front of the sensor, never the distance to the one before it, and a target
+// just come has none to show for its first frames.
+class MovingTargetsTest : public VoruvTest {
+protected:
+    void beforeStart() override {
+        SceneSettings scene = DefaultScene();
+        scene.dwellSeconds = 0.8;
+        scene.noise = 2; // well under a quarter of the rows' tolerances, so a warning is a fault
+        sensor.setScene(scene);
+    }
+};
+
+TEST_F(MovingTargetsTest, noiseIsThatOfTheTargetInFrontAndUnknownForItsFirstFrames) {
+    struct Sample {
+        int colNo;
+        std::string xy, intensity;
+        int xyColour, intensityColour;
+    };
+    std::vector<Sample> samples;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        samples.push_back({frameVars.dataCOL, text(PANEL_QUALNOISEXY), text(PANEL_QUALNOISEINT),
+                           attribute(PANEL_QUALNOISEXY, ATTR_TEXT_BGCOLOR),
+                           attribute(PANEL_QUALNOISEINT, ATTR_TEXT_BGCOLOR)});
+    });
+    look.start(40);
+    after(3000, [&] { press(PANEL_BUTTONSTOP); });
+    press(PANEL_BUTTONGO);
+    look.stop();
+
+    std::vector<int> targets; // the C-Nos in the order the sensor saw them
+    bool unknownAfterAChange = false, knownAfterAChange = false;
+    std::string marked;   // the first noise readout turned amber
+    bool started = false; // from the first noise shown: before it, frameVars are not GO's yet
+    for (const Sample& s : samples) {
+        started = started || s.xy != "-";
+        if (!started || s.colNo > 3) continue; // 255: no row recognised
+        if (targets.empty() || targets.back() != s.colNo) targets.push_back(s.colNo);
+        if (targets.size() > 1) {
+            unknownAfterAChange = unknownAfterAChange || (s.xy == "-" && s.intensity == "-");
+            knownAfterAChange = knownAfterAChange || s.xy != "-";
+        }
+        if (marked.empty() && (s.xyColour != 0xFFFFFF || s.intensityColour != 0xFFFFFF))
+            marked = "C-No " + std::to_string(s.colNo) + ": NOISE X/Y " + s.xy + ", NOISE INT " + s.intensity;
+    }
+    EXPECT_TRUE(marked.empty()) << "marked as noisy: " << marked;
+    ASSERT_GE(targets.size(), 3u) << "the sensor moved on twice";
+    EXPECT_TRUE(unknownAfterAChange) << "a new target's first frames show no noise";
+    EXPECT_TRUE(knownAfterAChange) << "and is known within the target's 0.8 s";
 }
 
 } // namespace
