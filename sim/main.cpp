@@ -71,8 +71,8 @@ int main(int argc, char** argv) {
     if (cl.noise) options.scene.noise = *cl.noise;
     options.faults = cl.faults;
     options.faultSensor = cl.faultSensor;
-    // Asked for, one port taken among many costs that sensor only: the others still make a line.
-    options.allOrNone = !cl.keepGoing;
+    // One port taken among many costs that sensor only: the others still make a line.
+    options.allOrNone = cl.allOrNone;
 
     SimFleet fleet(SimLoop::Where::CallerThread);
     if (!fleet.start(options, error)) {

@@ -79,9 +79,10 @@ std::string SimUsage() {
            "                          neighbours show different colours at the same instant (with --dwell 0\n"
            "                          each stays on its own target). The ready line lists every sensor:\n"
            "                          \"listening on N sensors: ADDRESS; ADDRESS; ...\"\n"
-           "  --keep-going            a sensor that cannot start (its port taken) is named on stderr and\n"
-           "                          left out of the ready line; the others serve (without it the\n"
-           "                          simulator ends)\n"
+           "                          A sensor that cannot start (its port taken) is named on stderr and\n"
+           "                          left out of the ready line; the others serve. When none can start,\n"
+           "                          the simulator ends with the reason.\n"
+           "  --all-or-none           end instead when any one sensor cannot start\n"
            "  --fault-sensor K        let the faults below hit sensor K only (default: every sensor)\n"
            "Faults:\n"
            "  --no-answer             answer nothing\n"
@@ -129,10 +130,11 @@ bool ParseSimCommandLine(const std::vector<std::string>& args, SimCommandLine& o
             out.trace = true;
             continue;
         }
-        if (opt == "--keep-going") {
-            out.keepGoing = true;
+        if (opt == "--all-or-none") {
+            out.allOrNone = true;
             continue;
         }
+        if (opt == "--keep-going") continue; // what --count does anyway; scripts of older builds pass it
         if (i + 1 >= args.size()) {
             error = opt.rfind("--", 0) == 0 ? opt + " needs a value" : "unknown argument " + opt;
             return false;

@@ -20,7 +20,7 @@ struct SimCommandLine {
     int count = 1;          // sensors in this process
     int faultSensor = 0;    // the only sensor the faults hit; 0 = every sensor
     bool trace = false;     // one line per received request frame on stdout
-    bool keepGoing = false; // a sensor that cannot start is left out, the others serve
+    bool allOrNone = false; // a sensor that cannot start ends the simulator instead of being left out
     bool help = false;
 };
 

@@ -143,15 +143,14 @@ TEST(SimHostilePcTest, aPcThatReadsNoAnswersHoldsNoMemoryAndLosesNoAnswer) {
     }
 }
 
-// A line of three sensors kept going, the second's port already taken: that one is named, the
-// others serve.
+// A line of three sensors, the second's port already taken: that one is named, the others serve.
 TEST(SimHostilePcTest, aTakenPortOfManyLeavesOutOnlyItsSensor) {
     const uint16_t base = FreePortRange(3);
     ASSERT_NE(base, 0);
     QTcpServer squatter;
     ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, static_cast<quint16>(base + 1)));
     QProcess sim;
-    sim.start(HUE3_SIM_EXE, {"--tcp", "127.0.0.1:" + QString::number(base), "--count", "3", "--keep-going"});
+    sim.start(HUE3_SIM_EXE, {"--tcp", "127.0.0.1:" + QString::number(base), "--count", "3"});
     const QString line = Announcement(sim);
     const QString first = "tcp 127.0.0.1:" + QString::number(base);
     const QString third = "tcp 127.0.0.1:" + QString::number(base + 2);
@@ -176,7 +175,7 @@ TEST(SimHostilePcTest, aTakenPortOfManyLeavesOutOnlyItsSensor) {
     EXPECT_EQ(sim.exitCode(), 0);
 }
 
-// Kept going, but no sensor can serve: the simulator ends, there is nothing to offer.
+// No sensor can serve: the simulator ends, there is nothing to offer.
 TEST(SimHostilePcTest, noPortFreeEndsTheSimulator) {
     const uint16_t base = FreePortRange(2);
     ASSERT_NE(base, 0);
@@ -184,7 +183,7 @@ TEST(SimHostilePcTest, noPortFreeEndsTheSimulator) {
     ASSERT_TRUE(first.listen(QHostAddress::LocalHost, base));
     ASSERT_TRUE(second.listen(QHostAddress::LocalHost, static_cast<quint16>(base + 1)));
     QProcess sim;
-    sim.start(HUE3_SIM_EXE, {"--tcp", "127.0.0.1:" + QString::number(base), "--count", "2", "--keep-going"});
+    sim.start(HUE3_SIM_EXE, {"--tcp", "127.0.0.1:" + QString::number(base), "--count", "2"});
     ASSERT_TRUE(sim.waitForFinished(5000));
     EXPECT_EQ(sim.exitCode(), 1);
     EXPECT_TRUE(sim.readAllStandardOutput().isEmpty()) << "no announcement";

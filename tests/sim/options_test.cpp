@@ -311,13 +311,14 @@ TEST(SimExecutableTest, manyPseudoTerminalsAnswerAndTheirLinksGoOnSigint) {
         << "every link removed";
 }
 
-TEST(SimExecutableTest, aPortInUseEndsItAtOnceWithTheReason) {
+// Asked to, the simulator ends on the first taken port instead of leaving that sensor out.
+TEST(SimExecutableTest, aPortInUseEndsItAtOnceWithTheReasonWhenAllOrNone) {
     const uint16_t base = FreePortRange(3);
     ASSERT_NE(base, 0);
     QTcpServer squatter;
     ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, static_cast<quint16>(base + 2)));
     QProcess sim;
-    sim.start(HUE3_SIM_EXE, {"--tcp", QString("127.0.0.1:%1").arg(base), "--count", "3"});
+    sim.start(HUE3_SIM_EXE, {"--tcp", QString("127.0.0.1:%1").arg(base), "--count", "3", "--all-or-none"});
     ASSERT_TRUE(sim.waitForFinished(5000));
     EXPECT_EQ(sim.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(sim.exitCode(), 1);
