@@ -4,6 +4,7 @@
 
 #include <QSysInfo>
 
+#include <filesystem>
 #include <map>
 
 namespace {
@@ -73,8 +74,11 @@ bool ParseBridgeConfig(const std::string& text, const std::string& fileName, Bri
         error = fileName + ":" + std::to_string(e.line) + ": " + e.reason;
         return false;
     }
+    // One id per bridge: the broker drops the older of two connections with one id, so two bridges of
+    // one host (line3.ini, line4.ini) would knock each other off for good.
     if (out.mqtt.clientId.empty())
-        out.mqtt.clientId = "hue3-bridge-" + QSysInfo::machineHostName().toStdString();
+        out.mqtt.clientId = "hue3-bridge-" + QSysInfo::machineHostName().toStdString() + "-" +
+                            std::filesystem::path(fileName).stem().string();
     return true;
 }
 

@@ -2,6 +2,7 @@
 // serves it as Modbus TCP registers.
 #include "bridge/bridge.h"
 #include "bridge/bridgelog.h"
+#include "bridge/servicenotify.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -69,7 +70,7 @@ int main(int argc, char** argv) {
     BridgeConfig config;
     std::string error;
     if (!LoadBridgeConfig(configFile, config, error)) {
-        std::fprintf(stderr, "hue3-bridge: %s\n", error.c_str());
+        std::fprintf(stderr, "%shue3-bridge: %s\n", JournalPrefix(LogPriority::Error).c_str(), error.c_str());
         return 2;
     }
     if (check) {
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
     sigaction(SIGHUP, &sa, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
+    ServiceNotify service;
     Bridge bridge(config);
     QSocketNotifier signalWatch(signalPipe[0], QSocketNotifier::Read);
     bool stopping = false;
@@ -101,11 +103,12 @@ int main(int argc, char** argv) {
         [[maybe_unused]] auto n = ::read(signalPipe[0], &c, 1);
         if (stopping) return;
         stopping = true;
+        service.stopping();
         bridge.shutdown([] { QCoreApplication::exit(0); });
     });
 
     if (!bridge.start(error)) {
-        std::fprintf(stderr, "hue3-bridge: %s\n", error.c_str());
+        std::fprintf(stderr, "%shue3-bridge: %s\n", JournalPrefix(LogPriority::Error).c_str(), error.c_str());
         return 1;
     }
     std::string started = "started: " + std::to_string(config.sensors.size()) + " sensors";
@@ -115,6 +118,7 @@ int main(int argc, char** argv) {
     if (config.hasModbus)
         started += ", modbus " + config.modbus.listen + ":" + std::to_string(config.modbus.port);
     BridgeLog(started);
+    service.ready(started);
     const int rc = app.exec();
     BridgeLog("stopped");
     return rc;

@@ -67,7 +67,8 @@ void ModbusServer::onConnection() {
         acceptPause_.start(kAcceptPauseMs);
         if (!acceptLogged_)
             BridgeLog(std::string("modbus: cannot take a client (") + std::strerror(errno) +
-                      "), taking none for " + std::to_string(kAcceptPauseMs) + " ms at a time");
+                          "), taking none for " + std::to_string(kAcceptPauseMs) + " ms at a time",
+                      LogPriority::Error);
         acceptLogged_ = true;
         return;
     }
@@ -75,7 +76,8 @@ void ModbusServer::onConnection() {
     if (clients_.size() >= static_cast<std::size_t>(config_.maxClients)) {
         ::close(fd);
         if (!fullLogged_)
-            BridgeLog("modbus: " + std::to_string(config_.maxClients) + " clients connected, refusing more");
+            BridgeLog("modbus: " + std::to_string(config_.maxClients) + " clients connected, refusing more",
+                      LogPriority::Warning);
         fullLogged_ = true;
         return;
     }

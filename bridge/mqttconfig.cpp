@@ -1,5 +1,6 @@
 #include "bridge/mqttconfig.h"
 
+#include "bridge/credentials.h"
 #include "rte/core/fileutil.h"
 
 #include <mosquitto.h>
@@ -60,7 +61,9 @@ public:
             if (!ParseInt(value, 1, 10000000, m_.queue))
                 return fail(reason, "queue must be 1-10000000 frames");
         } else if (key == "tls_ca" || key == "tls_cert" || key == "tls_key") {
-            const std::string path = Resolve(value, file_);
+            std::string path = Resolve(value, file_);
+            if (const std::string credential = CredentialFile(path); key == "tls_key" && !credential.empty())
+                path = credential;
             if (!std::filesystem::is_regular_file(path)) return fail(reason, key + ": no such file " + path);
             (key == "tls_ca" ? m_.tlsCa : key == "tls_cert" ? m_.tlsCert : m_.tlsKey) = path;
         } else if (key == "username") {
@@ -83,6 +86,8 @@ public:
         if (!m_.passwordFile.empty()) {
             line = lines_["password_file"];
             if (m_.username.empty()) return fail(reason, "password_file needs a username");
+            const std::string credential = CredentialFile(m_.passwordFile);
+            if (!credential.empty()) return ReadPasswordFile(credential, m_.password, reason, false);
             if (!ReadPasswordFile(m_.passwordFile, m_.password, reason)) return false;
         }
         return true;
@@ -105,17 +110,18 @@ std::unique_ptr<IniSection> MqttSectionHandler(MqttConfig& out, const std::strin
     return std::make_unique<Section>(out, configFile);
 }
 
-bool ReadPasswordFile(const std::string& fileName, std::string& password, std::string& error) {
+bool ReadPasswordFile(const std::string& fileName, std::string& password, std::string& error,
+                      bool checkMode) {
     std::string text;
     error = ReadInputFile(fileName, kMaxPasswordFileBytes, text);
     if (!error.empty()) return false;
     struct stat st {};
-    if (stat(fileName.c_str(), &st) != 0) {
+    if (checkMode && stat(fileName.c_str(), &st) != 0) {
         error = fileName + ": cannot read the password file";
         return false;
     }
     // A password others can read is no secret: refuse it rather than use it.
-    if (st.st_mode & (S_IRWXG | S_IRWXO)) {
+    if (checkMode && (st.st_mode & (S_IRWXG | S_IRWXO))) {
         error = fileName + ": the password file may be read by group or others (chmod 600 it)";
         return false;
     }

@@ -10,7 +10,7 @@
 struct MqttConfig {
     std::string host = "localhost";
     int port = 1883;
-    std::string clientId; // default: "hue3-bridge-" and the host name
+    std::string clientId; // default: "hue3-bridge-HOST-NAME", NAME the configuration file's base name
     std::string prefix = "hue3";
     int qos = 1;
     int keepalive = 30;
@@ -22,8 +22,11 @@ struct MqttConfig {
 };
 
 // The section's handler; relative paths are configFile's. At its end it checks what goes together and
-// reads the password file.
+// reads the password file. The password file and the TLS key come from systemd's credentials when it
+// hands over one of their file name.
 std::unique_ptr<IniSection> MqttSectionHandler(MqttConfig& out, const std::string& configFile);
 
-// The password: the first line of the file. Refused when group or others may read the file.
-bool ReadPasswordFile(const std::string& fileName, std::string& password, std::string& error);
+// The password: the first line of the file. checkMode: refused when group or others may read the file
+// (a file the bridge opens itself; a systemd credential is the service's alone however it looks).
+bool ReadPasswordFile(const std::string& fileName, std::string& password, std::string& error,
+                      bool checkMode = true);

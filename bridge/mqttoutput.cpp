@@ -60,7 +60,9 @@ void MqttOutput::stop(std::function<void()> done) {
         std::size_t left = 0;
         for (const auto& p : publishers_)
             left += p->queued();
-        if (left) BridgeLog("broker away: " + std::to_string(left) + " queued frames are lost");
+        if (left)
+            BridgeLog("broker away: " + std::to_string(left) + " queued frames are lost",
+                      LogPriority::Warning);
         done();
         return;
     }

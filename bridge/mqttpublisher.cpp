@@ -48,7 +48,8 @@ void MqttPublisher::enqueue(QByteArray payload) {
     if (queue_.size() > static_cast<std::size_t>(config_.queue)) {
         if (dropped_ == 0)
             BridgeLog("sensor " + sensor_.name + ": queue full (" + std::to_string(config_.queue) +
-                      " frames), dropping the oldest");
+                          " frames), dropping the oldest",
+                      LogPriority::Warning);
         queue_.pop_front();
         ++dropped_;
         ++droppedTotal_;
@@ -82,7 +83,8 @@ bool MqttPublisher::flush() {
                            DroppedPayload(QDateTime::currentDateTimeUtc(), dropped_, droppedTotal_),
                            config_.qos, false))
             return false;
-        BridgeLog("sensor " + sensor_.name + ": " + std::to_string(dropped_) + " frames were dropped");
+        BridgeLog("sensor " + sensor_.name + ": " + std::to_string(dropped_) + " frames were dropped",
+                  LogPriority::Warning);
         dropped_ = 0;
     }
     return true;

@@ -100,6 +100,8 @@ void SensorLink::setState(const std::string& state, const std::string& why) {
     std::string line = "sensor " + config_.name + " (" + config_.address.label() + "): " + state;
     if (state == "online") line += " (" + version_ + ")";
     if (!why.empty() && state != "online") line += " (" + why + ")";
-    BridgeLog(line);
+    // A sensor lost is worth a look; one stopped on purpose or back online is news only.
+    const bool lost = state != "online" && state != "connecting" && why != "stopped";
+    BridgeLog(line, lost ? LogPriority::Warning : LogPriority::Info);
     emit stateChanged();
 }
