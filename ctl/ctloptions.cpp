@@ -1,6 +1,7 @@
 #include "ctl/ctloptions.h"
 
 #include "link/sensorline.h"
+#include "rte/core/comports.h"
 
 #include <charconv>
 
@@ -159,8 +160,11 @@ std::string CtlUsage() {
            "\n"
            "Where the sensors are:\n"
            "  --tcp HOST:PORT      over TCP/IP (also [IPv6]:PORT)\n"
-           "  --serial N           over RS-232 on COM port N (1-255; \"comports.ini\" beside the\n"
-           "                       program maps N to a device, else /dev/ttyS<N-1>)\n"
+           "  --serial N           over RS-232 on COM port N (1-255): \"comports.ini\" maps N to a\n"
+           "                       device, else /dev/ttyS<N-1>; read from\n"
+           "                       " +
+           ComPortsFilesText() +
+           "\n"
            "  --serial DEVICE      over RS-232 on that device\n"
            "  --baud N             the serial line's rate: 1200 to 115200, 19200 unless given\n"
            "  --sensors LIST       every sensor of a list file, all at once, one summary line each;\n"

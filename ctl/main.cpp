@@ -8,6 +8,7 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv); // before --help: it names the files read beside the program
     std::vector<std::string> args(argv + 1, argv + argc);
     const ctl::CtlOptions options = ctl::ParseCtlOptions(args);
     if (!options.error.empty()) {
@@ -28,6 +29,5 @@ int main(int argc, char** argv) {
     // not a signal that ends it without one (Qt's sockets ignore the signal anyway, once one is made).
     std::signal(SIGPIPE, SIG_IGN);
 #endif
-    QCoreApplication app(argc, argv);
     return ctl::RunCtl(options);
 }

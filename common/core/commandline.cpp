@@ -60,8 +60,9 @@ std::string ProgramUsage(const std::string& program, const std::string& purpose,
            "Without options the interface panel's settings hold: TCP/IP to 127.0.0.1:10001, where\n"
            "hue3-sensor-sim listens by default.\n"
            "\n"
-           "COM port numbers reach devices through \"comports.ini\" in the program directory\n"
-           "(lines N=/dev/ttyUSB0); a number without an entry uses /dev/ttyS<N-1>.\n"
+           "COM port numbers reach devices through \"comports.ini\" (lines N=/dev/ttyUSB0), read from\n" +
+           ComPortsFilesText() +
+           "; a number without an entry uses /dev/ttyS<N-1>.\n"
            "The address history \"IPComboBoxHue3v60.ipa\" is kept in the program directory, or in the\n"
            "user's data directory for an installed copy or when the program directory cannot be\n"
            "written. Here: " +

@@ -1,6 +1,9 @@
 // COM port numbers to devices: the settings file first, then the usual device of that number.
 #include "rte/core/comports.h"
+#include "rte/core/datafiles.h"
 #include "rte/core/fileutil.h"
+
+#include <QStandardPaths>
 
 #include <fstream>
 #include <map>
@@ -29,10 +32,11 @@ std::string UsualDevice(int port) {
 #endif
 }
 
-// The entries of "comports.ini" ("N=/dev/path" lines, '#' starts a comment), read in one go.
-std::map<int, std::string> MappedDevices() {
-    std::map<int, std::string> mapped;
-    std::ifstream in(JoinPath(GetProjectDir(), "comports.ini"));
+constexpr const char* kFileName = "comports.ini";
+
+// The entries of one file ("N=/dev/path" lines, '#' starts a comment) that mapped has not yet.
+void ReadMappedDevices(const std::string& file, std::map<int, std::string>& mapped) {
+    std::ifstream in(file);
     std::string line;
     while (std::getline(in, line)) {
         line = Trimmed(line.substr(0, line.find('#')));
@@ -49,6 +53,13 @@ std::map<int, std::string> MappedDevices() {
             // Not a number: the line is not an entry.
         }
     }
+}
+
+// Every file's entries, read in one go; the first file that holds a number gives its device.
+std::map<int, std::string> MappedDevices() {
+    std::map<int, std::string> mapped;
+    for (const std::string& file : ComPortsFiles())
+        ReadMappedDevices(file, mapped);
     return mapped;
 }
 
@@ -59,6 +70,24 @@ std::string DeviceOf(int port, const std::map<int, std::string>& mapped) {
 }
 
 } // namespace
+
+std::vector<std::string> ComPortsFiles() {
+    if (!IsInstalledCopy()) return {JoinPath(GetProjectDir(), kFileName)};
+    std::vector<std::string> files;
+    const QString user = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (!user.isEmpty()) files.push_back(JoinPath(user.toStdString(), std::string("hue3/") + kFileName));
+#ifndef _WIN32
+    files.push_back(std::string("/etc/hue3/") + kFileName);
+#endif
+    return files;
+}
+
+std::string ComPortsFilesText() {
+    std::string text;
+    for (const std::string& file : ComPortsFiles())
+        text += (text.empty() ? "" : ", then ") + file;
+    return text;
+}
 
 void SetComPortDevice(int port, const std::string& device) {
     if (device.empty())

@@ -69,6 +69,22 @@ done
 # The command line needs no display and no resource file.
 [ "$(env -u QT_QPA_PLATFORM "$prefix/bin/hue3ctl" --tcp "127.0.0.1:$port" version)" = "Hue3-Voruv SIM V6.0" ] ||
     fail "the installed hue3ctl does not reach the sensor"
+# COM port numbers: an installed copy reads comports.ini from the user's configuration folder
+# (then /etc/hue3), not from the folder of its executables.
+"$prefix/bin/hue3-sensor-sim" --pty "$work/tty" >"$work/pty.txt" 2>&1 &
+pty_pid=$!
+trap '[ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null; kill "$pty_pid" 2>/dev/null' EXIT
+for _ in $(seq 50); do
+    grep -q 'listening on' "$work/pty.txt" && break
+    sleep 0.1
+done
+export XDG_CONFIG_HOME=$work/config
+mkdir -p "$XDG_CONFIG_HOME/hue3"
+echo "7=$work/tty" >"$XDG_CONFIG_HOME/hue3/comports.ini"
+[ "$(env -u QT_QPA_PLATFORM "$prefix/bin/hue3ctl" --serial 7 version 2>&1)" = "Hue3-Voruv SIM V6.0" ] ||
+    fail "the installed hue3ctl does not take COM7 from $XDG_CONFIG_HOME/hue3/comports.ini"
+"$prefix/bin/hue3ctl" --help | grep -Fq "$XDG_CONFIG_HOME/hue3/comports.ini, then /etc/hue3/comports.ini" ||
+    fail "hue3ctl --help does not name where it reads comports.ini"
 extra=$(ls -A "$prefix/bin" | grep -vx -e Hue3-Voruv -e Hue3CalibV60 -e hue3ctl -e hue3-sensor-sim -e hue3-bridge)
 [ -z "$extra" ] || fail "files written beside the installed programs: $extra"
 echo "installed into $prefix and started"
