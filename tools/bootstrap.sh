@@ -22,6 +22,8 @@ packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-serialport-d
           pkg-config libmosquitto-dev mosquitto mosquitto-clients  # hue3-bridge (found by pkg-config); the broker and mosquitto_passwd for its tests
           libmodbus-dev mbpoll  # hue3-bridge's Modbus TCP; mbpoll reads it in the tests
           libinih-dev           # hue3-bridge reads its configuration file with inih
+          libsystemd-dev        # hue3-bridge tells systemd it is up and feeds its watchdog
+          lintian               # the Debian packages are checked with it in the tests
           openssl)              # throw-away certificates for the bridge's TLS tests
 missing=()
 for p in "${packages[@]}"; do
