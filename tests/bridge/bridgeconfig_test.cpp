@@ -2,13 +2,17 @@
 // number and reason, and a password file that others may read refused.
 #include "bridge/bridgeconfig.h"
 
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace {
 
@@ -38,7 +42,8 @@ TEST(BridgeConfigTest, goodFileGivesEveryValueAndTheDefaults) {
     EXPECT_EQ(c.mqtt.qos, 0);
     EXPECT_EQ(c.mqtt.keepalive, 30);
     EXPECT_EQ(c.mqtt.queue, 500);
-    EXPECT_EQ(c.mqtt.clientId.rfind("hue3-bridge-", 0), 0u);
+    // One id per configuration on a host: the file's base name after the host's.
+    EXPECT_EQ(c.mqtt.clientId, "hue3-bridge-" + QSysInfo::machineHostName().toStdString() + "-bridge");
     ASSERT_EQ(c.sensors.size(), 3u);
     EXPECT_EQ(c.sensors[0].name, "left-1");
     EXPECT_EQ(c.sensors[0].address.label(), "10.0.0.5:10001");
@@ -221,6 +226,63 @@ TEST(BridgeConfigTest, passwordFileIsReadOnlyWhenOthersCannotReadIt) {
     ASSERT_TRUE(ParseBridgeConfig(text, ini, c, error)) << error;
     EXPECT_EQ(c.mqtt.username, "hue3");
     EXPECT_EQ(c.mqtt.password, "s3cret");
+}
+
+// Under systemd the secrets come from $CREDENTIALS_DIRECTORY, by the configured file's name: systemd
+// made them the service's alone, so their mode is not the bridge's to judge; a secret systemd did not
+// hand over is the configured file, checked as always.
+TEST(BridgeConfigTest, secretsComeFromSystemdsCredentialsByTheirFileName) {
+    QTemporaryDir dir;
+    const std::string ini = dir.filePath("b.ini").toStdString();
+    const std::string creds = dir.filePath("credentials").toStdString();
+    std::filesystem::create_directory(creds);
+    for (const char* f : {"secret", "bridge.key", "bridge.pem"})
+        std::ofstream(dir.filePath(f).toStdString()) << "own\n";
+    chmod(dir.filePath("secret").toStdString().c_str(), 0644); // refused when the bridge opens it
+    const std::string text = "[mqtt]\nusername = hue3\npassword_file = secret\ntls_cert = bridge.pem\n"
+                             "tls_key = bridge.key\n[sensor a]\ntcp = h:1\n";
+    struct Case {
+        const char* what;
+        bool credentials; // CREDENTIALS_DIRECTORY set
+        std::vector<const char*> handedOver;
+        bool good;
+        const char* password;
+        std::string key;
+    };
+    const std::vector<Case> cases = {
+        {"no systemd", false, {"secret", "bridge.key"}, false, "", ""},
+        {"both handed over", true, {"secret", "bridge.key"}, true, "from systemd", creds + "/bridge.key"},
+        {"only the key", true, {"bridge.key"}, false, "", ""},
+        {"only the password",
+         true,
+         {"secret"},
+         true,
+         "from systemd",
+         dir.filePath("bridge.key").toStdString()},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(creds);
+        std::filesystem::create_directory(creds);
+        for (const char* f : c.handedOver) {
+            std::ofstream(creds + "/" + f) << "from systemd\n";
+            chmod((creds + "/" + f).c_str(), 0444);
+        }
+        if (c.credentials)
+            setenv("CREDENTIALS_DIRECTORY", creds.c_str(), 1);
+        else
+            unsetenv("CREDENTIALS_DIRECTORY");
+        BridgeConfig config;
+        std::string error;
+        EXPECT_EQ(ParseBridgeConfig(text, ini, config, error), c.good) << c.what << ": " << error;
+        if (c.good) {
+            EXPECT_EQ(config.mqtt.password, c.password) << c.what;
+            EXPECT_EQ(config.mqtt.tlsKey, c.key) << c.what;
+            EXPECT_EQ(config.mqtt.tlsCert, dir.filePath("bridge.pem").toStdString()) << c.what;
+        } else {
+            EXPECT_NE(error.find("group or others"), std::string::npos) << c.what << ": " << error;
+        }
+    }
+    unsetenv("CREDENTIALS_DIRECTORY");
 }
 
 // The password is the first line without its end, however many carriage returns an editor put

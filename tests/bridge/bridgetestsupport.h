@@ -185,8 +185,9 @@ class BridgeProcess {
 public:
     int openFileLimit = 0; // RLIMIT_NOFILE of the bridge when not 0
 
-    bool start(const QByteArray& ini) {
-        WriteFile(dir_.filePath("bridge.ini"), ini);
+    // fileName: the configuration's name in the bridge's folder (its base name is in the client id).
+    bool start(const QByteArray& ini, const QString& fileName = "bridge.ini") {
+        WriteFile(dir_.filePath(fileName), ini);
         process_.setProcessChannelMode(QProcess::SeparateChannels);
         if (openFileLimit > 0)
             process_.setChildProcessModifier([limit = static_cast<rlim_t>(openFileLimit)] {
@@ -194,7 +195,7 @@ public:
                 ::setrlimit(RLIMIT_NOFILE, &r);
             });
         process_.start(QCoreApplication::applicationDirPath() + "/hue3-bridge",
-                       {"--config", dir_.filePath("bridge.ini")});
+                       {"--config", dir_.filePath(fileName)});
         return process_.waitForStarted(5000);
     }
     // SIGTERM and the exit code (-1 when it did not end in time).
