@@ -5,7 +5,7 @@
 
 #include "bridge/modbusconfig.h"
 #include "bridge/mqttconfig.h"
-#include "bridge/sensorconfig.h"
+#include "link/sensorconfig.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 // The [modbus] section: where the Modbus TCP server listens and how many clients it takes.
 #pragma once
 
-#include "bridge/inireader.h"
+#include "link/inireader.h"
 
 #include <memory>
 #include <string>

@@ -2,7 +2,7 @@
 // a sensor keeps while the broker is away.
 #pragma once
 
-#include "bridge/inireader.h"
+#include "link/inireader.h"
 
 #include <memory>
 #include <string>

@@ -38,8 +38,8 @@ constexpr int kMaxMargin = 10000;
 
 std::string Check(CtlOptions& o) {
     if (o.help || o.version) return {};
-    const int addressing = !o.tcp.empty() + !o.serial.empty() + !o.sensors.empty();
-    if (addressing > 1) return "--tcp, --serial and --sensors exclude each other";
+    const int addressing = !o.tcp.empty() + !o.serial.empty() + !o.sensors.empty() + !o.config.empty();
+    if (addressing > 1) return "--tcp, --serial, --sensors and --config exclude each other";
     if (!o.baud.empty()) {
         if (o.serial.empty()) return "--baud belongs to --serial (a list names the rate on its line)";
         int baud = 0;
@@ -57,15 +57,17 @@ std::string Check(CtlOptions& o) {
         o.command != Command::Separation)
         return "--eeprom belongs to get, send, diff and separation";
     if (o.marginGiven && o.command != Command::Separation) return "--margin belongs to separation";
-    if (o.command == Command::Separation && !o.sensors.empty())
+    if (o.command == Command::Separation && o.manySensors())
         return "separation looks at one parameter set: a file, or the sensor of --tcp or --serial";
     if ((o.count > 0 || o.csv) && o.command != Command::Frames) return "--count and --csv belong to frames";
     if (o.csv && o.json) return "--csv and --json exclude each other";
     if (addressing == 0 && o.needsSensor())
-        return "no sensor given: --tcp HOST:PORT, --serial N|DEVICE or --sensors LIST";
+        return "no sensor given: --tcp HOST:PORT, --serial N|DEVICE, --sensors LIST or --config BRIDGE.ini";
     if (o.command == Command::Get && o.operands[0] == "-") {
         if (o.json) return "get - writes the file to standard output, where --json would go";
-        if (!o.sensors.empty()) return "with --sensors, get wants a folder";
+        if (o.manySensors())
+            return std::string("with ") + (o.config.empty() ? "--sensors" : "--config") +
+                   ", get wants a folder";
     }
     if (o.command == Command::Diff) {
         for (const std::string& operand : o.operands)
@@ -125,6 +127,8 @@ CtlOptions ParseCtlOptions(const std::vector<std::string>& args) {
             valueOf(o.baud);
         } else if (arg == "--sensors") {
             valueOf(o.sensors);
+        } else if (arg == "--config") {
+            valueOf(o.config);
         } else if (arg == "--eeprom") {
             o.eeprom = true;
         } else if (arg == "--json") {
@@ -152,8 +156,9 @@ CtlOptions ParseCtlOptions(const std::vector<std::string>& args) {
 }
 
 std::string CtlUsage() {
-    return "Usage: hue3ctl (--tcp HOST:PORT | --serial N|DEVICE [--baud N] | --sensors LIST) [--json] "
-           "COMMAND ...\n"
+    return "Usage: hue3ctl (--tcp HOST:PORT | --serial N|DEVICE [--baud N] | --sensors LIST | --config "
+           "BRIDGE.ini)\n"
+           "               [--json] COMMAND ...\n"
            "\n"
            "The command line for one Hue3 colour sensor or a line of them: back up, restore, compare,\n"
            "watch and analyse.\n"
@@ -170,14 +175,16 @@ std::string CtlUsage() {
            "  --sensors LIST       every sensor of a list file, all at once, one summary line each;\n"
            "                       a line is \"NAME tcp HOST:PORT\" or \"NAME serial DEVICE|N [BAUD]\",\n"
            "                       '#' starts a comment; NAME is also the sensor's file name (NAME.dat)\n"
+           "  --config BRIDGE.ini  the sensors of a hue3-bridge configuration, as a list: the names and\n"
+           "                       lines of its [sensor NAME] sections (one file for a line of sensors)\n"
            "\n"
            "Commands:\n"
            "  version                   the sensor's version text\n"
            "  get [--eeprom] FILE       the parameter set from RAM (or EEPROM) into a parameter file;\n"
-           "                            - is standard output; with --sensors FILE is a folder that\n"
+           "                            - is standard output; with a list FILE is a folder that\n"
            "                            gets NAME.dat for each sensor\n"
            "  send [--eeprom] FILE      a parameter file into RAM (and the EEPROM), then read back and\n"
-           "                            compared; - is standard input; with --sensors a folder gives\n"
+           "                            compared; - is standard input; with a list a folder gives\n"
            "                            each sensor its NAME.dat\n"
            "  diff [--eeprom] A B       the words in which A and B differ, each a parameter file or the\n"
            "                            word \"sensor\" (its RAM, or EEPROM)\n"
@@ -196,7 +203,7 @@ std::string CtlUsage() {
            "  --help               show this text\n"
            "  --version            show the program version\n"
            "\n"
-           "Exit codes (with --sensors the worst of all sensors):\n"
+           "Exit codes (with a list the worst of all sensors):\n"
            "  0  success\n"
            "  1  diff found differences; separation found a pair AT RISK\n"
            "  2  a wrong command line or sensor list\n"

@@ -27,6 +27,7 @@ struct CtlOptions {
     std::string serial;  // --serial N|DEVICE
     std::string baud;    // --baud N: the rate of --serial
     std::string sensors; // --sensors LIST
+    std::string config;  // --config BRIDGE.ini: the sensors of a hue3-bridge configuration
 
     Command command = Command::None;
     std::vector<std::string> operands; // FILE for get, send and separation, A and B for diff
@@ -39,6 +40,8 @@ struct CtlOptions {
 
     // diff of two files and separation of a file need no sensor.
     bool needsSensor() const;
+    // Many sensors, from --sensors or --config.
+    bool manySensors() const { return !sensors.empty() || !config.empty(); }
 };
 
 // The arguments without the program name.

@@ -667,9 +667,10 @@ int RunCtl(const CtlOptions& options) {
     if (options.command == Command::Separation && !options.needsSensor()) return SeparationOfFile(options);
 
     std::vector<SensorEntry> sensors;
-    const bool list = !options.sensors.empty();
+    const bool list = options.manySensors();
     if (list) {
-        SensorList l = ReadSensorList(options.sensors);
+        SensorList l =
+            options.config.empty() ? ReadSensorList(options.sensors) : ReadBridgeSensors(options.config);
         if (l.exitCode != kExitOk) {
             Print(stderr, "hue3ctl: " + l.error + "\n");
             return l.exitCode;

@@ -1,5 +1,7 @@
 #include "ctl/sensorlist.h"
 
+#include "link/inireader.h"
+#include "link/sensorconfig.h"
 #include "link/sensorline.h"
 #include "rte/core/addressarg.h"
 #include "rte/core/comports.h"
@@ -30,6 +32,39 @@ std::string WithoutComment(const std::string& line) {
     for (std::size_t i = 0; i < line.size(); ++i)
         if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) return line.substr(0, i);
     return line;
+}
+
+// Why name cannot join the list (already taken, case aside, by the sensor of a line in lines), or empty.
+std::string TakenBy(const SensorList& list, const std::vector<int>& lines, const std::string& name) {
+    for (std::size_t k = 0; k < list.sensors.size(); ++k)
+        if (FileKey(list.sensors[k].name) == FileKey(name))
+            return "the name " + name + " is taken by line " + std::to_string(lines[k]);
+    return {};
+}
+
+SensorList Refused(const std::string& error) {
+    SensorList list;
+    list.error = error;
+    list.exitCode = 2;
+    return list;
+}
+
+// A section of the bridge's own: its keys are none of ours.
+class BridgeSection : public IniSection {
+public:
+    bool key(const std::string&, const std::string&, int, std::string&) override { return true; }
+    bool end(int&, std::string&) override { return true; }
+};
+
+template <typename Parse> SensorList ReadFile(const std::string& path, Parse parse) {
+    std::string text;
+    if (std::string error = ReadInputFile(path, kMaxListBytes, text); !error.empty()) {
+        SensorList list;
+        list.error = error;
+        list.exitCode = 5;
+        return list;
+    }
+    return parse(text, path);
 }
 
 } // namespace
@@ -87,9 +122,8 @@ SensorList ParseSensorList(const std::string& text, const std::string& file) {
         if (const std::string problem = NameProblem(t[0]); !problem.empty())
             return fail(problem + ": \"" + t[0] + "\"");
         entry.name = t[0];
-        for (std::size_t k = 0; k < list.sensors.size(); ++k)
-            if (FileKey(list.sensors[k].name) == FileKey(entry.name))
-                return fail("the name " + entry.name + " is taken by line " + std::to_string(nameLines[k]));
+        if (const std::string taken = TakenBy(list, nameLines, entry.name); !taken.empty())
+            return fail(taken);
         std::string error;
         const std::string lineText = t.size() == 3 ? t[1] + " " + t[2] : t[1] + " " + t[2] + " " + t[3];
         // A word too many is most likely a line of another form: say which form a line has.
@@ -105,14 +139,34 @@ SensorList ParseSensorList(const std::string& text, const std::string& file) {
 }
 
 SensorList ReadSensorList(const std::string& path) {
-    std::string text;
-    if (std::string error = ReadInputFile(path, kMaxListBytes, text); !error.empty()) {
-        SensorList list;
-        list.error = error;
-        list.exitCode = 5;
-        return list;
+    return ReadFile(path, ParseSensorList);
+}
+
+SensorList ParseBridgeSensors(const std::string& text, const std::string& file) {
+    std::vector<SensorConfig> sensors;
+    const IniOpen open = [&](const std::string& name, int line,
+                             std::string& reason) -> std::unique_ptr<IniSection> {
+        if (IsSensorHeader(name)) return SensorSectionHandler(name, line, sensors, reason);
+        return std::make_unique<BridgeSection>();
+    };
+    int lines = 0;
+    IniError e;
+    if (!ReadIni(text, open, lines, e)) return Refused(file + ":" + std::to_string(e.line) + ": " + e.reason);
+    SensorList list;
+    std::vector<int> nameLines;
+    for (const SensorConfig& s : sensors) {
+        // The bridge's names are letters, digits, '-' and '_': files only add that case is no difference.
+        if (const std::string taken = TakenBy(list, nameLines, s.name); !taken.empty())
+            return Refused(file + ":" + std::to_string(s.line) + ": " + taken);
+        list.sensors.push_back({s.name, s.address, s.address.label()});
+        nameLines.push_back(s.line);
     }
-    return ParseSensorList(text, path);
+    if (list.sensors.empty()) return Refused(file + ": names no sensor");
+    return list;
+}
+
+SensorList ReadBridgeSensors(const std::string& path) {
+    return ReadFile(path, ParseBridgeSensors);
 }
 
 } // namespace ctl

@@ -1,5 +1,6 @@
 // The sensors hue3ctl talks to: one from --tcp or --serial, or many from a list file, one sensor a
-// line ("NAME tcp HOST:PORT" or "NAME serial DEVICE|N [BAUD]", '#' starts a comment).
+// line ("NAME tcp HOST:PORT" or "NAME serial DEVICE|N [BAUD]", '#' starts a comment), or from a
+// hue3-bridge configuration.
 #pragma once
 
 #include "link/sensorsession.h"
@@ -33,5 +34,11 @@ struct SensorList {
 // The list's text; file names the list in errors.
 SensorList ParseSensorList(const std::string& text, const std::string& file);
 SensorList ReadSensorList(const std::string& path);
+
+// The sensors of a hue3-bridge configuration: its [sensor NAME] sections, read as the bridge reads them
+// (a wrong one is refused with its line), by their names and lines. Its other sections are the
+// bridge's alone (hue3-bridge --check-config checks them).
+SensorList ParseBridgeSensors(const std::string& text, const std::string& file);
+SensorList ReadBridgeSensors(const std::string& path);
 
 } // namespace ctl

@@ -100,6 +100,58 @@ TEST(SensorList, thatCannotBeReadIsAFileError) {
     EXPECT_EQ(ReadSensorList("/").exitCode, kExitFile);
 }
 
+// A bridge's configuration as the list: its sensor sections, read by the bridge's own rules, the
+// bridge's other sections passed over whatever they hold.
+TEST(BridgeSensors, areTheSensorSectionsByNameAndLine) {
+    const SensorList list = ParseBridgeSensors("[mqtt]\n"
+                                               "host = broker\n"
+                                               "client_id = anything the bridge checks\n"
+                                               "[sensor left-1]\n"
+                                               "tcp = 10.0.0.5:10001\n"
+                                               "publish = rate\n"
+                                               "rate = 2\n"
+                                               "[modbus]\n"
+                                               "port = 502\n"
+                                               "[sensor oven]\n"
+                                               "serial = /dev/ttyUSB0 9600\n"
+                                               "unit = 9\n"
+                                               "[sensor belt]\n"
+                                               "line = tcp [fe80::1]:4000\n",
+                                               "line3.ini");
+    ASSERT_TRUE(list.error.empty()) << list.error;
+    ASSERT_EQ(list.sensors.size(), 3u);
+    EXPECT_EQ(list.sensors[0].name, "left-1");
+    EXPECT_EQ(list.sensors[0].label, "10.0.0.5:10001");
+    EXPECT_EQ(list.sensors[1].name, "oven");
+    EXPECT_EQ(list.sensors[1].address, SensorLine::SerialLine("/dev/ttyUSB0", 9600));
+    EXPECT_EQ(list.sensors[2].label, "[fe80::1]:4000");
+}
+
+TEST(BridgeSensors, areRefusedWithTheLineAsTheBridgeRefusesThem) {
+    struct Case {
+        std::string text;
+        std::string starts; // "FILE:LINE: "
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"[sensor a]\ntcp = 127.0.0.1\n", "line3.ini:2: ", "HOST:PORT"},
+        {"[sensor a]\npublish = rate\n", "line3.ini:1: ", "needs exactly one of"},
+        {"[sensor a]\ntcp = h:1\ncolour = red\n", "line3.ini:3: ", "unknown key 'colour'"},
+        {"[sensor a/b]\ntcp = h:1\n", "line3.ini:1: ", "only letters, digits"},
+        {"[sensor Oven]\ntcp = h:1\n[sensor oven]\ntcp = h:2\n", "line3.ini:3: ", "taken by line 1"},
+        {"[mqtt]\nhost = h\n[mqtt]\n", "line3.ini:3: ", ""},
+        {"[mqtt]\nhost = h\n", "line3.ini: ", "names no sensor"},
+    };
+    for (const Case& c : cases) {
+        const SensorList list = ParseBridgeSensors(c.text, "line3.ini");
+        EXPECT_EQ(list.exitCode, kExitUsage) << c.text;
+        EXPECT_TRUE(list.sensors.empty()) << c.text;
+        EXPECT_EQ(list.error.rfind(c.starts, 0), 0u) << c.text << ": " << list.error;
+        EXPECT_NE(list.error.find(c.says), std::string::npos) << c.text << ": " << list.error;
+    }
+    EXPECT_EQ(ReadBridgeSensors("/nonexistent/line3.ini").exitCode, kExitFile);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The image words by their meaning
 
@@ -224,6 +276,10 @@ TEST(CtlOptions, refusedCommandLinesSayWhy) {
         {"separation"},
         {"separation", "a.dat", "b.dat"},
         {"--sensors", "l.txt", "separation", "sensor"},
+        {"--config", "b.ini", "separation", "sensor"},
+        {"--config", "b.ini", "--sensors", "l.txt", "version"},
+        {"--config", "b.ini", "--tcp", "h:1", "version"},
+        {"--config", "b.ini", "get", "-"},
         {"separation", "--margin", "-1", "a.dat"},
         {"separation", "--margin", "10001", "a.dat"},
         {"--serial", "2", "--baud", "9601", "version"},

@@ -22,6 +22,7 @@
 
 #include <csignal>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -465,6 +466,29 @@ TEST(CtlSensorList, jsonHoldsOneEntryPerSensorAndTheWorstExitCode) {
     EXPECT_EQ(sensors[0]["exit"].toInt(), 0);
     EXPECT_EQ(sensors[2]["exit"].toInt(), 3);
     EXPECT_TRUE(sensors[2]["error"].toString().contains("cannot connect"));
+}
+
+// One file for a line: the bridge's configuration names the sensors hue3ctl backs up, each into the
+// file of its section's name.
+TEST(CtlSensorList, theBridgesConfigurationIsTheListOfItsSensors) {
+    QTemporaryDir dir;
+    SimChildProcess sim;
+    ASSERT_TRUE(sim.start({"--tcp", "127.0.0.1:0", "--count", "2"}));
+    const std::string ini = dir.filePath("line3.ini").toStdString();
+    WriteAll(ini,
+             "[mqtt]\nhost = 127.0.0.1\n\n[sensor left]\ntcp = 127.0.0.1:" + std::to_string(sim.ports[0]) +
+                 "\npublish = change\n\n[modbus]\nport = 502\n\n[sensor right]\nline = tcp 127.0.0.1:" +
+                 std::to_string(sim.ports[1]) + "\nunit = 7\n");
+    ASSERT_TRUE(QDir(dir.path()).mkpath("backup"));
+    const CtlResult r = RunCtl({"--config", QString::fromStdString(ini), "get", dir.filePath("backup")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.outLines().size(), 2u) << r.out;
+    std::set<std::string> named; // in the order they finish
+    for (const std::string& line : r.outLines())
+        named.insert(line.substr(0, line.find(' ')));
+    EXPECT_EQ(named, (std::set<std::string>{"left", "right"})) << r.out;
+    for (const char* name : {"left", "right"})
+        EXPECT_TRUE(QFileInfo(dir.filePath("backup/" + QString(name) + ".dat")).size() > 0) << name;
 }
 
 TEST(CtlSensorList, aNameThatWouldLeaveTheFolderIsRefusedBeforeAnythingIsWritten) {

@@ -1,4 +1,4 @@
-#include "bridge/inireader.h"
+#include "link/inireader.h"
 
 #include <ini.h>
 

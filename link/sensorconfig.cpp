@@ -1,4 +1,4 @@
-#include "bridge/sensorconfig.h"
+#include "link/sensorconfig.h"
 
 #include <charconv>
 

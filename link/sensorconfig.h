@@ -1,7 +1,7 @@
 // A [sensor NAME] section: where the sensor is reached, how its frames are published, its Modbus unit.
 #pragma once
 
-#include "bridge/inireader.h"
+#include "link/inireader.h"
 #include "link/sensorsession.h"
 
 #include <memory>
