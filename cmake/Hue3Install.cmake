@@ -24,10 +24,11 @@ function(hue3_gzip source output)
     set(HUE3_COMPRESSED ${HUE3_COMPRESSED} ${output} PARENT_SCOPE)
 endfunction()
 hue3_gzip(${HUE3_PACKAGING_OUT}/changelog ${HUE3_PACKAGING_OUT}/changelog.gz)
+# The pages name the version in their header line.
 foreach(program ${HUE3_GUI_PROGRAMS} ${HUE3_HEADLESS_PROGRAMS})
-    hue3_gzip(${CMAKE_CURRENT_SOURCE_DIR}/packaging/man/${program}.1 ${HUE3_PACKAGING_OUT}/man/${program}.1.gz)
+    configure_file(packaging/man/${program}.1 ${HUE3_PACKAGING_OUT}/man/${program}.1 @ONLY)
+    hue3_gzip(${HUE3_PACKAGING_OUT}/man/${program}.1 ${HUE3_PACKAGING_OUT}/man/${program}.1.gz)
 endforeach()
-file(MAKE_DIRECTORY ${HUE3_PACKAGING_OUT}/man)
 add_custom_target(hue3_packaging_docs ALL DEPENDS ${HUE3_COMPRESSED})
 
 foreach(component gui headless)
