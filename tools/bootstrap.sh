@@ -24,6 +24,7 @@ packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-serialport-d
           libinih-dev           # hue3-bridge reads its configuration file with inih
           libsystemd-dev        # hue3-bridge tells systemd it is up and feeds its watchdog
           lintian               # the Debian packages are checked with it in the tests
+          systemd man-db        # systemd-analyze verify on the installed unit, which looks up its man page
           openssl)              # throw-away certificates for the bridge's TLS tests
 missing=()
 for p in "${packages[@]}"; do
