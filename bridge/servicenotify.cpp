@@ -7,7 +7,7 @@
 
 ServiceNotify::ServiceNotify(QObject* parent) : QObject(parent) {
     uint64_t usec = 0;
-    // 0 unset_environment: a child the bridge starts (none today) must not ping for it.
+    // The variables stay set (0): the bridge starts no child that could take them for its own.
     if (sd_watchdog_enabled(0, &usec) <= 0 || usec == 0) return;
     // Half the interval, as systemd advises: one late ping does not yet count as a hang.
     const auto ms =
