@@ -16,6 +16,7 @@ fi
 packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-tools-dev
           qt6-tools-dev-tools libqt6opengl6-dev libgl-dev ccache libgtest-dev libgmock-dev xvfb xauth
           xdotool libxcb1-dev   # these two: keys, windows and screenshots of the end-to-end tests
+          libxcb-damage0-dev    # the start-up bench sees when a window is first drawn
           dpkg-dev file         # dpkg-shlibdeps and file: the runtime dependencies of the Debian package (cpack)
           clang libclang-rt-14-dev   # libFuzzer for the fuzz targets of tools/fuzz.sh
           clang-format          # the layout check of the sources (tools/check-format.sh)
