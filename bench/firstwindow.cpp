@@ -22,7 +22,8 @@ WindowWatcher::WindowWatcher(const std::string& display) {
         return;
     }
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
-    for (int i = 0; i < screenNumber; ++i) xcb_screen_next(&screens);
+    for (int i = 0; i < screenNumber; ++i)
+        xcb_screen_next(&screens);
     root_ = screens.data->root;
     const xcb_query_extension_reply_t* damage = xcb_get_extension_data(connection_, &xcb_damage_id);
     if (!damage || !damage->present) {
@@ -30,12 +31,13 @@ WindowWatcher::WindowWatcher(const std::string& display) {
         return;
     }
     damageEvent_ = damage->first_event;
-    std::free(xcb_damage_query_version_reply(connection_, xcb_damage_query_version(connection_, 1, 1), nullptr));
+    std::free(
+        xcb_damage_query_version_reply(connection_, xcb_damage_query_version(connection_, 1, 1), nullptr));
     // Without a window manager a program's top-level window is a child of the root: its creation
     // and its map arrive here.
     const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_generic_error_t* failed =
-        xcb_request_check(connection_, xcb_change_window_attributes_checked(connection_, root_, XCB_CW_EVENT_MASK, &mask));
+    xcb_generic_error_t* failed = xcb_request_check(
+        connection_, xcb_change_window_attributes_checked(connection_, root_, XCB_CW_EVENT_MASK, &mask));
     if (failed) error_ = "cannot watch the root window";
     std::free(failed);
 }
@@ -46,7 +48,8 @@ WindowWatcher::~WindowWatcher() {
 
 void WindowWatcher::drain() {
     std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
-    while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) std::free(event);
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection_))
+        std::free(event);
 }
 
 bool WindowWatcher::nextEvent(double deadline, xcb_generic_event_t*& event) {
@@ -83,7 +86,8 @@ FirstWindow WindowWatcher::waitForFirstWindow(double deadline) {
         }
         std::free(event);
     }
-    for (const auto& [window, damage] : damages) xcb_damage_destroy(connection_, damage);
+    for (const auto& [window, damage] : damages)
+        xcb_damage_destroy(connection_, damage);
     xcb_flush(connection_);
     return first;
 }

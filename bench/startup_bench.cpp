@@ -42,14 +42,16 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
             int keepFd = -1) {
     const pid_t pid = fork();
     if (pid != 0) return pid;
-    for (const std::string& assignment : env) putenv(const_cast<char*>(assignment.c_str()));
+    for (const std::string& assignment : env)
+        putenv(const_cast<char*>(assignment.c_str()));
     if (FILE* out = std::fopen(log.c_str(), "a")) {
         dup2(fileno(out), STDOUT_FILENO);
         dup2(fileno(out), STDERR_FILENO);
     }
     if (keepFd >= 0) dup2(keepFd, 3);
     std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
     execv(args[0], args.data());
     _exit(127);
@@ -111,9 +113,10 @@ double Quantile(std::vector<double> values, double q) {
 
 void PrintRow(const Subject& subject, double bareMapped, double barePainted) {
     const double mapped = Quantile(subject.mapped, 0.5), painted = Quantile(subject.painted, 0.5);
-    std::printf("%-34s %7.1f %7.1f-%-7.1f %5.2f x   %7.1f %7.1f-%-7.1f %5.2f x", subject.label.c_str(), mapped,
-                Quantile(subject.mapped, 0.25), Quantile(subject.mapped, 0.75), mapped / bareMapped, painted,
-                Quantile(subject.painted, 0.25), Quantile(subject.painted, 0.75), painted / barePainted);
+    std::printf("%-34s %7.1f %7.1f-%-7.1f %5.2f x   %7.1f %7.1f-%-7.1f %5.2f x", subject.label.c_str(),
+                mapped, Quantile(subject.mapped, 0.25), Quantile(subject.mapped, 0.75), mapped / bareMapped,
+                painted, Quantile(subject.painted, 0.25), Quantile(subject.painted, 0.75),
+                painted / barePainted);
     std::printf("   (%.1f to %.1f", Quantile(subject.painted, 0), Quantile(subject.painted, 1));
     if (subject.missed) std::printf(", %d runs without a window", subject.missed);
     std::printf(")\n");
@@ -130,16 +133,17 @@ int main(int argc, char** argv) {
     const fs::path runtime = work / "runtime";
     fs::create_directory(runtime);
     chmod(runtime.c_str(), 0700);
-    if (!CopyProgram(bin, work, {"Hue3-Voruv", "Hue3-Voruv V60.uir", "hue3logo.png", "Hue3CalibV60",
-                                 "Hue3CalibV60.uir"}))
+    if (!CopyProgram(
+            bin, work,
+            {"Hue3-Voruv", "Hue3-Voruv V60.uir", "hue3logo.png", "Hue3CalibV60", "Hue3CalibV60.uir"}))
         return 1;
 
     // The X server on a free display of its own; it tells the number on a pipe.
     int displayPipe[2];
     if (pipe(displayPipe) != 0) return 1;
-    const pid_t xvfb = Spawn({"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten",
-                              "tcp", "-noreset"},
-                             {}, work / "xvfb.log", displayPipe[1]);
+    const pid_t xvfb = Spawn(
+        {"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp", "-noreset"},
+        {}, work / "xvfb.log", displayPipe[1]);
     close(displayPipe[1]);
     char number[16] = {};
     const ssize_t got = read(displayPipe[0], number, sizeof number - 1);
@@ -153,15 +157,16 @@ int main(int argc, char** argv) {
 
     const fs::path simTrace = work / "sim.log";
     const pid_t sim = Spawn({(bin / "hue3-sensor-sim").string(), "--tcp", "127.0.0.1:0"}, {}, simTrace);
-    const std::string ready = WaitForLine(
-        simTrace, 10, [](const std::string& line) { return line.find("listening on tcp") != std::string::npos; });
+    const std::string ready = WaitForLine(simTrace, 10, [](const std::string& line) {
+        return line.find("listening on tcp") != std::string::npos;
+    });
     const std::string simPort = ready.substr(ready.rfind(':') + 1);
     int refusingFd = -1;
     const int refusing = RefusingPort(refusingFd);
     bench::WindowWatcher watcher(display);
     if (ready.empty() || refusing < 0 || !watcher.error().empty()) {
         std::fprintf(stderr, "no bench: %s\n",
-                     ready.empty() ? "the simulated sensor did not start"
+                     ready.empty()  ? "the simulated sensor did not start"
                      : refusing < 0 ? "no free loopback port"
                                     : watcher.error().c_str());
         End(sim);
@@ -214,7 +219,9 @@ int main(int argc, char** argv) {
         return load;
     }());
     std::printf("\n");
-    if (failures == 0) fs::remove_all(work);
-    else std::fprintf(stderr, "programs' output kept in %s\n", work.c_str());
+    if (failures == 0)
+        fs::remove_all(work);
+    else
+        std::fprintf(stderr, "programs' output kept in %s\n", work.c_str());
     return failures == 0 ? 0 : 1;
 }
