@@ -12,6 +12,7 @@ function(hue3_add_uir target)
     set(gen_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_uir)
     set(header ${gen_dir}/${U_HEADER})
     set(qrc ${gen_dir}/${target}.qrc)
+    set(index ${gen_dir}/forms.index)
     set(resource "${CMAKE_BINARY_DIR}/bin/${U_RESOURCE}")
 
     set(forms "")
@@ -30,9 +31,9 @@ function(hue3_add_uir target)
     endforeach()
 
     add_custom_command(
-        OUTPUT ${header} ${qrc}
+        OUTPUT ${header} ${qrc} ${index}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${gen_dir}
-        COMMAND hue3-uirgen --header ${header} --qrc ${qrc} ${form_args} ${file_args}
+        COMMAND hue3-uirgen --header ${header} --qrc ${qrc} --index ${index} ${form_args} ${file_args}
         DEPENDS hue3-uirgen ${forms} ${files}
         COMMENT "Generating ${U_HEADER} from the forms of ${target}"
         VERBATIM)
@@ -40,7 +41,7 @@ function(hue3_add_uir target)
         OUTPUT "${resource}"
         COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/bin
         COMMAND Qt6::rcc --binary -o "${resource}" ${qrc}
-        DEPENDS ${qrc} ${forms} ${files}
+        DEPENDS ${qrc} ${index} ${forms} ${files}
         COMMENT "Packing ${U_RESOURCE}"
         VERBATIM)
     add_custom_target(${target}_generate DEPENDS ${header} "${resource}")

@@ -18,30 +18,42 @@ FormIndex ReadFormIndex(QIODevice& device) {
     FormIndex index;
     QXmlStreamReader xml(&device);
     QStringList elements; // open elements, innermost last
-    int widgetDepth = 0;  // 1 inside the top-level widget
-    bool inPanelIdProperty = false;
+    // Per open widget: what its properties belong to (kTopLevel, kNoControl or the control's index).
+    constexpr int kTopLevel = -1, kNoControl = -2;
+    QList<int> widgets;
+    enum class Reading { Nothing, PanelId, Callback } reading = Reading::Nothing;
+    int callbackOf = kNoControl;
 
     while (!xml.atEnd()) {
         const auto token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
             const QString tag = xml.name().toString();
             if (tag == QLatin1String("widget")) {
-                ++widgetDepth;
                 const QString name = xml.attributes().value(QLatin1String("name")).toString();
-                if (widgetDepth == 1) {
+                if (widgets.isEmpty()) {
                     if (!index.panelName.isEmpty()) {
                         index.error = "more than one top-level widget";
                         return index;
                     }
                     index.panelName = name;
+                    widgets.append(kTopLevel);
                 } else if (IsControlName(name)) {
+                    widgets.append(static_cast<int>(index.controls.size()));
                     index.controls.append(name);
+                    index.callbacks.append(QString());
+                } else {
+                    widgets.append(kNoControl);
                 }
-            } else if (tag == QLatin1String("property") && widgetDepth == 1 && !elements.isEmpty() &&
-                       elements.last() == QLatin1String("widget") &&
-                       xml.attributes().value(QLatin1String("name")) == QLatin1String("panelId")) {
-                inPanelIdProperty = true;
-            } else if (inPanelIdProperty && tag == QLatin1String("number")) {
+            } else if (tag == QLatin1String("property") && !widgets.isEmpty() && !elements.isEmpty() &&
+                       elements.last() == QLatin1String("widget")) {
+                const auto property = xml.attributes().value(QLatin1String("name"));
+                if (property == QLatin1String("panelId") && widgets.last() == kTopLevel) {
+                    reading = Reading::PanelId;
+                } else if (property == QLatin1String("callback")) {
+                    reading = Reading::Callback;
+                    callbackOf = widgets.last();
+                }
+            } else if (reading == Reading::PanelId && tag == QLatin1String("number")) {
                 bool ok = false;
                 index.panelId = xml.readElementText().trimmed().toInt(&ok);
                 if (!ok) {
@@ -50,12 +62,19 @@ FormIndex ReadFormIndex(QIODevice& device) {
                 }
                 index.hasPanelId = true;
                 continue; // readElementText consumed the end element
+            } else if (reading == Reading::Callback && tag == QLatin1String("string")) {
+                const QString name = xml.readElementText().trimmed();
+                if (callbackOf == kTopLevel)
+                    index.panelCallback = name;
+                else if (callbackOf >= 0)
+                    index.callbacks[callbackOf] = name;
+                continue;
             }
             elements.append(tag);
         } else if (token == QXmlStreamReader::EndElement) {
             const QString tag = xml.name().toString();
-            if (tag == QLatin1String("widget")) --widgetDepth;
-            if (tag == QLatin1String("property")) inPanelIdProperty = false;
+            if (tag == QLatin1String("widget") && !widgets.isEmpty()) widgets.removeLast();
+            if (tag == QLatin1String("property")) reading = Reading::Nothing;
             if (!elements.isEmpty()) elements.removeLast();
         }
     }

@@ -1,6 +1,7 @@
-// What a panel form (Designer .ui) declares to the programs: its panel constant, its panel id and its
-// controls in document order. Shared by the form header generator and the panel loader, so the ids
-// written into the headers and the ids resolved at run time always agree. Qt Core only.
+// What a panel form (Designer .ui) declares to the programs: its panel constant, its panel id, its
+// controls in document order and the callbacks they name. Shared by the form header generator and the
+// panel loader, so the ids written into the headers and the ids resolved at run time always agree.
+// Qt Core only.
 #pragma once
 
 #include <QString>
@@ -17,8 +18,10 @@ struct FormIndex {
     QString panelName; // objectName of the top-level widget, e.g. PANEL
     int panelId = -1;  // int property "panelId" of the top-level widget
     bool hasPanelId = false;
-    QStringList controls; // objectNames of the controls, in document order
-    QString error;        // empty when the form could be read
+    QStringList controls;  // objectNames of the controls, in document order
+    QStringList callbacks; // the "callback" each control names (empty for none), same order
+    QString panelCallback; // the "callback" of the top-level widget
+    QString error;         // empty when the form could be read
 
     bool ok() const { return error.isEmpty(); }
     int controlId(int index) const { return index + kFirstControlId; }

@@ -58,27 +58,38 @@ public:
     }
 };
 
+// One loader for every panel. Qt's loader takes in every Designer plugin on the library paths when it is
+// made (on Debian that brings in Qt Quick); our forms use none (our own controls are made above), so
+// it is made with no library paths.
+PanelUiLoader& Loader() {
+    static PanelUiLoader* loader = [] {
+        const QStringList paths = QCoreApplication::libraryPaths();
+        QCoreApplication::setLibraryPaths({});
+        auto* made = new PanelUiLoader;
+        QCoreApplication::setLibraryPaths(paths);
+        return made;
+    }();
+    return *loader;
+}
+
 void Report(const QString& text) {
     std::fprintf(stderr, "LoadPanel: %s\n", qPrintable(text));
 }
 
-QString CallbackName(const QWidget* widget) {
-    return widget->property("callback").toString().trimmed();
-}
-
-// Binds every control's callback; reports each name the registry does not know.
-bool BindCallbacks(PanelRecord& panel, const QString& where) {
+// Binds the panel's and every control's callback by the names the form index holds, so that a name the
+// registry does not know ends the load before any window is made; reports each such name.
+bool BindCallbacks(PanelRecord& panel, const FormIndex& index, const QString& where) {
     bool ok = true;
-    if (const QString name = CallbackName(panel.window); !name.isEmpty()) {
-        panel.callback = FindPanelCallback(name);
+    if (!index.panelCallback.isEmpty()) {
+        panel.callback = FindPanelCallback(index.panelCallback);
         if (!panel.callback && !UnboundCallbacksAllowed()) {
-            Report(where + ": unknown panel callback " + name);
+            Report(where + ": unknown panel callback " + index.panelCallback);
             ok = false;
         }
     }
-    for (ControlRecord& ctrl : panel.controls) {
-        if (!ctrl.widget) continue;
-        const QString name = CallbackName(ctrl.widget);
+    for (std::size_t i = 0; i < panel.controls.size(); ++i) {
+        ControlRecord& ctrl = panel.controls[i];
+        const QString name = index.callbacks.value(static_cast<qsizetype>(i));
         if (name.isEmpty()) continue;
         ctrl.callback = FindCtrlCallback(name);
         if (!ctrl.callback && !UnboundCallbacksAllowed()) {
@@ -135,8 +146,49 @@ void MarkOpaqueReadouts(QWidget* window) {
     }
 }
 
+// The panel's window from its form, with its controls found and wired; false when the form cannot be
+// made into a window (reported).
+bool BuildPanelWindow(PanelRecord& record) {
+    const QString where = record.formPath;
+    QFile ui(record.formPath);
+    if (!ui.open(QIODevice::ReadOnly)) {
+        Report(where + ": cannot read the form");
+        return false;
+    }
+    PanelUiLoader& loader = Loader();
+    loader.setWorkingDirectory(
+        QDir(record.resourceRoot)); // pictures named in a form come from the same resource
+    PanelRecord* parent = record.parentPanel > 0 ? FindPanel(record.parentPanel) : nullptr;
+    QWidget* window = loader.load(&ui, nullptr);
+    if (!window) {
+        Report(where + ": " + loader.errorString());
+        return false;
+    }
+    if (parent) window->setParent(parent->window, Qt::Window);
+    record.window = window;
+    for (ControlRecord& ctrl : record.controls)
+        ctrl.widget = window->findChild<QWidget*>(ctrl.name);
+    CollectBuddyLabels(record);
+    LinkSliderValueLabels(window);
+    MarkOpaqueReadouts(window);
+
+    record.events = new ControlEventHub(record.handle, window);
+    for (std::size_t i = 0; i < record.controls.size(); ++i) {
+        ControlRecord& ctrl = record.controls[i];
+        if (!ctrl.widget) continue;
+        if (auto* table = qobject_cast<QTableWidget*>(ctrl.widget.data())) {
+            RowLabelHeader::install(table);
+            table->setItemDelegate(new PlainTextCells(table));
+        }
+        record.events->attach(static_cast<int>(i) + kFirstControlId, ctrl.widget);
+        if (ctrl.widget->property("indicator").toBool()) SetIndicatorMode(ctrl, true);
+    }
+    return true;
+}
+
 } // namespace
 
+// The form is found and its callbacks bound now; its window is built when the panel is first used.
 int LoadPanel(int parentPanel, const char* resourceFile, int panelId) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
         Report("no application object (InitRuntime not called)");
@@ -153,56 +205,21 @@ int LoadPanel(int parentPanel, const char* resourceFile, int panelId) {
         Report(QString("no panel with id %1 in %2").arg(panelId).arg(file));
         return UIE_NO_PANEL;
     }
-    const QString where = file + " panel " + form->index.panelName;
-
-    QFile ui(form->path);
-    if (!ui.open(QIODevice::ReadOnly)) {
-        Report(where + ": cannot read the form");
-        return UIE_NO_PANEL;
-    }
-    PanelUiLoader loader;
-    loader.setWorkingDirectory(QDir(root)); // pictures named in a form come from the same resource
-    PanelRecord* parent = FindPanel(parentPanel);
-    QWidget* window = loader.load(&ui, nullptr);
-    if (!window) {
-        Report(where + ": " + loader.errorString());
-        return UIE_NO_PANEL;
-    }
-    if (parent) window->setParent(parent->window, Qt::Window);
-
     auto panel = std::make_unique<PanelRecord>();
     panel->panelId = panelId;
     panel->name = form->index.panelName;
     panel->resourceRoot = root;
-    panel->window = window;
+    panel->formPath = form->path;
+    panel->parentPanel = parentPanel;
     for (const QString& name : form->index.controls) {
         ControlRecord ctrl;
         ctrl.name = name;
-        ctrl.widget = window->findChild<QWidget*>(name);
         panel->controls.push_back(std::move(ctrl));
     }
-    if (!BindCallbacks(*panel, where)) {
-        delete window;
+    if (!BindCallbacks(*panel, form->index, file + " panel " + form->index.panelName))
         return UIE_UNKNOWN_CALLBACK;
-    }
-    CollectBuddyLabels(*panel);
-    LinkSliderValueLabels(window);
-    MarkOpaqueReadouts(window);
-
-    PanelRecord* record = panel.get();
-    const int handle = AddPanel(std::move(panel));
-    record->events = new ControlEventHub(handle, window);
-    for (std::size_t i = 0; i < record->controls.size(); ++i) {
-        ControlRecord& ctrl = record->controls[i];
-        if (!ctrl.widget) continue;
-        if (auto* table = qobject_cast<QTableWidget*>(ctrl.widget.data())) {
-            RowLabelHeader::install(table);
-            table->setItemDelegate(new PlainTextCells(table));
-        }
-        record->events->attach(static_cast<int>(i) + kFirstControlId, ctrl.widget);
-        if (ctrl.widget->property("indicator").toBool()) SetIndicatorMode(ctrl, true);
-    }
-    return handle;
+    panel->build = BuildPanelWindow;
+    return AddPanel(std::move(panel));
 }
 
 int DisplayPanel(int panel) {
@@ -215,7 +232,15 @@ int DisplayPanel(int panel) {
     return 0;
 }
 
+namespace {
+// A panel whose window is not built yet is hidden, and goes, without building it.
+bool NotBuiltYet(const PanelRecord* record) {
+    return record && !record->window && record->build;
+}
+} // namespace
+
 int HidePanel(int panel) {
+    if (NotBuiltYet(FindPanelRecord(panel))) return 0;
     PanelRecord* record = FindPanel(panel);
     if (!record) return UIE_BAD_HANDLE;
     record->window->hide();
@@ -223,6 +248,10 @@ int HidePanel(int panel) {
 }
 
 int DiscardPanel(int panel) {
+    if (NotBuiltYet(FindPanelRecord(panel))) {
+        RemovePanel(panel);
+        return 0;
+    }
     PanelRecord* record = FindPanel(panel);
     if (!record) return UIE_BAD_HANDLE;
     // A callback of this very panel may be running: the window goes when control is back in the loop.

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 
 #include <map>
+#include <utility>
 
 namespace hue3 {
 
@@ -24,10 +25,16 @@ int AddPanel(std::unique_ptr<PanelRecord> panel) {
     return handle;
 }
 
-PanelRecord* FindPanel(int handle) {
+PanelRecord* FindPanelRecord(int handle) {
     const auto it = Panels().find(handle);
-    if (it == Panels().end() || !it->second->window) return nullptr;
-    return it->second.get();
+    return it == Panels().end() ? nullptr : it->second.get();
+}
+
+PanelRecord* FindPanel(int handle) {
+    PanelRecord* panel = FindPanelRecord(handle);
+    if (!panel) return nullptr;
+    if (!panel->window && panel->build) std::exchange(panel->build, nullptr)(*panel);
+    return panel->window ? panel : nullptr;
 }
 
 void RemovePanel(int handle) {

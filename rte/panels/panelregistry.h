@@ -35,11 +35,18 @@ struct PanelRecord {
     PanelCallbackPtr callback = nullptr;
     std::vector<ControlRecord> controls; // index = control id - kFirstControlId
     ControlEventHub* events = nullptr;   // child of the window, goes with it
+    // Builds the window on first use (a program starts with the windows it shows); taken when called.
+    bool (*build)(PanelRecord& panel) = nullptr;
+    QString formPath; // what build reads
+    int parentPanel = 0;
 };
 
 // Takes the record and returns its new handle (> 0).
 int AddPanel(std::unique_ptr<PanelRecord> panel);
+// The panel with its window, built now when it has not been yet; nullptr without a window.
 PanelRecord* FindPanel(int handle);
+// The record as it stands, its window perhaps not built yet.
+PanelRecord* FindPanelRecord(int handle);
 void RemovePanel(int handle);
 
 // nullptr when the panel or control does not exist (or the widget is gone).

@@ -2,8 +2,10 @@
 
 #include "rte/core/datafiles.h"
 #include "rte/core/fileutil.h"
+#include "rte/panels/formindexlist.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QResource>
@@ -18,6 +20,18 @@ QHash<QString, QString>& RootOfFile() {
 QHash<QString, QList<UirForm>>& FormsOfRoot() {
     static QHash<QString, QList<UirForm>> forms;
     return forms;
+}
+
+// The index the build packed beside the forms; false when the resource has none (or a broken one).
+bool ReadPackedIndex(const QDir& dir, QList<UirForm>& forms) {
+    QFile file(dir.filePath(kFormIndexListName));
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    QList<IndexedForm> indexed;
+    QString error;
+    if (!ParseFormIndexList(file.readAll(), indexed, error)) return false;
+    for (const IndexedForm& form : indexed)
+        forms.append({dir.filePath(form.file), form.index});
+    return true;
 }
 } // namespace
 
@@ -49,9 +63,12 @@ const QList<UirForm>& UirForms(const QString& root) {
     if (it == FormsOfRoot().end()) {
         QList<UirForm> forms;
         const QDir dir(root);
-        for (const QString& name : dir.entryList({"*.ui"}, QDir::Files, QDir::Name)) {
-            const QString path = dir.filePath(name);
-            forms.append({path, ReadFormIndex(path)});
+        if (!ReadPackedIndex(dir, forms)) {
+            forms.clear();
+            for (const QString& name : dir.entryList({"*.ui"}, QDir::Files, QDir::Name)) {
+                const QString path = dir.filePath(name);
+                forms.append({path, ReadFormIndex(path)});
+            }
         }
         it = FormsOfRoot().insert(root, forms);
     }

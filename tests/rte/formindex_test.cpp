@@ -53,6 +53,26 @@ TEST(FormIndex, listsUpperCaseWidgetsInDocumentOrderIncludingNestedOnes) {
     EXPECT_EQ(index.controlIdOf("label_2"), -1);
 }
 
+TEST(FormIndex, takesTheCallbackEachControlAndThePanelName) {
+    const auto index = IndexOf(Form("MAINP", kId7, R"(
+        <property name="callback" stdset="0"><string> CBF_Panel </string></property>
+        <widget class="QPushButton" name="SEND">
+          <property name="callback" stdset="0"><string>CBF_Send</string></property>
+        </widget>
+        <widget class="QGroupBox" name="frame">
+          <property name="callback" stdset="0"><string>CBF_NotAControl</string></property>
+          <widget class="QLabel" name="STATUS"/>
+          <widget class="QPushButton" name="GO">
+            <property name="text"><string>CBF_NotTheCallback</string></property>
+            <property name="callback" stdset="0"><string>CBF_Go</string></property>
+          </widget>
+        </widget>)"));
+    ASSERT_TRUE(index.ok()) << index.error.toStdString();
+    EXPECT_EQ(index.panelCallback, "CBF_Panel");
+    EXPECT_EQ(index.controls, QStringList({"SEND", "STATUS", "GO"}));
+    EXPECT_EQ(index.callbacks, QStringList({"CBF_Send", "", "CBF_Go"}));
+}
+
 TEST(FormIndex, refusesFormsWithoutUsablePanelId) {
     const struct {
         const char* what;

@@ -1,7 +1,9 @@
-// hue3-uirgen: writes the form header (panel and control constants) and the resource list of one
-// program's panel forms. Usage:
-//   hue3-uirgen --header <out.h> --qrc <out.qrc> --form <a.ui> [--form <b.ui> ...] [--file <picture> ...]
+// hue3-uirgen: writes the form header (panel and control constants), the form index and the resource
+// list of one program's panel forms. Usage:
+//   hue3-uirgen --header <out.h> --qrc <out.qrc> [--index <out.index>] --form <a.ui> [--form <b.ui> ...]
+//               [--file <picture> ...]
 #include "rte/panels/formindex.h"
+#include "rte/panels/formindexlist.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -81,7 +83,14 @@ QByteArray HeaderText(const QList<Form>& forms) {
     return text;
 }
 
-QByteArray QrcText(const QList<Form>& forms, const QStringList& files) {
+QByteArray IndexText(const QList<Form>& forms) {
+    QList<hue3::IndexedForm> indexed;
+    for (const Form& form : forms)
+        indexed.append({form.index.panelName + ".ui", form.index});
+    return hue3::FormIndexListText(indexed);
+}
+
+QByteArray QrcText(const QList<Form>& forms, const QString& index, const QStringList& files) {
     QByteArray text;
     QXmlStreamWriter xml(&text);
     xml.setAutoFormatting(true);
@@ -98,6 +107,7 @@ QByteArray QrcText(const QList<Form>& forms, const QStringList& files) {
     };
     for (const Form& form : forms)
         writeFile(form.index.panelName + ".ui", form.path);
+    if (!index.isEmpty()) writeFile(hue3::kFormIndexListName, index);
     for (const QString& file : files)
         writeFile(QFileInfo(file).fileName(), file);
     xml.writeEndDocument();
@@ -124,9 +134,10 @@ int main(int argc, char* argv[]) {
     parser.addHelpOption();
     const QCommandLineOption headerOption("header", "Header to write.", "file");
     const QCommandLineOption qrcOption("qrc", "Resource list to write.", "file");
+    const QCommandLineOption indexOption("index", "Form index to write and pack with the forms.", "file");
     const QCommandLineOption formOption("form", "A panel form (.ui); repeat for each.", "file");
     const QCommandLineOption fileOption("file", "An extra file to pack (picture); repeat for each.", "file");
-    parser.addOptions({headerOption, qrcOption, formOption, fileOption});
+    parser.addOptions({headerOption, qrcOption, indexOption, formOption, fileOption});
     parser.process(app);
 
     if (!parser.isSet(headerOption) || !parser.isSet(qrcOption) || !parser.isSet(formOption)) {
@@ -144,6 +155,9 @@ int main(int argc, char* argv[]) {
     QList<Form> forms;
     if (!ReadForms(parser.values(formOption), forms)) return 1;
     if (!WriteIfChanged(parser.value(headerOption), HeaderText(forms))) return 1;
-    if (!WriteIfChanged(parser.value(qrcOption), QrcText(forms, files))) return 1;
+    // Without an index the programs index the forms themselves when they start.
+    const QString index = parser.value(indexOption);
+    if (!index.isEmpty() && !WriteIfChanged(index, IndexText(forms))) return 1;
+    if (!WriteIfChanged(parser.value(qrcOption), QrcText(forms, index, files))) return 1;
     return 0;
 }

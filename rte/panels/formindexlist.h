@@ -1,0 +1,24 @@
+// The index of every form in a resource file, written by the build into the resource beside the forms,
+// so that a program reads each form once: when it builds that form's panel. Qt Core only.
+#pragma once
+
+#include "rte/panels/formindex.h"
+
+#include <QByteArray>
+#include <QList>
+
+namespace hue3 {
+
+// Its name inside the resource.
+inline constexpr const char* kFormIndexListName = "forms.index";
+
+struct IndexedForm {
+    QString file; // name of the form inside the resource, e.g. PANEL.ui
+    FormIndex index;
+};
+
+QByteArray FormIndexListText(const QList<IndexedForm>& forms);
+// False (with the reason) when the text is not such a list.
+bool ParseFormIndexList(const QByteArray& text, QList<IndexedForm>& forms, QString& error);
+
+} // namespace hue3
