@@ -156,8 +156,8 @@ bool BuildPanelWindow(PanelRecord& record) {
         return false;
     }
     PanelUiLoader& loader = Loader();
-    loader.setWorkingDirectory(
-        QDir(record.resourceRoot)); // pictures named in a form come from the same resource
+    // Pictures named in a form come from the same resource.
+    loader.setWorkingDirectory(QDir(record.resourceRoot));
     PanelRecord* parent = record.parentPanel > 0 ? FindPanel(record.parentPanel) : nullptr;
     QWidget* window = loader.load(&ui, nullptr);
     if (!window) {
