@@ -73,10 +73,8 @@ FactorOutcome ComputeFactors(uint16_t setvalue, uint16_t maxdelta, const Means& 
 namespace {
 
 void ReportCalculationFailed() {
-    if (LinkClosed())
-        ReportLinkClosed();
-    else
-        Program().linkHooks.showStatus("TIMEOUT");
+    ReportLineLoss();
+    Program().linkHooks.showStatus("TIMEOUT");
     MessagePopup("ATTENTION!", "CALIBRATION FAILED!");
 }
 

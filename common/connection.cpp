@@ -195,7 +195,8 @@ void InitConnectPanel() {
 }
 
 void TryToConnect() {
-    ShutdownLink();
+    // The serial port only: a TCP connection stays until the next TCP connect.
+    CloseSerialLine();
     SetCtrlVal(Panel(), INTERFACEP_STATUS, "TRY");
 
     int protocol = 0;

@@ -28,7 +28,7 @@ constexpr double kSendSettleSeconds = 0.5;
 // callback would ever end.
 constexpr int kWaitGuardMs = 60000;
 
-void OnLineLost();
+void OnLineLost(SensorSession& lost);
 
 // Serves the event loop until finished() holds (checked after each callback that may set it) or the
 // guard passes. Without userInput, keys and clicks wait until it is over.
@@ -56,13 +56,20 @@ private:
     bool done_ = false;
 };
 
-SensorSession& Session() {
-    std::unique_ptr<SensorSession>& session = Program().session;
+// The session of one kind of line.
+SensorSession& SessionOf(int16_t protocol) {
+    std::unique_ptr<SensorSession>& session = Program().sessions[protocol == PROTOCOL_TCPIP ? 1 : 0];
     if (!session) {
         session = std::make_unique<SensorSession>();
-        QObject::connect(session.get(), &SensorSession::lost, session.get(), OnLineLost);
+        SensorSession* s = session.get();
+        QObject::connect(s, &SensorSession::lost, s, [s] { OnLineLost(*s); });
     }
     return *session;
+}
+
+// The session of the protocol in force: every exchange goes there, whether its line is open or not.
+SensorSession& Session() {
+    return SessionOf(Program().linkSettings.comprotocol);
 }
 
 // The line the session has (or last had) open; the settings may already name another one that the
@@ -75,40 +82,49 @@ const SensorLine& SessionLine() {
 const char* const kFloodedText = " The sensor sent data nobody asked for without end: the connection "
                                  "was closed. \n Connect again on the interface panel. ";
 
-void ReportFlooded() {
-    MessagePopup(SessionLine().traits().popupTitle, kFloodedText);
-}
-
-// The first report of a loss: the status display, and one popup that says why (with a send the loss
-// cut off).
-void ReportLoss(bool sendCutOff) {
-    // The line never opened: its own error text stays what the user sees.
-    if (Program().linkTransport.ret < 0) {
-        Program().linkHooks.showStatus(Program().linkTransport.szStatus);
+// The popup that says why a line went away (with a send the loss cut off).
+void ShowLossPopup(const SensorSession& s, bool sendCutOff) {
+    const SensorLine& line = s.address();
+    if (s.flooded()) {
+        MessagePopup(line.traits().popupTitle, kFloodedText);
         return;
     }
-    ShowLinkClosedStatus();
-    if (Program().linkTransport.lossReported) return;
-    Program().linkTransport.lossReported = true;
-    if (Session().flooded()) {
-        ReportFlooded();
-        return;
-    }
-    const SensorLine& line = SessionLine();
     MessagePopup(line.traits().popupTitle,
                  line.lostText() + (sendCutOff ? " \n The parameters were not all sent." : ""));
 }
 
+bool LineLost() {
+    return Session().state() == SensorSession::State::Lost;
+}
+
+// The first report of a loss: the status display, and one popup that says why.
+void ReportLoss(bool sendCutOff) {
+    // The line never opened: its own error text stays what the user sees.
+    if (!LineLost() && Program().linkTransport.ret < 0) {
+        Program().linkHooks.showStatus(Program().linkTransport.szStatus);
+        return;
+    }
+    ShowLinkClosedStatus();
+    if (!LineLost() || Program().linkTransport.lossReported) return;
+    Program().linkTransport.lossReported = true;
+    ShowLossPopup(Session(), sendCutOff);
+}
+
 // The line went away while open: polling stops, the status says so, and one popup tells why. A loss
-// in the middle of an exchange is left to the exchange's own caller first, which says what it means
-// there (a send that did not all arrive, a frame that did not come); whatever the caller did not
-// report is reported once the event loop runs again: one fault, one report.
-void OnLineLost() {
+// in the middle of an exchange is left to the exchange's own caller first, which reports the loss
+// and then what it means there (a send that did not all arrive, a frame that did not come); a loss
+// the caller did not report is reported once the event loop runs again: one loss, one popup.
+// A line the program is not on (a TCP connection kept while on RS-232) only says that it went.
+void OnLineLost(SensorSession& lost) {
+    if (&lost != &Session()) {
+        ShowLossPopup(lost, false);
+        return;
+    }
     Program().linkHooks.stopPolling();
     if (Program().awaiting > 0) {
         ShowLinkClosedStatus();
-        QTimer::singleShot(0, &Session(), [] {
-            if (!Session().isOpen()) ReportLinkClosed();
+        QTimer::singleShot(0, &lost, [] {
+            if (LineLost() && !Program().linkTransport.lossReported) ReportLinkClosed();
         });
         return;
     }
@@ -127,9 +143,8 @@ std::string ServerHost() {
     return host;
 }
 
-// Opens the program's line and waits for the outcome.
-int OpenAndWait(const SensorLine& address, bool userInput) {
-    SensorSession& s = Session();
+// Opens a line of the program on its session and waits for the outcome.
+int OpenAndWait(SensorSession& s, const SensorLine& address, bool userInput) {
     CallbackWait wait(userInput);
     int code = 0;
     auto c = QObject::connect(&s, &SensorSession::opened, &s, [&](int result) {
@@ -172,9 +187,9 @@ void InitRS232() {
     int code = RS_INVALID_PORT_NUM;
     if (Program().linkSettings.comport >= 1 && Program().linkSettings.comport <= kMaxComPort) {
         line.device = ComPortDevice(Program().linkSettings.comport);
-        code = OpenAndWait(line, false);
+        code = OpenAndWait(SessionOf(PROTOCOL_RS232), line, false);
     } else {
-        ShutdownLink();
+        CloseSerialLine();
     }
     Program().linkTransport.ret = static_cast<int16_t>(code);
     if (code < 0) {
@@ -188,8 +203,10 @@ void InitRS232() {
 
 void InitTCP_IP() {
     const SensorLine line = SensorLine::TcpLine(ServerHost(), Program().linkSettings.portNum);
+    // The connect blocks as a call that waits for the network would: keys and clicks meanwhile
+    // reach no callback (they are taken once it is over), so nothing starts on a line half made.
     Program().linkHooks.setWaitCursor(1);
-    const int code = OpenAndWait(line, true);
+    const int code = OpenAndWait(SessionOf(PROTOCOL_TCPIP), line, false);
     Program().linkHooks.setWaitCursor(0);
     Program().linkTransport.ret = static_cast<int16_t>(code);
     if (code < 0) {
@@ -298,21 +315,32 @@ void ReportLinkClosed() {
     ReportLoss(false);
 }
 
+void ReportLineLoss() {
+    if (!LineLost() || Program().linkTransport.lossReported) return;
+    Program().linkTransport.lossReported = true;
+    ShowLossPopup(Session(), false);
+}
+
 void ShutdownLink() {
-    Session().close();
+    for (int16_t protocol : {PROTOCOL_RS232, PROTOCOL_TCPIP})
+        SessionOf(protocol).close();
+}
+
+void CloseSerialLine() {
+    SessionOf(PROTOCOL_RS232).close();
 }
 
 HeldLine ReleaseLink() {
     HeldLine held;
     held.open = Session().isOpen();
     held.address = Session().address();
-    ShutdownLink();
+    Session().close();
     return held;
 }
 
 bool RestoreLink(const HeldLine& line) {
     if (!line.open) return true;
-    const int code = OpenAndWait(line.address, false);
+    const int code = OpenAndWait(Session(), line.address, false);
     Program().linkTransport.ret = static_cast<int16_t>(code);
     if (code < 0) {
         std::snprintf(Program().linkTransport.szStatus, sizeof Program().linkTransport.szStatus, "%s",

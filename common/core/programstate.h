@@ -1,7 +1,7 @@
 // The state of one program on its sensor link, in one object: the link's buffers and image, the
 // parameter variables, the line's settings and outcomes, the hooks into the program's panels, the
-// transaction state and the program's one session. The program's shell (or a test fixture) owns it;
-// a fresh object is a fresh program.
+// transaction state and the program's sessions, one per kind of line. The program's shell (or a test fixture)
+// owns it; a fresh object is a fresh program.
 #pragma once
 
 #include "common/core/linkstate.h"
@@ -22,8 +22,10 @@ struct ProgramState {
     LinkHooks linkHooks{};
     TransactionState transactionState{};
     TransactionHooks transactionHooks{};
-    std::unique_ptr<SensorSession> session; // created on first use (ProgramSession())
-    int awaiting = 0;                       // waits on the session that are running (they may nest)
+    // One session per kind of line, by comprotocol, each created on first use (ProgramSession()): a
+    // TCP connection stays open while the program is on RS-232, and is used again on the way back.
+    std::unique_ptr<SensorSession> sessions[2];
+    int awaiting = 0; // waits on the session that are running (they may nest)
 
     // The codec on this program's buffers and image.
     void FillTxBuf(uint16_t order, uint16_t index); // request frame of order into szWriteBuf

@@ -79,10 +79,9 @@ const char* AttentionTitle() {
 }
 
 void ReportNoAnswer(const char* attentionText) {
-    if (LinkClosed()) {
-        ReportLinkClosed();
-        return;
-    }
+    // Nothing can answer on a line that is not open: the same report as a sensor that is silent,
+    // after the popup of a loss that was not told yet.
+    ReportLineLoss();
     Program().linkHooks.showStatus("TIMEOUT");
     MessagePopup(AttentionTitle(), attentionText);
 }
@@ -114,11 +113,9 @@ void CheckComLine() {
     Program().FillTxBuf(ORDER_VERSION, 0);
     Exchange(kVersionCheck);
     if (Program().linkExchange.bytesToRead != 0) {
-        // A port that could not be opened keeps its own error in the status display.
-        if (LinkClosed())
-            ReportLinkClosed();
-        else
-            Program().linkHooks.showStatus("TIMEOUT");
+        // Also after a failed open, whose error text showed first.
+        ReportLineLoss();
+        Program().linkHooks.showStatus("TIMEOUT");
         Program().transactionHooks.showCheckResult(false, "CONNECTION FAILURE");
         return;
     }

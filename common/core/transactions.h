@@ -31,7 +31,8 @@ bool SendFrame(uint16_t order, uint16_t index);
 // framesWritten, when given, counts the frames that left.
 bool WriteParameterImage(bool store, int* framesWritten = nullptr);
 
-// Status display "TIMEOUT" and the attention popup; for a closed transport the closed report instead.
+// Status display "TIMEOUT" and the attention popup, also for a line that is not open (after the
+// popup of its loss, when that was not told yet).
 void ReportTimeout();
 // The same with the attention text of the calling program.
 void ReportNoAnswer(const char* attentionText);

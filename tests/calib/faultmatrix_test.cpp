@@ -112,9 +112,13 @@ TEST_P(CalibFaultTest, endsInItsLimitWithOneReportAndWorksAgainOnceHealed) {
     EXPECT_EQ(Program().transactionState.poll, 0);
     if (!delivered) {
         EXPECT_TRUE(panelKept()) << "nothing false is loaded";
-        EXPECT_EQ(text(PANEL_STATUS), LinkClosed() ? "INTERFACE CLOSED" : "TIMEOUT");
+        // A line that went away fails the exchange as a silent sensor does, after a popup of its own.
+        EXPECT_EQ(text(PANEL_STATUS), "TIMEOUT");
+        const bool lost = LinkClosed();
         DelayWithEvents(0.2);
-        EXPECT_EQ(popups.count(PopupRecord::Message), 1u);
+        EXPECT_EQ(popups.count(PopupRecord::Message), lost ? 2u : 1u);
+        ASSERT_NE(popups.last(), nullptr);
+        EXPECT_EQ(popups.last()->text, calib::InfoTimeoutVer) << "the tool's own time-out text comes last";
     }
 
     // Healed: faults cleared, a line that went away or fell silent back, and connected again.
@@ -147,6 +151,53 @@ INSTANTIATE_TEST_SUITE_P(Matrix, CalibFaultTest, ::testing::ValuesIn(AllCases())
                              return std::string(info.param.overTcp ? "Tcp" : "Pty") +
                                     (info.param.exchange == CalibExchange::GetCf ? "_GetCf_" : "_Go_") +
                                     hue3::test::FaultName(info.param.fault);
+                         });
+
+// GET CF and GO on a line that is not open: nothing can answer, so each fails at once with the
+// tool's own time-out report, and nothing reaches the sensor.
+class CalibNotOpenTest : public CalibFaultTest {};
+
+TEST_P(CalibNotOpenTest, failsAtOnceWithTheToolsTimeoutReport) {
+    if (GetParam().fault == Fault::HangUp) {
+        server.hangUp();
+        ASSERT_TRUE(WaitFor([] { return LinkClosed(); }, 2.0));
+        DelayWithEvents(0.2);
+        ASSERT_EQ(popups.count(PopupRecord::Message), 1u) << "the loss has its popup while idle";
+    } else {
+        ShutdownLink();
+    }
+    popups.clear();
+    sensor.clearReceived();
+    const hue3::test::PollingGuard guard(5000);
+    const double t0 = Timer();
+    EXPECT_FALSE(run());
+    EXPECT_LT(Timer() - t0, kMargin) << "nothing to wait for";
+    DelayWithEvents(0.2);
+    EXPECT_EQ(Program().transactionState.poll, 0);
+    EXPECT_TRUE(panelKept());
+    EXPECT_EQ(text(PANEL_STATUS), "TIMEOUT");
+    ASSERT_EQ(popups.count(PopupRecord::Message), 1u);
+    EXPECT_EQ(popups.last()->title, std::string(Program().linkData.version));
+    EXPECT_EQ(popups.last()->text, calib::InfoTimeoutVer);
+    EXPECT_TRUE(sensor.received().empty()) << "nothing reached the sensor";
+}
+
+// The fault names the case: HangUp, the line went away while the tool waited for the user;
+// NoAnswer, the tool's line was closed by the tool itself.
+std::vector<CalibCase> NotOpenCases() {
+    std::vector<CalibCase> cases;
+    for (bool tcp : {true, false})
+        for (CalibExchange e : {CalibExchange::GetCf, CalibExchange::Go})
+            for (Fault f : {Fault::HangUp, Fault::NoAnswer})
+                cases.push_back({tcp, e, f});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(NotOpen, CalibNotOpenTest, ::testing::ValuesIn(NotOpenCases()),
+                         [](const ::testing::TestParamInfo<CalibCase>& info) {
+                             return std::string(info.param.overTcp ? "Tcp" : "Pty") +
+                                    (info.param.exchange == CalibExchange::GetCf ? "_GetCf" : "_Go") +
+                                    (info.param.fault == Fault::HangUp ? "_Gone" : "_Closed");
                          });
 
 // GO's frames are taken at their count: stray bytes behind a frame, found before the next request,

@@ -93,8 +93,8 @@ double LineSeconds(const MatrixCase& c) {
 }
 
 // What the exchange takes beyond its answer when all goes well.
-double RunSeconds(const MatrixCase& c) {
-    return c.exchange == Exchange::Record ? kRecordIntervalSeconds : 0.0;
+double RunSeconds(Exchange e) {
+    return e == Exchange::Record ? kRecordIntervalSeconds : 0.0;
 }
 
 // The popups a run shows when all goes well: a recording warns about the file and says it was saved.
@@ -107,12 +107,15 @@ FaultPlan PlanFor(const MatrixCase& c) {
                                {OrderOf(c.exchange), AnswerBytes(c.exchange), WaitLimit(c), LineSeconds(c)});
 }
 
-std::string CaseName(const ::testing::TestParamInfo<MatrixCase>& info) {
+std::string LineAndExchange(Transport t, Exchange e) {
     static const char* const transports[] = {"Tcp", "Pty"};
     static const char* const exchanges[] = {"Connect", "Get", "Go", "Zoom", "MeanValue", "Record"};
+    return std::string(transports[static_cast<int>(t)]) + "_" + exchanges[static_cast<int>(e)];
+}
+
+std::string CaseName(const ::testing::TestParamInfo<MatrixCase>& info) {
     const MatrixCase& c = info.param;
-    return std::string(transports[static_cast<int>(c.transport)]) + "_" +
-           exchanges[static_cast<int>(c.exchange)] + "_" + hue3::test::FaultName(c.fault);
+    return LineAndExchange(c.transport, c.exchange) + "_" + hue3::test::FaultName(c.fault);
 }
 
 // A program against the simulated sensor on the transport of the case.
@@ -201,14 +204,15 @@ private:
     static inline void (*original)() = nullptr;
 };
 
-class FaultMatrixTest : public FaultFixture, public ::testing::WithParamInterface<MatrixCase> {
+// Runs each exchange as the user starts it.
+class ExchangeFixture : public FaultFixture {
 protected:
-    Transport transport() const override { return GetParam().transport; }
+    virtual Exchange exchange() const = 0;
 
     void SetUp() override {
         FaultFixture::SetUp();
         FirstFrameStop::install();
-        if (GetParam().exchange == Exchange::Record) press(PANEL_BUTTONOPENRECORDER);
+        if (exchange() == Exchange::Record) press(PANEL_BUTTONOPENRECORDER);
     }
     void TearDown() override {
         FirstFrameStop::remove();
@@ -275,8 +279,32 @@ protected:
         return lines.size() == 2;
     }
 
+    // The loss popup of the line ("Server has closed connection!" over TCP), then the exchange's own
+    // time-out report.
+    void ExpectLossThenTimeoutReport(const MatrixCase& c) {
+        std::vector<PopupRecord> messages;
+        for (const PopupRecord& p : popups.popups())
+            if (p.kind == PopupRecord::Message) messages.push_back(p);
+        const auto loss = std::find_if(messages.begin(), messages.end(), [&](const PopupRecord& p) {
+            return p.title == (c.transport == Transport::Tcp ? "TCP Client" : "RS-232");
+        });
+        ASSERT_NE(loss, messages.end()) << "the loss has a popup of its own";
+        if (c.transport == Transport::Tcp) EXPECT_EQ(loss->text, "Server has closed connection!");
+        if (c.exchange == Exchange::Connect) return;
+        const auto attention =
+            std::find_if(loss, messages.end(), [](const PopupRecord& p) { return p.text == InfoTimeoutVer; });
+        ASSERT_NE(attention, messages.end()) << "the time-out report follows the loss";
+        EXPECT_EQ(attention->title, Version());
+    }
+
     int recordings = 0;
     int& framesShown = FirstFrameStop::framesShown;
+};
+
+class FaultMatrixTest : public ExchangeFixture, public ::testing::WithParamInterface<MatrixCase> {
+protected:
+    Transport transport() const override { return GetParam().transport; }
+    Exchange exchange() const override { return GetParam().exchange; }
 };
 
 TEST_P(FaultMatrixTest, endsInItsLimitWithOneReportAndWorksAgainOnceHealed) {
@@ -309,7 +337,7 @@ TEST_P(FaultMatrixTest, endsInItsLimitWithOneReportAndWorksAgainOnceHealed) {
                           : stream ? hue3::test::TakenInStream(c.fault)
                                    : hue3::test::Delivers(c.fault);
     EXPECT_EQ(delivered, delivers);
-    EXPECT_LT(elapsed, limit + LineSeconds(c) + RunSeconds(c) + kMargin)
+    EXPECT_LT(elapsed, limit + LineSeconds(c) + RunSeconds(c.exchange) + kMargin)
         << "the exchange outlived its wait limit";
     EXPECT_EQ(Program().transactionState.poll, 0) << "no polling loop runs on after the exchange";
     // Only the serial version wait keeps the window waiting (for up to its 2 s).
@@ -319,15 +347,14 @@ TEST_P(FaultMatrixTest, endsInItsLimitWithOneReportAndWorksAgainOnceHealed) {
     // A loss noticed from the event loop is reported there, and the panels draw what the run left.
     DelayWithEvents(0.2);
     if (!delivers) {
-        if (LosesLine(c)) {
-            EXPECT_EQ(text(PANEL_STATUS), "INTERFACE CLOSED");
-            EXPECT_TRUE(LinkClosed());
-        } else {
-            EXPECT_EQ(text(PANEL_STATUS), "TIMEOUT");
-        }
-        // The connection check reports on the interface panel only, unless the line went away.
-        const std::size_t reports = c.exchange == Exchange::Connect && !LosesLine(c) ? 0u : 1u;
+        // A line that went away fails the exchange as a silent sensor does.
+        EXPECT_EQ(text(PANEL_STATUS), "TIMEOUT");
+        if (LosesLine(c)) EXPECT_TRUE(LinkClosed());
+        // The connection check reports on the interface panel only; a line that went away says so in
+        // a popup of its own first.
+        const std::size_t reports = (c.exchange == Exchange::Connect ? 0u : 1u) + (LosesLine(c) ? 1u : 0u);
         EXPECT_EQ(popups.count(PopupRecord::Message), UsualMessages(c.exchange) + reports);
+        if (LosesLine(c)) ExpectLossThenTimeoutReport(c);
     }
 
     // Idle after the fault, in the program's own event loop: no core kept busy by a dead line.
@@ -361,6 +388,70 @@ std::vector<MatrixCase> AllCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Matrix, FaultMatrixTest, ::testing::ValuesIn(AllCases()), CaseName);
+
+// ---------------------------------------------------------------------------------------------
+// An exchange on a line that is not open, closed by the program or gone while the program waited:
+// nothing can answer, so it fails at once with the report of a sensor that does not answer.
+
+enum class NotOpen { ClosedByProgram, GoneWhileIdle };
+struct NotOpenCase {
+    Transport transport;
+    Exchange exchange;
+    NotOpen how;
+};
+
+class NotOpenTest : public ExchangeFixture, public ::testing::WithParamInterface<NotOpenCase> {
+protected:
+    Transport transport() const override { return GetParam().transport; }
+    Exchange exchange() const override { return GetParam().exchange; }
+};
+
+TEST_P(NotOpenTest, failsAtOnceWithTheTimeoutReport) {
+    const NotOpenCase& c = GetParam();
+    if (c.how == NotOpen::ClosedByProgram) {
+        ShutdownLink();
+    } else {
+        server.hangUp();
+        ASSERT_TRUE(WaitFor([] { return LinkClosed(); }, 2.0));
+        DelayWithEvents(0.2);
+        ASSERT_EQ(popups.count(PopupRecord::Message), 1u) << "the loss has its popup while idle";
+    }
+    popups.clear();
+    sensor.clearReceived();
+
+    const double t0 = Timer();
+    EXPECT_FALSE(run(c.exchange));
+    const double elapsed = Timer() - t0;
+    DelayWithEvents(0.2);
+
+    EXPECT_LT(elapsed, RunSeconds(c.exchange) + kMargin);
+    EXPECT_EQ(Program().transactionState.poll, 0);
+    EXPECT_EQ(text(PANEL_STATUS), "TIMEOUT");
+    EXPECT_EQ(popups.count(PopupRecord::Message), UsualMessages(c.exchange) + 1u);
+    const auto& all = popups.popups();
+    const auto attention =
+        std::find_if(all.begin(), all.end(), [](const PopupRecord& p) { return p.text == InfoTimeoutVer; });
+    ASSERT_NE(attention, all.end()) << "the attention popup";
+    EXPECT_EQ(attention->title, Version());
+    EXPECT_TRUE(sensor.received().empty()) << "nothing reached the sensor";
+}
+
+std::vector<NotOpenCase> NotOpenCases() {
+    std::vector<NotOpenCase> cases;
+    for (Transport t : {Transport::Tcp, Transport::Pty})
+        for (Exchange e :
+             {Exchange::Get, Exchange::Go, Exchange::Zoom, Exchange::MeanValue, Exchange::Record})
+            for (NotOpen how : {NotOpen::ClosedByProgram, NotOpen::GoneWhileIdle})
+                cases.push_back({t, e, how});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Matrix, NotOpenTest, ::testing::ValuesIn(NotOpenCases()),
+                         [](const ::testing::TestParamInfo<NotOpenCase>& info) {
+                             const NotOpenCase& c = info.param;
+                             return LineAndExchange(c.transport, c.exchange) +
+                                    (c.how == NotOpen::ClosedByProgram ? "_Closed" : "_Gone");
+                         });
 
 // ---------------------------------------------------------------------------------------------
 // Polling loops whose frames are taken at their count (no frame waits for the line to settle):
@@ -405,10 +496,8 @@ std::vector<StreamCase> StreamCases() {
 }
 
 std::string StreamCaseName(const ::testing::TestParamInfo<StreamCase>& info) {
-    static const char* const exchanges[] = {"Connect", "Get", "Go", "Zoom", "MeanValue", "Record"};
     const StreamCase& c = info.param;
-    return std::string(c.transport == Transport::Tcp ? "Tcp" : "Pty") + "_" +
-           exchanges[static_cast<int>(c.exchange)] + (c.lateTail ? "_LateTail" : "_Unasked");
+    return LineAndExchange(c.transport, c.exchange) + (c.lateTail ? "_LateTail" : "_Unasked");
 }
 
 INSTANTIATE_TEST_SUITE_P(Matrix, StrayBytesTest, ::testing::ValuesIn(StreamCases()), StreamCaseName);

@@ -164,25 +164,117 @@ TEST_F(GetTest, getFromEepromReadsOrderFourIntoThePanel) {
 }
 
 // ---------------------------------------------------------------------------------------------
-class NoSensorTest : public VoruvTest {
+// No sensor at start-up, on either line: the TCP connect is refused, or the COM port's device is not
+// there. The connection check still runs and fails.
+class NoSensorTest : public VoruvTest, public ::testing::WithParamInterface<bool> {
 protected:
+    bool overTcp() const { return GetParam(); }
     ProgramOptions startOptions() override {
         ProgramOptions o;
-        o.tcpHost = "127.0.0.1";
-        o.tcpPort = "1"; // nothing listens there
+        if (overTcp()) {
+            o.tcpHost = "127.0.0.1";
+            o.tcpPort = "1"; // nothing listens there
+        } else {
+            SetComPortDevice(4, dir.filePath("gone").toStdString());
+            o.serialPort = 4;
+        }
         return o;
+    }
+    void TearDown() override {
+        VoruvTest::TearDown();
+        SetComPortDevice(4, "");
     }
 };
 
-TEST_F(NoSensorTest, startupEndsWithTheConnectErrorShownAndConnectionFailure) {
-    EXPECT_EQ(text(PANEL_STATUS), "UnableToEstablishConnection") << "the connect error stays visible";
+TEST_P(NoSensorTest, startupEndsWithTimeoutAndConnectionFailure) {
+    EXPECT_EQ(text(PANEL_STATUS), "TIMEOUT");
     EXPECT_EQ(text(INTERFACEP_STATUS, panels.interfacepanel), "CONNECTION FAILURE");
     EXPECT_EQ(attribute(INTERFACEP_BUTTONACCEPT, ATTR_DIMMED, panels.interfacepanel), 1);
-    ASSERT_EQ(popups.popups().size(), 1u) << "the connect failure only; the check itself adds no popup";
-    EXPECT_EQ(popups.last()->title, "TCP Client");
-    EXPECT_EQ(popups.last()->text, "UnableToEstablishConnection");
     EXPECT_TRUE(LinkClosed());
+    if (overTcp()) {
+        ASSERT_EQ(popups.popups().size(), 1u) << "the connect failure only; the check itself adds no popup";
+        EXPECT_EQ(popups.last()->title, "TCP Client");
+        EXPECT_EQ(popups.last()->text, "UnableToEstablishConnection");
+    } else {
+        EXPECT_TRUE(popups.popups().empty()) << "the open error is shown in the status display";
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, NoSensorTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Tcp" : "Serial");
+                         });
+
+// ---------------------------------------------------------------------------------------------
+// TRY TO CONNECT with settings that cannot be opened: the open error shows first (the RS-232 text in
+// the status display, the TCP text in its popup), then the connection check fails as with a silent
+// sensor; the next exchange reports its time-out and reaches no sensor.
+struct FailedOpenCase {
+    const char* name;
+    int protocol;
+    const char* portText; // TCP: the port number field
+    const char* openText;
+};
+
+class FailedOpenTest : public VoruvTest, public ::testing::WithParamInterface<FailedOpenCase> {
+protected:
+    void TearDown() override {
+        Program().linkHooks.showStatus = shown;
+        VoruvTest::TearDown();
+        SetComPortDevice(4, "");
+    }
+    // Every text of the status display, in order.
+    static void RecordStatus(const char* text) {
+        statusTexts.push_back(text);
+        shown(text);
+    }
+    static inline std::vector<std::string> statusTexts;
+    static inline void (*shown)(const char*) = nullptr;
+};
+
+TEST_P(FailedOpenTest, checkStillRunsAndFailsAfterTheOpenError) {
+    const FailedOpenCase& c = GetParam();
+    const int ip = panels.interfacepanel;
+    SetComPortDevice(4, dir.filePath("gone").toStdString());
+    press(PANEL_BUTTONCONNECT);
+    choose(INTERFACEP_PROTOCOL, c.protocol, ip);
+    SetCtrlVal(ip, INTERFACEP_COMPORT, 4);
+    SetCtrlVal(ip, INTERFACEP_PORTNUMBER, c.portText);
+    shown = Program().linkHooks.showStatus;
+    statusTexts.clear();
+    Program().linkHooks.showStatus = RecordStatus;
+    sensor.clearReceived();
+    press(INTERFACEP_BUTTONTRYTOCONNECT, ip);
+
+    const bool serial = c.protocol == PROTOCOL_RS232;
+    const std::vector<std::string> expected =
+        serial ? std::vector<std::string>{c.openText, "TIMEOUT"} : std::vector<std::string>{"TIMEOUT"};
+    EXPECT_EQ(statusTexts, expected);
+    EXPECT_EQ(text(PANEL_STATUS), "TIMEOUT");
+    EXPECT_EQ(text(INTERFACEP_STATUS, ip), "CONNECTION FAILURE");
+    EXPECT_EQ(attribute(INTERFACEP_BUTTONACCEPT, ATTR_DIMMED, ip), 1);
+    if (serial) {
+        EXPECT_TRUE(popups.popups().empty());
+    } else {
+        ASSERT_EQ(popups.popups().size(), 1u);
+        EXPECT_EQ(popups.last()->title, "TCP Client");
+        EXPECT_EQ(popups.last()->text, c.openText);
+    }
+
+    popups.clear();
+    PanelWindow(ip)->close();
+    press(PANEL_BUTTONGET);
+    EXPECT_EQ(text(PANEL_STATUS), "TIMEOUT");
+    ASSERT_EQ(popups.popups().size(), 1u);
+    EXPECT_EQ(popups.last()->text, InfoTimeoutVer);
+    EXPECT_TRUE(sensor.received().empty()) << "nothing reached the sensor";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, FailedOpenTest,
+    ::testing::Values(FailedOpenCase{"Serial", PROTOCOL_RS232, "", "No serial port found"},
+                      FailedOpenCase{"Tcp", PROTOCOL_TCPIP, "1", "UnableToEstablishConnection"}),
+    [](const ::testing::TestParamInfo<FailedOpenCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 using InterfacePanelTest = VoruvTest;
@@ -223,6 +315,36 @@ TEST_F(InterfacePanelTest, discardAfterAFailedAttemptReconnectsWithTheOldSetting
     EXPECT_EQ(text(PANEL_STATUS), sensor.versionText().substr(0, 48));
     EXPECT_EQ(receivedOrders(), (std::vector<uint16_t>{ORDER_VERSION, ORDER_READ_RAM}));
     EXPECT_FALSE(PanelWindow(ip)->isVisible());
+}
+
+// A connection attempt on RS-232 leaves the TCP connection open: switching the selector back to
+// TCP/IP uses it again, without a connect.
+TEST_F(InterfacePanelTest, tcpConnectionStaysWhileOnSerialAndIsUsedOnTheWayBack) {
+    const int ip = panels.interfacepanel;
+    SetComPortDevice(4, dir.filePath("gone").toStdString());
+    press(PANEL_BUTTONCONNECT);
+    choose(INTERFACEP_PROTOCOL, PROTOCOL_RS232, ip);
+    SetCtrlVal(ip, INTERFACEP_COMPORT, 4);
+    press(INTERFACEP_BUTTONTRYTOCONNECT, ip);
+    EXPECT_EQ(text(INTERFACEP_STATUS, ip), "CONNECTION FAILURE");
+    PanelWindow(ip)->close();
+    popups.clear();
+    sensor.clearReceived();
+    press(PANEL_BUTTONGET);
+    EXPECT_EQ(text(PANEL_STATUS), "TIMEOUT") << "the serial line is in force";
+    EXPECT_TRUE(sensor.received().empty());
+
+    const int power = sensor.ram()[0] == 100 ? 101 : 100;
+    enter(PANEL_POWER, power);
+    popups.clear();
+    press(PANEL_BUTTONCONNECT);
+    choose(INTERFACEP_PROTOCOL, PROTOCOL_TCPIP, ip);
+    PanelWindow(ip)->close();
+    press(PANEL_BUTTONGET);
+    EXPECT_EQ(receivedOrders(), std::vector<uint16_t>{ORDER_READ_RAM}) << "on the TCP connection kept";
+    EXPECT_EQ(value(PANEL_POWER), sensor.ram()[0]);
+    EXPECT_TRUE(popups.popups().empty());
+    SetComPortDevice(4, "");
 }
 
 TEST_F(InterfacePanelTest, committedAddressGoesToTheTopOfTheHistoryFile) {
@@ -286,25 +408,34 @@ TEST_F(SerialTest, startsConnectedAndSendsToEepromOverThePacedLine) {
     EXPECT_EQ(sensor.eeprom()[4], 42);
 }
 
-// The protocol selector switched to TCP/IP and the interface panel closed without connecting: the
-// serial line stays the program's line, GO polls on it, and nothing speaks of a TCP connection that
-// was never made.
-TEST_F(SerialTest, protocolChosenButNotConnectedLeavesTheOpenLineInUse) {
+// The protocol selector is in force at once: switched to TCP/IP and the interface panel closed by
+// its close box, the program is on TCP/IP without a TCP connection, and GO fails with the time-out
+// report (nothing speaks of a connection never made); back on RS-232, the serial line is still open.
+TEST_F(SerialTest, protocolChosenIsInForceAtOnce) {
     const int ip = panels.interfacepanel;
     press(PANEL_BUTTONCONNECT);
-    // The user picks TCP/IP in the protocol ring.
-    SetCtrlVal(ip, INTERFACEP_PROTOCOL, static_cast<int>(PROTOCOL_TCPIP));
-    auto* ring = qobject_cast<QComboBox*>(widget(ip, INTERFACEP_PROTOCOL));
-    ASSERT_NE(ring, nullptr);
-    emit ring->activated(ring->currentIndex());
+    choose(INTERFACEP_PROTOCOL, PROTOCOL_TCPIP, ip);
     ASSERT_EQ(Program().linkSettings.comprotocol, PROTOCOL_TCPIP);
     PanelWindow(ip)->close();
     popups.clear();
     sensor.clearReceived();
     after(600, [&] { press(PANEL_BUTTONSTOP); });
+    const double t0 = Timer();
     press(PANEL_BUTTONGO);
-    EXPECT_TRUE(popups.popups().empty()) << popups.last()->title << ": " << popups.last()->text;
-    EXPECT_EQ(text(PANEL_STATUS), sensor.versionText().substr(0, 48));
+    EXPECT_LT(Timer() - t0, 0.5) << "nothing to wait for";
+    EXPECT_EQ(text(PANEL_STATUS), "TIMEOUT");
+    ASSERT_EQ(popups.popups().size(), 1u);
+    EXPECT_EQ(popups.last()->title, std::string(Program().linkData.version));
+    EXPECT_EQ(popups.last()->text, InfoTimeoutVer);
+    EXPECT_TRUE(sensor.received().empty()) << "GO polled on the serial line";
+
+    press(PANEL_BUTTONCONNECT);
+    choose(INTERFACEP_PROTOCOL, PROTOCOL_RS232, ip);
+    PanelWindow(ip)->close();
+    popups.clear();
+    after(600, [&] { press(PANEL_BUTTONSTOP); });
+    press(PANEL_BUTTONGO);
+    EXPECT_TRUE(popups.popups().empty());
     EXPECT_GE(receivedOrders().size(), 3u) << "GO polled on the serial line";
 }
 
