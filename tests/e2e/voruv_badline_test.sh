@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The program against a bad line: a sensor that trickles its data frames over TCP, one that sends a
 # burst of junk before each data frame, and a serial device pulled out while GO polls. Each time GO
-# ends in one report within the data frame's wait limit, polling stops, and the program waits for the
-# user at well under 5 % of a core, also after the device has gone.
+# ends in its time-out report within the data frame's wait limit (a pulled device says so first),
+# polling stops, and the program waits for the user at well under 5 % of a core, also after the
+# device has gone.
 #   voruv_badline_test.sh BIN_DIR SIM X11TOOL WORK
 # shellcheck source=SCRIPTDIR/e2elib.sh
 source "$(dirname "$0")/e2elib.sh"
@@ -33,16 +34,24 @@ go_until_report() {
     fi
 }
 
-# dismiss_report WHAT: one report only; Return closes it. Then the program is idle.
-dismiss_report() {
-    local what=$1 popups popup
+# dismiss_popup WHAT [TITLE]: one popup shown (titled TITLE when given); Return closes it.
+dismiss_popup() {
+    local what=$1 title=${2:-} popups popup
     popups=$(e2e_other_windows | wc -l)
-    [ "$popups" -eq 1 ] || e2e_fail "$popups windows for one fault ($what)"
+    [ "$popups" -eq 1 ] || e2e_fail "$popups windows at once ($what)"
     popup=$(e2e_other_windows | head -n 1)
+    if [ -n "$title" ] && [ "$(xdotool getwindowname "$popup")" != "$title" ]; then
+        e2e_fail "the popup of $what is titled \"$(xdotool getwindowname "$popup")\", not \"$title\""
+    fi
     timeout 5 xdotool windowfocus --sync "$popup" || e2e_fail "cannot focus the report of $what"
     timeout 5 xdotool key Return || e2e_fail "cannot close the report of $what"
-    e2e_wait_for 5 "the report of $what to close" bash -c "! xdotool search --onlyvisible --pid $APP_PID 2>/dev/null | grep -vxq $WID"
-    expect_idle "$what"
+    e2e_wait_for 5 "the report of $what to close" bash -c "! xdotool search --onlyvisible --pid $APP_PID 2>/dev/null | grep -qx $popup"
+}
+
+# dismiss_report WHAT: one report only; Return closes it. Then the program is idle.
+dismiss_report() {
+    dismiss_popup "$1"
+    expect_idle "$1"
 }
 
 # expect_idle WHAT: the program waits for the user: no request goes out, no report, and it uses
@@ -80,17 +89,21 @@ e2e_screenshot "$E2E_WORK/junk.png"
 e2e_close_and_expect_exit0
 e2e_stop_sim
 
-# 3. The serial device goes away after 20 requests (start-up's 2 and 18 of GO): the port is closed
-# and reported once; GO again fails at once instead of waiting on a device that is not there.
+# 3. The serial device goes away after 20 requests (start-up's 2 and 18 of GO): the port is closed,
+# the loss is told once in a popup of its own, then GO's time-out report follows; GO again fails at
+# once with its time-out report instead of waiting on a device that is not there, and sends nothing.
 e2e_start_sim_serial 19200 --close-after 20 --hang-up
 e2e_start_voruv
 e2e_expect_startup
 go_until_report "the pulled device" 5000
 [ "$(e2e_count_order 5)" -eq 18 ] || e2e_fail "$(e2e_count_order 5) data requests before the device went"
-dismiss_report "the pulled device"
-# The loss has been reported: GO on the closed port says so in the status display only.
-e2e_key F11
-expect_idle "GO on the closed port"
+dismiss_popup "the pulled device" "RS-232"
+e2e_wait_for 5 "GO's time-out report after the loss" e2e_shows_other_window
+dismiss_report "GO's time-out after the loss"
+sent=$(e2e_count)
+go_until_report "GO on the closed port" 1000
+dismiss_report "GO on the closed port"
+[ "$(e2e_count)" -eq "$sent" ] || e2e_fail "GO on the closed port sent frames"
 e2e_screenshot "$E2E_WORK/pulled.png"
 e2e_close_and_expect_exit0
 echo "PASS"
