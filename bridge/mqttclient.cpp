@@ -3,8 +3,10 @@
 #include "bridge/bridgelog.h"
 
 #include <mosquitto.h>
+#include <mqtt_protocol.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -12,6 +14,33 @@ namespace {
 constexpr int kFirstRetryMs = 250;
 constexpr int kMaxRetryMs = 10000;
 constexpr int kConnectLimitMs = 10000; // a broker that swallows the connect is given up on
+// A connection that dies sooner than this after CONNACK does not reset the pause: a broker that
+// closes on something we send would otherwise be reconnected four times a second.
+constexpr qint64 kStableMs = 5000;
+
+std::string Lowered(const char* text) {
+    std::string s = text ? text : "";
+    if (!s.empty()) s[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
+    return s;
+}
+
+// libmosquitto returns its own codes (small numbers) and hands on the broker's reason codes (0x80
+// and up) in the same argument.
+bool IsReasonCode(int rc) {
+    return rc >= MQTT_RC_UNSPECIFIED;
+}
+// A refused connection in the words of MQTT 3.1.1 where it has them, as the log said before MQTT 5.
+std::string ConnackText(int rc) {
+    switch (rc) {
+    case MQTT_RC_UNSUPPORTED_PROTOCOL_VERSION: return mosquitto_connack_string(1);
+    case MQTT_RC_CLIENTID_NOT_VALID: return mosquitto_connack_string(2);
+    case MQTT_RC_SERVER_UNAVAILABLE:
+    case MQTT_RC_SERVER_BUSY: return mosquitto_connack_string(3);
+    case MQTT_RC_BAD_USERNAME_OR_PASSWORD: return mosquitto_connack_string(4);
+    case MQTT_RC_NOT_AUTHORIZED: return mosquitto_connack_string(5);
+    default: return IsReasonCode(rc) ? Lowered(mosquitto_reason_string(rc)) : mosquitto_connack_string(rc);
+    }
+}
 } // namespace
 
 MqttClient::MqttClient(const MqttConfig& config, std::string willTopic, QByteArray willPayload,
@@ -27,7 +56,7 @@ MqttClient::MqttClient(const MqttConfig& config, std::string willTopic, QByteArr
     connect(&misc_, &QTimer::timeout, this, [this] {
         if (socket_ < 0) return;
         handleRc(mosquitto_loop_misc(mosq_), "keep-alive");
-        updateWrite();
+        if (mosq_) updateWrite();
     });
     retry_.setSingleShot(true);
     connect(&retry_, &QTimer::timeout, this, &MqttClient::attempt);
@@ -38,49 +67,51 @@ MqttClient::~MqttClient() {
     if (mosq_) mosquitto_destroy(mosq_);
 }
 
-bool MqttClient::setup(std::string& error) {
-    return create(error);
+std::string MqttClient::brokerName() const {
+    return "broker " + config_.host + ":" + std::to_string(config_.port);
 }
 
-bool MqttClient::create(std::string& error) {
-    unwatchSocket();
-    if (mosq_) mosquitto_destroy(mosq_);
-    mosq_ = mosquitto_new(config_.clientId.c_str(), true, this);
-    if (!mosq_) {
+bool MqttClient::setup(std::string& error) {
+    mosquitto* m = create(error);
+    if (m) mosquitto_destroy(m); // every connection makes its own; this one only checks the settings
+    return m != nullptr;
+}
+
+mosquitto* MqttClient::create(std::string& error) {
+    mosquitto* m = mosquitto_new(config_.clientId.c_str(), true, this);
+    if (!m) {
         error = "cannot create the MQTT client";
-        return false;
+        return nullptr;
     }
-    int rc = MOSQ_ERR_SUCCESS;
+    const auto fail = [&](const std::string& what, int rc) {
+        error = what + ": " + mosquitto_strerror(rc);
+        mosquitto_destroy(m);
+        return nullptr;
+    };
+    int rc = mosquitto_int_option(m, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
+    if (rc != MOSQ_ERR_SUCCESS) return fail("MQTT 5 refused", rc);
     if (!config_.tlsCa.empty() || !config_.tlsCert.empty()) {
-        rc = mosquitto_tls_set(mosq_, config_.tlsCa.empty() ? nullptr : config_.tlsCa.c_str(), nullptr,
+        rc = mosquitto_tls_set(m, config_.tlsCa.empty() ? nullptr : config_.tlsCa.c_str(), nullptr,
                                config_.tlsCert.empty() ? nullptr : config_.tlsCert.c_str(),
                                config_.tlsKey.empty() ? nullptr : config_.tlsKey.c_str(), nullptr);
-        if (rc != MOSQ_ERR_SUCCESS) {
-            error = std::string("TLS files refused: ") + mosquitto_strerror(rc);
-            return false;
-        }
+        if (rc != MOSQ_ERR_SUCCESS) return fail("TLS files refused", rc);
     }
     if (!config_.username.empty()) {
-        rc = mosquitto_username_pw_set(mosq_, config_.username.c_str(),
+        rc = mosquitto_username_pw_set(m, config_.username.c_str(),
                                        config_.password.empty() ? nullptr : config_.password.c_str());
-        if (rc != MOSQ_ERR_SUCCESS) {
-            error = std::string("user name refused: ") + mosquitto_strerror(rc);
-            return false;
-        }
+        if (rc != MOSQ_ERR_SUCCESS) return fail("user name refused", rc);
     }
-    rc = mosquitto_will_set(mosq_, willTopic_.c_str(), static_cast<int>(willPayload_.size()),
+    rc = mosquitto_will_set(m, willTopic_.c_str(), static_cast<int>(willPayload_.size()),
                             willPayload_.constData(), config_.qos, true);
-    if (rc != MOSQ_ERR_SUCCESS) {
-        error = std::string("last will refused: ") + mosquitto_strerror(rc);
-        return false;
-    }
-    mosquitto_connect_callback_set(mosq_, &MqttClient::OnConnect);
-    mosquitto_disconnect_callback_set(mosq_, &MqttClient::OnDisconnect);
-    mosquitto_publish_callback_set(mosq_, &MqttClient::OnPublish);
-    mosquitto_log_callback_set(mosq_, &MqttClient::OnLog);
-    // Room for a queue flushed after an outage; the broker acknowledges them in order.
-    mosquitto_max_inflight_messages_set(mosq_, 200);
-    return true;
+    if (rc != MOSQ_ERR_SUCCESS) return fail("last will refused", rc);
+    mosquitto_connect_v5_callback_set(m, &MqttClient::OnConnect);
+    mosquitto_disconnect_v5_callback_set(m, &MqttClient::OnDisconnect);
+    mosquitto_publish_v5_callback_set(m, &MqttClient::OnPublish);
+    mosquitto_log_callback_set(m, &MqttClient::OnLog);
+    // The window bounds what we hand over; the library may send all of it (the broker's receive
+    // maximum permitting) and queues nothing of its own beyond it.
+    mosquitto_max_inflight_messages_set(m, static_cast<unsigned>(kWindow));
+    return m;
 }
 
 void MqttClient::start() {
@@ -89,26 +120,48 @@ void MqttClient::start() {
 }
 
 void MqttClient::attempt() {
-    if (connected_ || stopping_) return;
-    // The name lookup of connect_async blocks; the TCP connect does not. A broker given by address
-    // (the usual case on a plant network) costs the loop nothing.
+    if (connected_ || attempting_ || stopping_) return;
+    retire();
+    std::string error;
+    mosquitto* m = create(error);
+    if (!m) {
+        lose(error);
+        return;
+    }
     tlsError_.clear();
-    const int rc = everConnected_ || attempting_ ? mosquitto_reconnect_async(mosq_)
-                                                 : mosquitto_connect_async(mosq_, config_.host.c_str(),
-                                                                           config_.port, config_.keepalive);
     attempting_ = true;
-    everConnected_ = true; // the host is known to the library from here on
+    const quint64 id = ++attempts_;
+    connect_.start(m, config_.host, config_.port, config_.keepalive,
+                   [this, id](mosquitto* c, int rc, int error) { connectEnded(c, rc, error, id); });
+}
+
+void MqttClient::connectEnded(mosquitto* client, int rc, int error, quint64 id) {
+    if (id != attempts_ || stopping_) {
+        mosquitto_destroy(client); // given up on while its lookup ran
+        return;
+    }
+    mosq_ = client;
     if (rc != MOSQ_ERR_SUCCESS) {
+        errno = error;
+        attempting_ = false;
         lose(failureText(rc, "cannot connect to " + config_.host + ":" + std::to_string(config_.port)));
         return;
     }
     watchSocket();
     updateWrite();
     misc_.start();
-    QTimer::singleShot(kConnectLimitMs, this, [this, s = socket_] {
-        if (!connected_ && socket_ == s && s >= 0 && !stopping_)
+    QTimer::singleShot(kConnectLimitMs, this, [this, id] {
+        if (!connected_ && attempting_ && id == attempts_ && !stopping_)
             lose("no answer from " + config_.host + ":" + std::to_string(config_.port));
     });
+}
+
+void MqttClient::retire() {
+    unwatchSocket();
+    if (!mosq_) return;
+    // Its copies must never go out again. Destroyed from the loop: we may be inside its callback.
+    mosquitto* m = std::exchange(mosq_, nullptr);
+    QTimer::singleShot(0, [m] { mosquitto_destroy(m); });
 }
 
 void MqttClient::watchSocket() {
@@ -134,22 +187,25 @@ void MqttClient::unwatchSocket() {
 }
 
 void MqttClient::updateWrite() {
+    if (!mosq_) return;
     if (mosquitto_socket(mosq_) != socket_) watchSocket();
     if (write_) write_->setEnabled(mosquitto_want_write(mosq_));
 }
 
 void MqttClient::onReadable() {
+    if (!mosq_ || socket_ < 0) return;
     handleRc(mosquitto_loop_read(mosq_, 1), "read");
     updateWrite();
 }
 
 void MqttClient::onWritable() {
+    if (!mosq_ || socket_ < 0) return;
     handleRc(mosquitto_loop_write(mosq_, 1), "write");
     updateWrite();
 }
 
 void MqttClient::handleRc(int rc, const char* what) {
-    if (rc == MOSQ_ERR_SUCCESS) return;
+    if (rc == MOSQ_ERR_SUCCESS || socket_ < 0) return;
     lose(failureText(rc, what));
 }
 
@@ -171,24 +227,30 @@ std::string MqttClient::failureText(int rc, const std::string& what) const {
 
 void MqttClient::lose(const std::string& why) {
     const bool was = connected_;
+    const bool shortLived = was && since_.elapsed() < kStableMs;
     connected_ = false;
-    if (!unacked_.empty()) {
-        for (auto& [mid, m] : unacked_)
-            resend_.push_back(std::move(m));
-        unacked_.clear();
-        std::sort(resend_.begin(), resend_.end(),
-                  [](const Unacked& a, const Unacked& b) { return a.order < b.order; });
-    }
     attempting_ = false;
+    full_ = false;
+    // What the broker did not acknowledge goes out again on the next connection, QoS 0 not.
+    for (auto& [mid, m] : unacked_)
+        if (m.qos > 0) resend_.push_back(std::move(m));
+    unacked_.clear();
+    std::sort(resend_.begin(), resend_.end(),
+              [](const Unacked& a, const Unacked& b) { return a.order < b.order; });
     unwatchSocket();
     misc_.stop();
+    retire();
     if (was) {
-        BridgeLog("broker " + config_.host + ":" + std::to_string(config_.port) +
-                  (stopping_ ? ": disconnected" : ": connection lost (" + why + ")"));
+        if (!shortLived) retryMs_ = 0;
+        // A broker that keeps closing soon after CONNACK for the same reason is told of once.
+        quiet_ = shortLived && why == lastLoss_;
+        if (!quiet_)
+            BridgeLog(brokerName() + (stopping_ ? ": disconnected" : ": connection lost (" + why + ")"));
+        lastLoss_ = why;
         lastComplaint_.clear();
         emit disconnected();
     } else if (!stopping_ && why != lastComplaint_ && !lastComplaint_.starts_with("broker refused")) {
-        BridgeLog("broker " + config_.host + ":" + std::to_string(config_.port) + ": " + why + "; retrying");
+        BridgeLog(brokerName() + ": " + why + "; retrying");
         lastComplaint_ = why;
     }
     if (stopping_) {
@@ -211,6 +273,7 @@ void MqttClient::stop() {
         mosquitto_disconnect(mosq_);
         updateWrite();
     } else {
+        attempting_ = false; // a connect still running is dropped when it ends
         unwatchSocket();
         QTimer::singleShot(0, this, [this] { emit disconnected(); });
     }
@@ -218,60 +281,82 @@ void MqttClient::stop() {
 
 bool MqttClient::publish(const std::string& topic, const QByteArray& payload, int qos, bool retain) {
     if (!connected_) return false;
+    if (unacked_.size() >= kWindow) {
+        full_ = true;
+        return false;
+    }
     int mid = 0;
     const int rc = mosquitto_publish(mosq_, &mid, topic.c_str(), static_cast<int>(payload.size()),
                                      payload.constData(), qos, retain);
+    if (rc == MOSQ_ERR_OVERSIZE_PACKET) {
+        refused(topic, payload.size(),
+                "larger than the " + std::to_string(largestPacket_) + " bytes the broker takes");
+        return true;
+    }
     if (rc != MOSQ_ERR_SUCCESS) {
         handleRc(rc, "publish");
         return false;
     }
-    if (qos > 0) unacked_[mid] = Unacked{keepOrder_ ? keepOrder_ : ++handedOver_, topic, payload, retain};
+    unacked_[mid] = Unacked{keepOrder_ ? keepOrder_ : ++handedOver_, topic, payload, qos, retain};
     updateWrite();
     return true;
 }
 
-void MqttClient::OnConnect(mosquitto*, void* p, int rc) {
-    auto* self = static_cast<MqttClient*>(p);
+void MqttClient::refused(const std::string& topic, qsizetype bytes, const std::string& reason) {
+    if (!told_.insert(reason).second) return;
+    BridgeLog(brokerName() + ": " + topic + " (" + std::to_string(bytes) + " bytes) refused, " + reason +
+              "; such messages are dropped");
+}
+
+void MqttClient::OnConnect(mosquitto*, void* p, int rc, int, const mosquitto_property* props) {
+    static_cast<MqttClient*>(p)->onConnack(rc, props);
+}
+
+void MqttClient::onConnack(int rc, const mosquitto_property* props) {
     if (rc != 0) {
         // Told once: a wrong password stays wrong until someone changes it, and we keep trying.
-        const std::string why = std::string("broker refused the connection: ") + mosquitto_connack_string(rc);
-        if (why != self->lastComplaint_) {
-            BridgeLog("broker " + self->config_.host + ":" + std::to_string(self->config_.port) + ": " + why +
-                      "; retrying");
-            self->lastComplaint_ = why;
+        const std::string why = "broker refused the connection: " + ConnackText(rc);
+        if (why != lastComplaint_) {
+            BridgeLog(brokerName() + ": " + why + "; retrying");
+            lastComplaint_ = why;
         }
         return; // the library closes the line; the loss that follows schedules the retry
     }
-    self->connected_ = true;
-    self->attempting_ = false;
-    self->retryMs_ = 0;
-    self->lastComplaint_.clear();
-    BridgeLog("broker " + self->config_.host + ":" + std::to_string(self->config_.port) + ": connected as " +
-              self->config_.clientId);
-    // What the last connection left unacknowledged goes first.
-    std::vector<Unacked> again = std::move(self->resend_);
-    self->resend_.clear();
+    largestPacket_ = 0;
+    mosquitto_property_read_int32(props, MQTT_PROP_MAXIMUM_PACKET_SIZE, &largestPacket_, false);
+    connected_ = true;
+    attempting_ = false;
+    since_.start();
+    lastComplaint_.clear();
+    if (!quiet_) BridgeLog(brokerName() + ": connected as " + config_.clientId);
+    // What the last connection left unacknowledged goes first, each in its old place.
+    std::vector<Unacked> again = std::move(resend_);
+    resend_.clear();
     for (std::size_t i = 0; i < again.size(); ++i) {
-        self->keepOrder_ = again[i].order; // a resent message keeps its place
-        const bool sent = self->publish(again[i].topic, again[i].payload, self->config_.qos, again[i].retain);
-        self->keepOrder_ = 0;
+        keepOrder_ = again[i].order;
+        const bool sent = publish(again[i].topic, again[i].payload, again[i].qos, again[i].retain);
+        keepOrder_ = 0;
         if (!sent) {
-            self->resend_.insert(self->resend_.end(), again.begin() + static_cast<long>(i), again.end());
-            std::sort(self->resend_.begin(), self->resend_.end(),
+            resend_.insert(resend_.end(), std::make_move_iterator(again.begin() + static_cast<long>(i)),
+                           std::make_move_iterator(again.end()));
+            std::sort(resend_.begin(), resend_.end(),
                       [](const Unacked& a, const Unacked& b) { return a.order < b.order; });
-            return;
+            if (!connected_) return; // lost again on the way
+            break;
         }
     }
-    emit self->connected();
+    emit connected();
 }
 
-void MqttClient::OnDisconnect(mosquitto*, void* p, int rc) {
+void MqttClient::OnDisconnect(mosquitto*, void* p, int rc, const mosquitto_property*) {
     auto* self = static_cast<MqttClient*>(p);
     if (self->socket_ < 0 && !self->connected_) {
         if (self->stopping_) emit self->disconnected();
         return;
     }
-    self->lose(rc == 0 ? "closed" : std::string("lost: ") + mosquitto_strerror(rc));
+    if (rc == 0) self->lose("closed");
+    else if (IsReasonCode(rc)) self->lose("the broker said: " + Lowered(mosquitto_reason_string(rc)));
+    else self->lose("lost: " + std::string(mosquitto_strerror(rc)));
 }
 
 void MqttClient::OnLog(mosquitto*, void* p, int level, const char* text) {
@@ -280,6 +365,17 @@ void MqttClient::OnLog(mosquitto*, void* p, int level, const char* text) {
         static_cast<MqttClient*>(p)->tlsError_ = text;
 }
 
-void MqttClient::OnPublish(mosquitto*, void* p, int mid) {
-    static_cast<MqttClient*>(p)->unacked_.erase(mid);
+void MqttClient::OnPublish(mosquitto*, void* p, int mid, int reason, const mosquitto_property*) {
+    auto* self = static_cast<MqttClient*>(p);
+    const auto it = self->unacked_.find(mid);
+    if (it == self->unacked_.end()) return;
+    // A refusal in the PUBACK (too large, not authorised, quota): sending it again would not help.
+    if (IsReasonCode(reason))
+        self->refused(it->second.topic, it->second.payload.size(),
+                      "the broker said: " + Lowered(mosquitto_reason_string(reason)));
+    self->unacked_.erase(it);
+    if (self->full_ && self->unacked_.size() <= kWindow / 2) {
+        self->full_ = false;
+        emit self->ready();
+    }
 }

@@ -1,23 +1,34 @@
-// The broker connection: one libmosquitto client driven by the Qt event loop. Its socket is watched
+// The broker connection: a libmosquitto client driven by the Qt event loop. Its socket is watched
 // with QSocketNotifier (read always, write while the library has bytes to send) and its keep-alive
 // work runs on a QTimer. We start no mosquitto thread: every callback then runs on the one thread
 // that also owns the sensor sessions and the frame queues, so none of them needs a lock and a
-// publish from a sensor's frame is a plain call.
+// publish from a sensor's frame is a plain call. Only the connect call, whose name lookup blocks,
+// runs on a thread of its own (MqttConnect).
+//
+// MQTT 5, so that the broker says what it refuses: its largest packet in CONNACK (libmosquitto then
+// refuses a larger publish at once), a refused message in its PUBACK, its reason in DISCONNECT. A
+// refused message is dropped with the reason logged once, so it never holds up the others.
 #pragma once
 
 #include "bridge/bridgeconfig.h"
+#include "bridge/mqttconnect.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <QElapsedTimer>
+
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 struct mosquitto;
+struct mqtt5__property;
+typedef struct mqtt5__property mosquitto_property;
 
 class MqttClient : public QObject {
     Q_OBJECT
@@ -35,24 +46,41 @@ public:
     void stop();
 
     bool isConnected() const { return connected_; }
-    // Hands a message to the library; false when there is no connection (nothing was taken).
+    // Hands a message to the library; false when there is no connection or kWindow messages wait
+    // for the broker (nothing was taken; ready() follows when there is room again). A message the
+    // broker cannot take is taken and dropped.
     bool publish(const std::string& topic, const QByteArray& payload, int qos, bool retain);
-    // QoS 1 messages handed over and not yet acknowledged by the broker (also those kept from a
-    // lost connection for the next one).
+    // Messages handed over and not yet acknowledged by the broker (QoS 0: not yet written), also
+    // those kept from a lost connection for the next one.
     std::size_t unacknowledged() const { return unacked_.size() + resend_.size(); }
+
+    // What the library holds for us at most: while the broker is connected but stalled, the rest
+    // waits in the senders' bounded queues.
+    static constexpr std::size_t kWindow = 200;
 
 signals:
     void connected();
     void disconnected();
+    // Room in the window again after a publish was turned away for want of it.
+    void ready();
 
 private:
-    static void OnConnect(mosquitto*, void* self, int rc);
-    static void OnDisconnect(mosquitto*, void* self, int rc);
-    static void OnPublish(mosquitto*, void* self, int mid);
+    static void OnConnect(mosquitto*, void* self, int rc, int flags, const mosquitto_property* props);
+    static void OnDisconnect(mosquitto*, void* self, int rc, const mosquitto_property* props);
+    static void OnPublish(mosquitto*, void* self, int mid, int reason, const mosquitto_property* props);
     static void OnLog(mosquitto*, void* self, int level, const char* text);
 
-    bool create(std::string& error);
+    // A client of its own for each connection: the library then holds no copy of a message from the
+    // last one, and only we resend, in order (the library's copies would follow ours and so arrive
+    // twice and out of order).
+    mosquitto* create(std::string& error);
     void attempt();
+    void connectEnded(mosquitto* client, int rc, int error, quint64 attempt);
+    void onConnack(int rc, const mosquitto_property* props);
+    // A message the broker will not take: dropped, and the reason told once.
+    void refused(const std::string& topic, qsizetype bytes, const std::string& reason);
+    // Lets go of the connection's client.
+    void retire();
     void watchSocket();
     void unwatchSocket();
     void updateWrite();
@@ -64,6 +92,7 @@ private:
     std::string failureText(int rc, const std::string& what) const;
     void lose(const std::string& why);
     void retryLater();
+    std::string brokerName() const;
 
     MqttConfig config_;
     std::string willTopic_;
@@ -75,20 +104,26 @@ private:
     QTimer misc_;
     QTimer retry_;
     int retryMs_ = 0;
-    bool everConnected_ = false;
+    MqttConnect connect_{this};
+    quint64 attempts_ = 0; // the connect call that counts; an older one's end is ignored
     bool connected_ = false;
     bool attempting_ = false;
     bool stopping_ = false;
-    std::string lastComplaint_; // a refusal is logged once until it changes
-    std::string tlsError_;      // the library's last OpenSSL complaint on this attempt
+    bool full_ = false;           // a publish was turned away: ready() is owed
+    QElapsedTimer since_;         // since the CONNACK of this connection
+    std::string lastComplaint_;   // a refusal is logged once until it changes
+    std::string lastLoss_;        // a connection that dies soon again for the same reason is not logged
+    bool quiet_ = false;          // ... nor is its reconnect
+    std::set<std::string> told_;  // refused messages' reasons already logged
+    std::uint32_t largestPacket_ = 0; // the broker's, from its CONNACK (0: it did not say)
+    std::string tlsError_;        // the library's last OpenSSL complaint on this attempt
     // What the broker has not acknowledged, by mid, with the order it was handed over in. After a
-    // loss these go out again first, ahead of anything newer: the library's own copies would be
-    // sent after our queue (after the connect callback) and so out of order, so each connection
-    // gets a fresh client and we resend ourselves.
+    // loss these go out again first, on the next connection's fresh client, ahead of anything newer.
     struct Unacked {
         quint64 order;
         std::string topic;
         QByteArray payload;
+        int qos;
         bool retain;
     };
     std::map<int, Unacked> unacked_;

@@ -22,14 +22,20 @@ std::string MqttOutput::bridgeTopic() const {
 
 bool MqttOutput::start(std::string& error) {
     if (!mqtt_.setup(error)) return false;
-    connect(&mqtt_, &MqttClient::connected, this, &MqttOutput::flush);
+    connect(&mqtt_, &MqttClient::connected, this, [this] {
+        bridgeStateDue_ = true;
+        for (auto& p : publishers_)
+            p->connected();
+        flush();
+    });
+    connect(&mqtt_, &MqttClient::ready, this, &MqttOutput::flush);
     mqtt_.start();
     return true;
 }
 
 void MqttOutput::stateChanged(const BridgeSensor& s) {
     const SensorLink& l = *s.link;
-    publishers_[s.index]->publishState(StatePayload(l.state(), l.version(), l.since()));
+    publishers_[s.index]->state(StatePayload(l.state(), l.version(), l.since()));
 }
 
 void MqttOutput::frame(const BridgeSensor& s, const DataWords&) {
@@ -41,25 +47,31 @@ void MqttOutput::params(const BridgeSensor& s, const ImageWords& image) {
 }
 
 void MqttOutput::flush() {
-    if (!mqtt_.publish(bridgeTopic(), stopping_ ? "offline" : "online", config_.qos, true)) return;
-    for (const auto& s : sensors_) {
-        stateChanged(*s);
-        if (!stopping_) publishers_[s->index]->publishParams();
-        if (!publishers_[s->index]->flush()) return;
+    if (bridgeStateDue_) {
+        if (!mqtt_.publish(bridgeTopic(), stopping_ ? "offline" : "online", config_.qos, true)) return;
+        bridgeStateDue_ = false;
     }
+    for (auto& p : publishers_)
+        if (!p->flush()) return;
+}
+
+std::size_t MqttOutput::queued() const {
+    std::size_t n = 0;
+    for (const auto& p : publishers_)
+        n += p->queued();
+    return n;
 }
 
 void MqttOutput::stopping() {
     stopping_ = true;
+    bridgeStateDue_ = true; // "offline" goes with the rest
     for (auto& p : publishers_)
         p->releaseHeld();
 }
 
 void MqttOutput::stop(std::function<void()> done) {
     if (!mqtt_.isConnected()) {
-        std::size_t left = 0;
-        for (const auto& p : publishers_)
-            left += p->queued();
+        const std::size_t left = queued();
         if (left)
             BridgeLog("broker away: " + std::to_string(left) + " queued frames are lost",
                       LogPriority::Warning);
@@ -79,7 +91,8 @@ void MqttOutput::stop(std::function<void()> done) {
     };
     connect(&mqtt_, &MqttClient::disconnected, this, finish);
     connect(wait, &QTimer::timeout, this, [this, wait, clock, finish] {
-        if (mqtt_.unacknowledged() > 0 && mqtt_.isConnected() && clock->elapsed() < 5000) return;
+        if ((mqtt_.unacknowledged() > 0 || queued() > 0) && mqtt_.isConnected() && clock->elapsed() < 5000)
+            return;
         wait->stop();
         wait->deleteLater();
         if (!mqtt_.isConnected()) {

@@ -30,10 +30,12 @@ public:
 
 private:
     void flush();
+    std::size_t queued() const;
 
     const MqttConfig& config_;
     const std::vector<std::unique_ptr<BridgeSensor>>& sensors_;
     MqttClient mqtt_;
     std::vector<std::unique_ptr<MqttPublisher>> publishers_; // by sensor index
     bool stopping_ = false;
+    bool bridgeStateDue_ = false; // "online" or "offline" still to say on this connection
 };

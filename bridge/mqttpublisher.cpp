@@ -41,9 +41,6 @@ void MqttPublisher::frame(quint64 seq, const FrameValues& v, bool si) {
 }
 
 void MqttPublisher::enqueue(QByteArray payload) {
-    if (queue_.empty() && mqtt_.isConnected() &&
-        mqtt_.publish(topic_ + "/frame", payload, config_.qos, false))
-        return;
     queue_.push_back(std::move(payload));
     if (queue_.size() > static_cast<std::size_t>(config_.queue)) {
         if (dropped_ == 0)
@@ -54,30 +51,51 @@ void MqttPublisher::enqueue(QByteArray payload) {
         ++dropped_;
         ++droppedTotal_;
     }
+    flush();
 }
 
 void MqttPublisher::params(QByteArray payload) {
     params_ = std::move(payload);
-    if (mqtt_.isConnected()) publishParams();
+    paramsDue_ = true;
+    flush();
 }
 
-void MqttPublisher::publishParams() {
-    if (!params_.isEmpty()) mqtt_.publish(topic_ + "/params", params_, config_.qos, true);
+void MqttPublisher::state(QByteArray payload) {
+    // Without the broker the newest state goes out with the next connection.
+    state_ = std::move(payload);
+    stateDue_ = true;
+    flush();
 }
 
-void MqttPublisher::publishState(const QByteArray& payload) {
-    // Without the broker the current state goes out with the next connection.
-    if (mqtt_.isConnected()) mqtt_.publish(topic_ + "/state", payload, config_.qos, true);
+void MqttPublisher::connected() {
+    stateDue_ = !state_.isEmpty();
+    paramsDue_ = !params_.isEmpty();
 }
 
 bool MqttPublisher::flush() {
-    const std::size_t waiting = queue_.size();
+    if (!mqtt_.isConnected()) {
+        waited_ = waited_ || !queue_.empty();
+        return false;
+    }
+    if (stateDue_) {
+        if (!mqtt_.publish(topic_ + "/state", state_, config_.qos, true)) return false;
+        stateDue_ = false;
+    }
+    if (paramsDue_) {
+        if (!mqtt_.publish(topic_ + "/params", params_, config_.qos, true)) return false;
+        paramsDue_ = false;
+    }
     while (!queue_.empty()) {
         if (!mqtt_.publish(topic_ + "/frame", queue_.front(), config_.qos, false)) return false;
         queue_.pop_front();
+        if (waited_) ++sentFromQueue_;
     }
-    if (waiting > 0)
-        BridgeLog("sensor " + sensor_.name + ": " + std::to_string(waiting) + " queued frames sent");
+    if (waited_) {
+        if (sentFromQueue_ > 0)
+            BridgeLog("sensor " + sensor_.name + ": " + std::to_string(sentFromQueue_) + " queued frames sent");
+        waited_ = false;
+        sentFromQueue_ = 0;
+    }
     if (dropped_ > 0) {
         if (!mqtt_.publish(topic_ + "/dropped",
                            DroppedPayload(QDateTime::currentDateTimeUtc(), dropped_, droppedTotal_),

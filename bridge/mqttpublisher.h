@@ -1,6 +1,8 @@
 // One sensor's frames on their way to the broker: the publish mode (every frame, on change, at most
-// a rate) decides which frames go; while the broker is away they wait in a bounded queue (the oldest
-// go first when it is full) and leave in order when it is back, followed by a report of any dropped.
+// a rate) decides which frames go; while the broker is away or has not acknowledged what it was
+// given (the client's window is full) they wait in a bounded queue (the oldest go first when it is
+// full) and leave in order when there is room, followed by a report of any dropped. Its retained
+// state and parameter set go ahead of the frames, the newest of each, once per connection.
 #pragma once
 
 #include "bridge/bridgeconfig.h"
@@ -23,9 +25,10 @@ public:
     void frame(quint64 seq, const FrameValues& values, bool si);
     // Retained; kept to go out again on each connection.
     void params(QByteArray payload);
-    void publishParams();
-    void publishState(const QByteArray& payload);
-    // Sends what waits; false when the broker took not all of it.
+    void state(QByteArray payload);
+    // A new connection: the retained topics are said again.
+    void connected();
+    // Sends what waits; false when the client took not all of it.
     bool flush();
     // At the stop: a frame held back for its turn in rate mode joins the queue.
     void releaseHeld();
@@ -41,7 +44,10 @@ private:
     std::deque<QByteArray> queue_;
     quint64 dropped_ = 0;      // since the last report
     quint64 droppedTotal_ = 0; // since the start
-    QByteArray params_;
+    bool waited_ = false;       // frames waited for the broker to come back
+    quint64 sentFromQueue_ = 0; // since then
+    QByteArray params_, state_;
+    bool paramsDue_ = false, stateDue_ = false;
     std::optional<FrameValues> lastValues_; // publish = change
     QByteArray newest_;                     // publish = rate: the frame waiting for its turn
     QElapsedTimer sinceRatePublish_;

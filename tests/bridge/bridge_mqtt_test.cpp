@@ -8,31 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <set>
 
 namespace {
 
 using namespace hue3::bridgetest;
-
-// QoS 1 delivers at least once: a frame the broker had taken just before it went down may come
-// again (to the subscriber's kept session). What is new in arrival order must be 1, 2, 3, ...: none
-// lost, none out of order.
-std::vector<qint64> FirstArrivals(const std::vector<qint64>& seqs) {
-    std::vector<qint64> out;
-    std::set<qint64> seen;
-    for (qint64 s : seqs)
-        if (seen.insert(s).second) out.push_back(s);
-    return out;
-}
-
-::testing::AssertionResult Gapless(const std::vector<qint64>& all, bool repeatsAllowed = false) {
-    const std::vector<qint64> seqs = repeatsAllowed ? FirstArrivals(all) : all;
-    for (std::size_t i = 0; i < seqs.size(); ++i)
-        if (seqs[i] != static_cast<qint64>(i) + 1)
-            return ::testing::AssertionFailure()
-                   << "frame " << i << " has seq " << seqs[i] << " (of " << seqs.size() << ")";
-    return ::testing::AssertionSuccess();
-}
 
 QByteArray ThreeSensors(const SimChildProcess& sim, const QByteArray& mqtt) {
     QByteArray ini = mqtt;

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <gtest/gtest.h>
 #include <mosquitto.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -24,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -87,7 +89,12 @@ public:
         if (!process_.waitForFinished(5000)) process_.kill();
         process_.waitForFinished(1000);
     }
-    ~MosquittoBroker() { stop(); }
+    // SIGSTOP stalls it with its connections open, SIGCONT lets it go on.
+    void signal(int sig) { ::kill(static_cast<pid_t>(process_.processId()), sig); }
+    ~MosquittoBroker() {
+        signal(SIGCONT);
+        stop();
+    }
     QString dir() const { return dir_.path(); }
 
     int port = 0;
@@ -185,10 +192,15 @@ class BridgeProcess {
 public:
     int openFileLimit = 0; // RLIMIT_NOFILE of the bridge when not 0
 
-    // fileName: the configuration's name in the bridge's folder (its base name is in the client id).
-    bool start(const QByteArray& ini, const QString& fileName = "bridge.ini") {
+    // fileName: the configuration's name in the bridge's folder (its base name is in the client id);
+    // env: NAME=VALUE entries added to the bridge's environment.
+    bool start(const QByteArray& ini, const QString& fileName = "bridge.ini", const QStringList& env = {}) {
         WriteFile(dir_.filePath(fileName), ini);
         process_.setProcessChannelMode(QProcess::SeparateChannels);
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        for (const QString& kv : env)
+            e.insert(kv.section('=', 0, 0), kv.section('=', 1));
+        process_.setProcessEnvironment(e);
         if (openFileLimit > 0)
             process_.setChildProcessModifier([limit = static_cast<rlim_t>(openFileLimit)] {
                 const rlimit r{limit, limit};
@@ -220,6 +232,14 @@ public:
         return log_;
     }
     qint64 pid() const { return process_.processId(); }
+    // Its resident memory in kB (0 when it is gone).
+    long rssKb() const {
+        QFile f("/proc/" + QString::number(pid()) + "/status");
+        if (!f.open(QIODevice::ReadOnly)) return 0;
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').front().toLong();
+        return 0;
+    }
     QString dir() const { return dir_.path(); }
     ~BridgeProcess() {
         if (process_.state() != QProcess::NotRunning) kill();
@@ -237,6 +257,26 @@ inline double ProcessCpuSeconds(qint64 pid) {
     if (!f.open(QIODevice::ReadOnly)) return 0;
     const QList<QByteArray> fields = f.readAll().split(')').last().trimmed().split(' ');
     return (fields[11].toDouble() + fields[12].toDouble()) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// QoS 1 delivers at least once: a frame the broker had taken just before it went down may come
+// again (to the subscriber's kept session). What is new in arrival order must be 1, 2, 3, ...: none
+// lost, none out of order.
+inline std::vector<qint64> FirstArrivals(const std::vector<qint64>& seqs) {
+    std::vector<qint64> out;
+    std::set<qint64> seen;
+    for (qint64 s : seqs)
+        if (seen.insert(s).second) out.push_back(s);
+    return out;
+}
+
+inline ::testing::AssertionResult Gapless(const std::vector<qint64>& all, bool repeatsAllowed = false) {
+    const std::vector<qint64> seqs = repeatsAllowed ? FirstArrivals(all) : all;
+    for (std::size_t i = 0; i < seqs.size(); ++i)
+        if (seqs[i] != static_cast<qint64>(i) + 1)
+            return ::testing::AssertionFailure()
+                   << "frame " << i << " has seq " << seqs[i] << " (of " << seqs.size() << ")";
+    return ::testing::AssertionSuccess();
 }
 
 inline QByteArray MqttSection(int port, const QByteArray& clientId, const QByteArray& extra = {}) {
