@@ -32,13 +32,19 @@ bool IsReasonCode(int rc) {
 // A refused connection in the words of MQTT 3.1.1 where it has them, as the log said before MQTT 5.
 std::string ConnackText(int rc) {
     switch (rc) {
-    case MQTT_RC_UNSUPPORTED_PROTOCOL_VERSION: return mosquitto_connack_string(1);
-    case MQTT_RC_CLIENTID_NOT_VALID: return mosquitto_connack_string(2);
+    case MQTT_RC_UNSUPPORTED_PROTOCOL_VERSION:
+        return mosquitto_connack_string(1);
+    case MQTT_RC_CLIENTID_NOT_VALID:
+        return mosquitto_connack_string(2);
     case MQTT_RC_SERVER_UNAVAILABLE:
-    case MQTT_RC_SERVER_BUSY: return mosquitto_connack_string(3);
-    case MQTT_RC_BAD_USERNAME_OR_PASSWORD: return mosquitto_connack_string(4);
-    case MQTT_RC_NOT_AUTHORIZED: return mosquitto_connack_string(5);
-    default: return IsReasonCode(rc) ? Lowered(mosquitto_reason_string(rc)) : mosquitto_connack_string(rc);
+    case MQTT_RC_SERVER_BUSY:
+        return mosquitto_connack_string(3);
+    case MQTT_RC_BAD_USERNAME_OR_PASSWORD:
+        return mosquitto_connack_string(4);
+    case MQTT_RC_NOT_AUTHORIZED:
+        return mosquitto_connack_string(5);
+    default:
+        return IsReasonCode(rc) ? Lowered(mosquitto_reason_string(rc)) : mosquitto_connack_string(rc);
     }
 }
 } // namespace
@@ -88,8 +94,8 @@ mosquitto* MqttClient::create(std::string& error) {
         mosquitto_destroy(m);
         return nullptr;
     };
-    int rc = mosquitto_int_option(m, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
-    if (rc != MOSQ_ERR_SUCCESS) return fail("MQTT 5 refused", rc);
+    int rc = mosquitto_int_option(m, MOSQ_OPT_PROTOCOL_VERSION, protocol_);
+    if (rc != MOSQ_ERR_SUCCESS) return fail("MQTT protocol version refused", rc);
     if (!config_.tlsCa.empty() || !config_.tlsCert.empty()) {
         rc = mosquitto_tls_set(m, config_.tlsCa.empty() ? nullptr : config_.tlsCa.c_str(), nullptr,
                                config_.tlsCert.empty() ? nullptr : config_.tlsCert.c_str(),
@@ -313,6 +319,14 @@ void MqttClient::OnConnect(mosquitto*, void* p, int rc, int, const mosquitto_pro
 }
 
 void MqttClient::onConnack(int rc, const mosquitto_property* props) {
+    if (rc == MQTT_RC_UNSUPPORTED_PROTOCOL_VERSION && protocol_ == MQTT_PROTOCOL_V5) {
+        // A broker of MQTT 3.1.1 only: it closes where an MQTT 5 broker would say no, and the pause
+        // that grows for connections that die soon is all we have then.
+        protocol_ = MQTT_PROTOCOL_V311;
+        BridgeLog(brokerName() + ": speaks MQTT 3.1.1 only; what it refuses is not told");
+        retryMs_ = 0;
+        return;
+    }
     if (rc != 0) {
         // Told once: a wrong password stays wrong until someone changes it, and we keep trying.
         const std::string why = "broker refused the connection: " + ConnackText(rc);
@@ -354,9 +368,12 @@ void MqttClient::OnDisconnect(mosquitto*, void* p, int rc, const mosquitto_prope
         if (self->stopping_) emit self->disconnected();
         return;
     }
-    if (rc == 0) self->lose("closed");
-    else if (IsReasonCode(rc)) self->lose("the broker said: " + Lowered(mosquitto_reason_string(rc)));
-    else self->lose("lost: " + std::string(mosquitto_strerror(rc)));
+    if (rc == 0)
+        self->lose("closed");
+    else if (IsReasonCode(rc))
+        self->lose("the broker said: " + Lowered(mosquitto_reason_string(rc)));
+    else
+        self->lose("lost: " + std::string(mosquitto_strerror(rc)));
 }
 
 void MqttClient::OnLog(mosquitto*, void* p, int level, const char* text) {

@@ -7,7 +7,8 @@
 //
 // MQTT 5, so that the broker says what it refuses: its largest packet in CONNACK (libmosquitto then
 // refuses a larger publish at once), a refused message in its PUBACK, its reason in DISCONNECT. A
-// refused message is dropped with the reason logged once, so it never holds up the others.
+// refused message is dropped with the reason logged once, so it never holds up the others. A broker
+// of MQTT 3.1.1 only is then spoken to in 3.1.1.
 #pragma once
 
 #include "bridge/bridgeconfig.h"
@@ -109,14 +110,15 @@ private:
     bool connected_ = false;
     bool attempting_ = false;
     bool stopping_ = false;
-    bool full_ = false;           // a publish was turned away: ready() is owed
-    QElapsedTimer since_;         // since the CONNACK of this connection
-    std::string lastComplaint_;   // a refusal is logged once until it changes
-    std::string lastLoss_;        // a connection that dies soon again for the same reason is not logged
-    bool quiet_ = false;          // ... nor is its reconnect
-    std::set<std::string> told_;  // refused messages' reasons already logged
+    bool full_ = false;               // a publish was turned away: ready() is owed
+    QElapsedTimer since_;             // since the CONNACK of this connection
+    std::string lastComplaint_;       // a refusal is logged once until it changes
+    std::string lastLoss_;            // a connection that dies soon again for the same reason is not logged
+    bool quiet_ = false;              // ... nor is its reconnect
+    std::set<std::string> told_;      // refused messages' reasons already logged
+    int protocol_ = 5;                // MQTT 5 until the broker says it does not speak it
     std::uint32_t largestPacket_ = 0; // the broker's, from its CONNACK (0: it did not say)
-    std::string tlsError_;        // the library's last OpenSSL complaint on this attempt
+    std::string tlsError_;            // the library's last OpenSSL complaint on this attempt
     // What the broker has not acknowledged, by mid, with the order it was handed over in. After a
     // loss these go out again first, on the next connection's fresh client, ahead of anything newer.
     struct Unacked {

@@ -92,7 +92,8 @@ bool MqttPublisher::flush() {
     }
     if (waited_) {
         if (sentFromQueue_ > 0)
-            BridgeLog("sensor " + sensor_.name + ": " + std::to_string(sentFromQueue_) + " queued frames sent");
+            BridgeLog("sensor " + sensor_.name + ": " + std::to_string(sentFromQueue_) +
+                      " queued frames sent");
         waited_ = false;
         sentFromQueue_ = 0;
     }

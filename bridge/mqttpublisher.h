@@ -42,8 +42,8 @@ private:
     const SensorConfig& sensor_;
     std::string topic_; // PREFIX/NAME
     std::deque<QByteArray> queue_;
-    quint64 dropped_ = 0;      // since the last report
-    quint64 droppedTotal_ = 0; // since the start
+    quint64 dropped_ = 0;       // since the last report
+    quint64 droppedTotal_ = 0;  // since the start
     bool waited_ = false;       // frames waited for the broker to come back
     quint64 sentFromQueue_ = 0; // since then
     QByteArray params_, state_;

@@ -23,6 +23,10 @@ struct Refusal {
     const char* reason;
 };
 
+void PrintTo(const Refusal& r, std::ostream* os) {
+    *os << r.name;
+}
+
 class BridgeRefusalTest : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(BridgeRefusalTest, theRefusedMessageIsDroppedAndToldOnceWhileTheRestFlows) {
@@ -70,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // It says its limit in CONNACK; libmosquitto refuses larger messages before they leave.
         Refusal{"packetOf100", "max_packet_size 100\n", false, "larger than the 100 bytes the broker takes"},
-        Refusal{"packetOf1000", "max_packet_size 1000\n", true, "larger than the 1000 bytes the broker takes"}),
+        Refusal{"packetOf1000", "max_packet_size 1000\n", true,
+                "larger than the 1000 bytes the broker takes"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Stalled (SIGSTOP) with its connections open, then ended without reading what waited, three times:
@@ -104,7 +109,8 @@ TEST(BridgeOutageTest, afterStallsAndEndsOfTheBrokerFramesArriveOnceAndInOrder) 
         const auto seqs = sub.seqs(std::string("hue3/") + name + "/frame");
         EXPECT_TRUE(Gapless(seqs, true)) << name;
         // What QoS 1 itself allows: the few the broker took in the instant before it stalled.
-        RecordProperty(std::string("twice_") + name, static_cast<int>(seqs.size() - FirstArrivals(seqs).size()));
+        RecordProperty(std::string("twice_") + name,
+                       static_cast<int>(seqs.size() - FirstArrivals(seqs).size()));
         EXPECT_LE(seqs.size() - FirstArrivals(seqs).size(), 10u) << name << " frames came twice";
     }
 }
