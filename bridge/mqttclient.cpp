@@ -47,12 +47,22 @@ std::string ConnackText(int rc) {
         return IsReasonCode(rc) ? Lowered(mosquitto_reason_string(rc)) : mosquitto_connack_string(rc);
     }
 }
+
+// The bytes of a PUBLISH packet as the broker counts them against its largest packet.
+std::size_t PacketSize(const std::string& topic, qsizetype payload, int qos, int protocol) {
+    const std::size_t rest = 2 + topic.size() + (qos > 0 ? 2 : 0) + static_cast<std::size_t>(payload) +
+                             (protocol == MQTT_PROTOCOL_V5 ? 1 : 0);
+    std::size_t lengthBytes = 1;
+    for (std::size_t n = rest; n >= 128; n /= 128)
+        ++lengthBytes;
+    return 1 + lengthBytes + rest;
+}
 } // namespace
 
 MqttClient::MqttClient(const MqttConfig& config, std::string willTopic, QByteArray willPayload,
                        QObject* parent)
     : QObject(parent), config_(config), willTopic_(std::move(willTopic)),
-      willPayload_(std::move(willPayload)) {
+      willPayload_(std::move(willPayload)), protocol_(config.protocol) {
     static const bool initialised = [] {
         mosquitto_lib_init();
         return true;
@@ -202,6 +212,11 @@ void MqttClient::onReadable() {
     if (!mosq_ || socket_ < 0) return;
     handleRc(mosquitto_loop_read(mosq_, 1), "read");
     updateWrite();
+    // Refilled once per read, not per acknowledgement: what was freed goes to the waiting senders.
+    if (full_ && connected_ && unacked_.size() < kWindow) {
+        full_ = false;
+        emit ready();
+    }
 }
 
 void MqttClient::onWritable() {
@@ -237,6 +252,10 @@ void MqttClient::lose(const std::string& why) {
     connected_ = false;
     attempting_ = false;
     full_ = false;
+    if (shortLived && !stopping_)
+        findRefused();
+    else
+        suspect_ = 0;
     // What the broker did not acknowledge goes out again on the next connection, QoS 0 not.
     for (auto& [mid, m] : unacked_)
         if (m.qos > 0) resend_.push_back(std::move(m));
@@ -266,6 +285,38 @@ void MqttClient::lose(const std::string& why) {
     retryLater();
 }
 
+void MqttClient::findRefused() {
+    // A broker that acknowledges what it took before it closes (mosquitto does) leaves the message it
+    // closed on as the oldest unacknowledged; we send that one first on the next connection, so the
+    // same one oldest at two short connections in a row is the one it will not take. QoS 0 leaves
+    // nothing to find: only the pause then keeps the reconnects apart.
+    const auto oldest = std::min_element(unacked_.begin(), unacked_.end(), [](const auto& a, const auto& b) {
+        return (a.second.qos > 0 ? a.second.order : UINT64_MAX) <
+               (b.second.qos > 0 ? b.second.order : UINT64_MAX);
+    });
+    if (oldest == unacked_.end() || oldest->second.qos == 0) {
+        suspect_ = 0;
+        return;
+    }
+    const Unacked& m = oldest->second;
+    if (m.order != suspect_) {
+        suspect_ = m.order;
+        return;
+    }
+    suspect_ = 0;
+    // Its size is what the broker refuses: anything as large goes the same way from now on (a
+    // parameter set comes again with each connection, a frame with each read).
+    const std::size_t size = PacketSize(m.topic, m.payload.size(), m.qos, protocol_);
+    closesAt_ = closesAt_ ? std::min(closesAt_, size) : size;
+    refused(m.topic, m.payload.size(), closesText());
+    unacked_.erase(oldest);
+}
+
+std::string MqttClient::closesText() const {
+    return "the broker closes the connection on it (MQTT 3.1.1 gives no reason): messages of " +
+           std::to_string(closesAt_) + " bytes or more";
+}
+
 void MqttClient::retryLater() {
     if (retry_.isActive()) return;
     retryMs_ = retryMs_ ? std::min(retryMs_ * 2, kMaxRetryMs) : kFirstRetryMs;
@@ -290,6 +341,10 @@ bool MqttClient::publish(const std::string& topic, const QByteArray& payload, in
     if (unacked_.size() >= kWindow) {
         full_ = true;
         return false;
+    }
+    if (closesAt_ && PacketSize(topic, payload.size(), qos, protocol_) >= closesAt_) {
+        refused(topic, payload.size(), closesText());
+        return true;
     }
     int mid = 0;
     const int rc = mosquitto_publish(mosq_, &mid, topic.c_str(), static_cast<int>(payload.size()),
@@ -391,8 +446,4 @@ void MqttClient::OnPublish(mosquitto*, void* p, int mid, int reason, const mosqu
         self->refused(it->second.topic, it->second.payload.size(),
                       "the broker said: " + Lowered(mosquitto_reason_string(reason)));
     self->unacked_.erase(it);
-    if (self->full_ && self->unacked_.size() <= kWindow / 2) {
-        self->full_ = false;
-        emit self->ready();
-    }
 }

@@ -5,10 +5,11 @@
 // publish from a sensor's frame is a plain call. Only the connect call, whose name lookup blocks,
 // runs on a thread of its own (MqttConnect).
 //
-// MQTT 5, so that the broker says what it refuses: its largest packet in CONNACK (libmosquitto then
-// refuses a larger publish at once), a refused message in its PUBACK, its reason in DISCONNECT. A
-// refused message is dropped with the reason logged once, so it never holds up the others. A broker
-// of MQTT 3.1.1 only is then spoken to in 3.1.1.
+// A refused message is dropped with the reason logged once, so it never holds up the others. In
+// MQTT 5 the broker says what it refuses: its largest packet in CONNACK (libmosquitto then refuses a
+// larger publish at once), a refused message in its PUBACK, its reason in DISCONNECT; a broker of
+// 3.1.1 only is then spoken to in 3.1.1. In 3.1.1 (the default: see MqttConfig::protocol) a broker
+// closes on what it will not take, and the message is found from what was outstanding.
 #pragma once
 
 #include "bridge/bridgeconfig.h"
@@ -80,6 +81,9 @@ private:
     void onConnack(int rc, const mosquitto_property* props);
     // A message the broker will not take: dropped, and the reason told once.
     void refused(const std::string& topic, qsizetype bytes, const std::string& reason);
+    // At the end of a connection that died soon after CONNACK: the message a broker closes on.
+    void findRefused();
+    std::string closesText() const;
     // Lets go of the connection's client.
     void retire();
     void watchSocket();
@@ -116,8 +120,10 @@ private:
     std::string lastLoss_;            // a connection that dies soon again for the same reason is not logged
     bool quiet_ = false;              // ... nor is its reconnect
     std::set<std::string> told_;      // refused messages' reasons already logged
-    int protocol_ = 5;                // MQTT 5 until the broker says it does not speak it
+    int protocol_;                    // the configured one; 3.1.1 when the broker speaks no other
     std::uint32_t largestPacket_ = 0; // the broker's, from its CONNACK (0: it did not say)
+    std::size_t closesAt_ = 0;        // a packet size a 3.1.1 broker closed on (0: none seen)
+    quint64 suspect_ = 0;             // the oldest unacknowledged at the last short connection's end
     std::string tlsError_;            // the library's last OpenSSL complaint on this attempt
     // What the broker has not acknowledged, by mid, with the order it was handed over in. After a
     // loss these go out again first, on the next connection's fresh client, ahead of anything newer.

@@ -57,6 +57,9 @@ public:
         } else if (key == "keepalive") {
             if (!ParseInt(value, 5, 65535, m_.keepalive))
                 return fail(reason, "keepalive must be 5-65535 seconds");
+        } else if (key == "protocol") {
+            if (value != "3.1.1" && value != "5") return fail(reason, "protocol must be 3.1.1 or 5");
+            m_.protocol = value == "5" ? 5 : 4;
         } else if (key == "queue") {
             if (!ParseInt(value, 1, 10000000, m_.queue))
                 return fail(reason, "queue must be 1-10000000 frames");

@@ -14,6 +14,9 @@ struct MqttConfig {
     std::string prefix = "hue3";
     int qos = 1;
     int keepalive = 30;
+    // 4 (MQTT 3.1.1) or 5. MQTT 5 brokers cap the messages in flight (mosquitto at 20), which a
+    // line of a thousand sensors outruns; in 3.1.1 a refusal is a silent close instead of a reason.
+    int protocol = 4;
     std::string tlsCa, tlsCert, tlsKey;
     std::string username;
     std::string passwordFile;

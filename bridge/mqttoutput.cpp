@@ -51,8 +51,16 @@ void MqttOutput::flush() {
         if (!mqtt_.publish(bridgeTopic(), stopping_ ? "offline" : "online", config_.qos, true)) return;
         bridgeStateDue_ = false;
     }
-    for (auto& p : publishers_)
-        if (!p->flush()) return;
+    // Round the senders from the one the window stopped at last, so that the last of a long line
+    // does not wait for the others' queues every time.
+    const std::size_t n = publishers_.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t i = (next_ + k) % n;
+        if (!publishers_[i]->flush()) {
+            next_ = i;
+            return;
+        }
+    }
 }
 
 std::size_t MqttOutput::queued() const {

@@ -38,4 +38,5 @@ private:
     std::vector<std::unique_ptr<MqttPublisher>> publishers_; // by sensor index
     bool stopping_ = false;
     bool bridgeStateDue_ = false; // "online" or "offline" still to say on this connection
+    std::size_t next_ = 0;        // the sender a full window stopped at
 };

@@ -16,11 +16,25 @@ QByteArray Sensors(const SimChildProcess& sim) {
     return ini;
 }
 
+// The connections the broker accepted from CLIENT, from its own log.
+int Connections(const MosquittoBroker& broker, const QString& client) {
+    QFile f(broker.dir() + "/mosquitto.log");
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    return static_cast<int>(QString::fromUtf8(f.readAll()).count(" as " + client + " "));
+}
+
 struct Refusal {
     const char* name;
     QByteArray brokerConf;
+    QByteArray protocol;
     bool framesFit; // a frame (some 250 bytes) is within what the broker takes; params (2 kB) never
     const char* reason;
+    // MQTT 5 says the broker's limit at once. A 3.1.1 broker closes on a message, which is found at
+    // the second close (two connections a message, with a pause after each), and each message of a
+    // new size it closes on is told: with 100 bytes the parameter set, then the sensor's state.
+    int connections;
+    int refusals;
+    int logLines;
 };
 
 void PrintTo(const Refusal& r, std::ostream* os) {
@@ -38,7 +52,8 @@ TEST_P(BridgeRefusalTest, theRefusedMessageIsDroppedAndToldOnceWhileTheRestFlows
     Subscriber sub(broker.port, "hue3/#");
     ASSERT_TRUE(sub.waitSubscribed());
     BridgeProcess bridge;
-    ASSERT_TRUE(bridge.start(MqttSection(broker.port, "r1") + Sensors(sim)));
+    ASSERT_TRUE(
+        bridge.start(MqttSection(broker.port, "r1", "protocol = " + c.protocol + "\n") + Sensors(sim)));
     Sleep(2.0);
     const long rssBefore = bridge.rssKb();
     Sleep(6.0);
@@ -48,11 +63,13 @@ TEST_P(BridgeRefusalTest, theRefusedMessageIsDroppedAndToldOnceWhileTheRestFlows
     ASSERT_EQ(bridge.terminate(), 0);
     Sleep(0.3);
 
-    // One connection for the whole run: no reconnect four times a second.
-    EXPECT_EQ(log.count("connected as r1"), 1) << log.toStdString();
-    EXPECT_EQ(log.count("refused"), 1) << log.toStdString();
+    // No reconnect four times a second.
+    EXPECT_GE(Connections(broker, "r1"), 1);
+    EXPECT_LE(Connections(broker, "r1"), c.connections);
+    EXPECT_GE(log.count("refused"), 1) << log.toStdString();
+    EXPECT_LE(log.count("refused"), c.refusals) << log.toStdString();
     EXPECT_TRUE(log.contains(c.reason)) << log.toStdString();
-    EXPECT_LT(log.count('\n'), 20) << log.toStdString();
+    EXPECT_LT(log.count('\n'), c.logLines) << log.toStdString();
     RecordProperty("rssGrowthKb", static_cast<int>(rssAfter - rssBefore));
     EXPECT_LT(rssAfter - rssBefore, 4000) << "kB grown in 6 s";
     EXPECT_TRUE(sub.messages("hue3/s1/params").empty());
@@ -73,9 +90,15 @@ INSTANTIATE_TEST_SUITE_P(
     Brokers, BridgeRefusalTest,
     ::testing::Values(
         // It says its limit in CONNACK; libmosquitto refuses larger messages before they leave.
-        Refusal{"packetOf100", "max_packet_size 100\n", false, "larger than the 100 bytes the broker takes"},
-        Refusal{"packetOf1000", "max_packet_size 1000\n", true,
-                "larger than the 1000 bytes the broker takes"}),
+        Refusal{"packetOf100", "max_packet_size 100\n", "5", false,
+                "larger than the 100 bytes the broker takes", 1, 1, 20},
+        Refusal{"packetOf1000", "max_packet_size 1000\n", "5", true,
+                "larger than the 1000 bytes the broker takes", 1, 1, 20},
+        // It closes the connection without a word on a message larger than its largest packet.
+        Refusal{"packetOf100_311", "max_packet_size 100\n", "3.1.1", false,
+                "the broker closes the connection on it", 5, 2, 40},
+        Refusal{"packetOf1000_311", "max_packet_size 1000\n", "3.1.1", true,
+                "the broker closes the connection on it", 3, 1, 40}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Stalled (SIGSTOP) with its connections open, then ended without reading what waited, three times:

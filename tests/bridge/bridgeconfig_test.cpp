@@ -41,6 +41,7 @@ TEST(BridgeConfigTest, goodFileGivesEveryValueAndTheDefaults) {
     EXPECT_EQ(c.mqtt.prefix, "plant/line3");
     EXPECT_EQ(c.mqtt.qos, 0);
     EXPECT_EQ(c.mqtt.keepalive, 30);
+    EXPECT_EQ(c.mqtt.protocol, 4);
     EXPECT_EQ(c.mqtt.queue, 500);
     // One id per configuration on a host: the file's base name after the host's.
     EXPECT_EQ(c.mqtt.clientId, "hue3-bridge-" + QSysInfo::machineHostName().toStdString() + "-bridge");
@@ -89,6 +90,7 @@ struct BadCase {
 const BadCase kBadCases[] = {
     {"port out of range", "[mqtt]\nport = 70000\n[sensor a]\ntcp = h:1\n", 2, "port must be 1-65535"},
     {"qos 2", "[mqtt]\nqos = 2\n[sensor a]\ntcp = h:1\n", 2, "qos must be 0 or 1"},
+    {"protocol 3.1", "[mqtt]\nprotocol = 3.1\n[sensor a]\ntcp = h:1\n", 2, "protocol must be 3.1.1 or 5"},
     {"queue zero", "[mqtt]\nqueue = 0\n[sensor a]\ntcp = h:1\n", 2, "queue must be"},
     {"wildcard in prefix", "[mqtt]\nprefix = a/#\n[sensor a]\ntcp = h:1\n", 2, "prefix"},
     {"unknown key in mqtt", "[mqtt]\nhots = x\n[sensor a]\ntcp = h:1\n", 2, "unknown key 'hots' in [mqtt]"},
