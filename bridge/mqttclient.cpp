@@ -149,6 +149,14 @@ void MqttClient::attempt() {
     const quint64 id = ++attempts_;
     connect_.start(m, config_.host, config_.port, config_.keepalive,
                    [this, id](mosquitto* c, int rc, int error) { connectEnded(c, rc, error, id); });
+    // A lookup that does not end (a resolver module that hangs) is waited for on its one thread, told
+    // once: a second thread would hang the same way. Sensors and Modbus go on; a stop leaves it.
+    QTimer::singleShot(kConnectLimitMs, this, [this, id] {
+        if (id != attempts_ || !attempting_ || stopping_ || !connect_.running() || lookupTold_) return;
+        lookupTold_ = true;
+        BridgeLog(brokerName() + ": the name lookup has not ended after " +
+                  std::to_string(kConnectLimitMs / 1000) + " s; waiting for it");
+    });
 }
 
 void MqttClient::connectEnded(mosquitto* client, int rc, int error, quint64 id) {
@@ -157,6 +165,7 @@ void MqttClient::connectEnded(mosquitto* client, int rc, int error, quint64 id) 
         return;
     }
     mosq_ = client;
+    lookupTold_ = false;
     if (rc != MOSQ_ERR_SUCCESS) {
         errno = error;
         attempting_ = false;

@@ -114,6 +114,7 @@ private:
     bool connected_ = false;
     bool attempting_ = false;
     bool stopping_ = false;
+    bool lookupTold_ = false;         // the lookup that does not end was logged
     bool full_ = false;               // a publish was turned away: ready() is owed
     QElapsedTimer since_;             // since the CONNACK of this connection
     std::string lastComplaint_;       // a refusal is logged once until it changes
