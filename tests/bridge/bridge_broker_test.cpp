@@ -128,6 +128,8 @@ TEST(BridgeOutageTest, afterStallsAndEndsOfTheBrokerFramesArriveOnceAndInOrder) 
         << bridge.log().toStdString();
     ASSERT_EQ(bridge.terminate(), 0);
     Sleep(0.5);
+    // A broker that dies is no broker that refuses: nothing is taken for a message it closes on.
+    EXPECT_FALSE(bridge.log().contains("refused")) << bridge.log().toStdString();
     for (const char* name : {"s1", "s2", "s3"}) {
         const auto seqs = sub.seqs(std::string("hue3/") + name + "/frame");
         EXPECT_TRUE(Gapless(seqs, true)) << name;
