@@ -375,7 +375,8 @@ bool MqttClient::publish(const std::string& topic, const QByteArray& payload, in
 void MqttClient::refused(const std::string& topic, qsizetype bytes, const std::string& reason) {
     if (!told_.insert(reason).second) return;
     BridgeLog(brokerName() + ": " + topic + " (" + std::to_string(bytes) + " bytes) refused, " + reason +
-              "; such messages are dropped");
+                  "; such messages are dropped",
+              LogPriority::Warning);
 }
 
 void MqttClient::OnConnect(mosquitto*, void* p, int rc, int, const mosquitto_property* props) {
