@@ -1,19 +1,24 @@
 // Measures the recorder of the operator program against the simulated sensor over loopback TCP:
+//   - the manual mode's polling rate (order-19 requests the sensor received a second), the goal being
+//     GO's pace: at least 0.97 of 20 frames a second;
 //   - each recording period (one order-19 request to the next) against the record interval plus the
-//     exchange it took, the goal being no more than 20 ms beyond;
+//     time an order-19 answer takes on this line, the goal being no more than 20 ms beyond;
 //   - the whole recording against VALUES x (interval + mean exchange), the goal being within 1 %;
 //   - the CPU time of the program's thread over the recording, nearly all of it spent in the wait
 //     between records, the goal being under 2 % of one core.
 // The program runs in this process, its panels offscreen and its popups answered at once. The sensor
 // runs in-process on threads of its own, so the CPU time of the program's thread is the recorder's.
 //   - what a further frame costs when the graph already holds GRAPH_FRAMES frames.
-//   hue3-bench-recorder [VALUES [INTERVAL_S [GRAPH_FRAMES]]]   (defaults 100, 1 and 20000: about 100 s)
+//   hue3-bench-recorder [VALUES [INTERVAL_S [GRAPH_FRAMES [POLL_S]]]]
+//   (defaults 100, 1, 20000 and 10: about 110 s)
 #include "bench/benchsupport.h"
 #include "common/core/commandline.h"
 #include "common/core/linkstate.h"
 #include "common/core/programstate.h"
 #include "common/core/transactions.h"
+#include "common/core/transport.h"
 #include "link/codec.h"
+#include "link/sensortransactions.h"
 #include "rte/core/fileutil.h"
 #include "rte/core/popups.h"
 #include "rte/eventloop.h"
@@ -21,12 +26,14 @@
 #include "rte/panels/userint.h"
 #include "scope/recorder/recorder.h"
 #include "scope/recorder/recordergraph.h"
+#include "scope/recorder/recorderstate.h"
 #include "scope/shell.h"
 #include "scope/voruvstate.h"
 #include "sim/simserver.h"
 #include "voruv_uir.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -46,6 +53,9 @@
 namespace {
 
 constexpr double kPeriodGoalMs = 20.0;
+constexpr double kPollGoalRate = 0.97 * 20.0; // GO's pace: a 50 ms pause and the exchange
+constexpr double kPollWarmupSeconds = 0.5;
+constexpr int kLineSamples = 50;
 constexpr double kTotalGoal = 0.01;
 constexpr double kCpuGoal = 0.02;
 
@@ -87,6 +97,13 @@ void Enter(int control, int value) {
     static_cast<QSpinBox*>(ControlWidget(panels.recp, control))->setValue(value);
 }
 
+// Picks the mode as a user does (the ring's commit event).
+void ChooseMode(int mode) {
+    auto* ring = static_cast<QComboBox*>(ControlWidget(panels.recp, RECP_SELECTDATAREC));
+    SetCtrlVal(panels.recp, RECP_SELECTDATAREC, mode);
+    emit ring->activated(ring->currentIndex());
+}
+
 int Lines(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     return static_cast<int>(std::count(std::istreambuf_iterator<char>(in), {}, '\n'));
@@ -119,12 +136,57 @@ GraphCost MeasureFullGraph(int frames) {
     return cost;
 }
 
+int RecordRequests(const SimulatedSensor& sensor) {
+    const auto received = sensor.received();
+    return static_cast<int>(std::count_if(received.begin(), received.end(),
+                                          [](const ReceivedFrame& f) { return f.order == ORDER_RECORD; }));
+}
+
+// What one order-19 answer takes on this line, taken at its count: the request to its last byte.
+// Timed on the program's own session, as the link alone gives it.
+double LineExchangeSeconds() {
+    static constexpr ExchangeLimits kAtCount{3.0, 2000, false, true};
+    double sum = 0.0;
+    for (int i = 0; i < kLineSamples; ++i) {
+        const ExchangeResult r = AwaitExchange([](SensorSession::Done done) {
+            RequestData(
+                ProgramSession(), ORDER_RECORD,
+                [done = std::move(done)](const ExchangeResult& result, const DataWords&) { done(result); },
+                kAtCount);
+        });
+        if (!r.ok()) return -1.0;
+        sum += r.seconds;
+    }
+    return sum / kLineSamples;
+}
+
+// The manual mode's polling for seconds after a warm-up: order-19 requests received a second.
+double PollRate(const SimulatedSensor& sensor, double seconds) {
+    ChooseMode(RECORD_MANUAL_MODE);
+    int first = 0;
+    double t0 = 0.0, t1 = 0.0;
+    int last = 0;
+    QTimer::singleShot(static_cast<int>(kPollWarmupSeconds * 1000), [&] {
+        first = RecordRequests(sensor);
+        t0 = Now();
+    });
+    QTimer::singleShot(static_cast<int>((kPollWarmupSeconds + seconds) * 1000), [&] {
+        last = RecordRequests(sensor);
+        t1 = Now();
+        Press(panels.recp, RECP_BUTTONSTOPPOLLING);
+    });
+    Press(panels.recp, RECP_BUTTONSTARTPOLLING); // returns when polling has stopped
+    ChooseMode(RECORD_INTERVAL_MODE);
+    return t1 > t0 ? (last - first) / (t1 - t0) : 0.0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const int values = argc > 1 ? std::clamp(std::atoi(argv[1]), 2, 65535) : 100;
     const int interval = argc > 2 ? std::clamp(std::atoi(argv[2]), 1, 65535) : 1;
     const int graphFrames = argc > 3 ? std::clamp(std::atoi(argv[3]), 1, 65535) : 20000;
+    const double pollSeconds = argc > 4 ? std::clamp(std::atof(argv[4]), 0.5, 3600.0) : 10.0;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (InitRuntime(argc, argv) != 0) return 1;
@@ -154,6 +216,8 @@ int main(int argc, char** argv) {
         return 1;
 
     Press(panels.panel, PANEL_BUTTONOPENRECORDER);
+    const double pollRate = PollRate(sensor, pollSeconds);
+    const double lineExchange = LineExchangeSeconds();
     Press(panels.recp, RECP_BUTTONSELRECFILE);
     Enter(RECP_EDITINTERVAL, interval);
     Enter(RECP_EDITRECVAL, values);
@@ -178,9 +242,7 @@ int main(int argc, char** argv) {
     const double t1 = Now();
     const double cpu1 = ThreadCpuSeconds();
     sampler.stop();
-    const auto received = sensor.received();
-    const auto requests = std::count_if(received.begin(), received.end(),
-                                        [](const ReceivedFrame& f) { return f.order == ORDER_RECORD; });
+    const int requests = RecordRequests(sensor);
     const int written = Lines(popups.file) - 1;
 
     const GraphCost graph = MeasureFullGraph(graphFrames);
@@ -189,12 +251,16 @@ int main(int argc, char** argv) {
     SetPopupResponder(nullptr);
     SetProjectDirOverride("");
 
+    if (lineExchange < 0.0) {
+        std::fprintf(stderr, "hue3-bench-recorder: the order-19 exchange failed\n");
+        return 1;
+    }
     if (popups.unexpected > 0 || written != values || requests != values ||
         static_cast<int>(exchanges.size()) != values) {
         std::fprintf(stderr,
                      "hue3-bench-recorder: %d lines written, %d requests received and %zu exchanges seen for "
                      "%d values\n",
-                     written, static_cast<int>(requests), exchanges.size(), values);
+                     written, requests, exchanges.size(), values);
         return 1;
     }
     double exchangeMean = 0.0;
@@ -206,17 +272,23 @@ int main(int argc, char** argv) {
     double worstBeyond = -1e9, meanBeyond = 0.0;
     std::string late; // the periods beyond the goal, to tell a busy machine from a slow program
     for (int k = 0; k + 1 < values; ++k) {
-        const double beyond = exchanges[k + 1].sent - exchanges[k].sent - (interval + exchanges[k].took);
+        const double beyond = exchanges[k + 1].sent - exchanges[k].sent - (interval + lineExchange);
         worstBeyond = std::max(worstBeyond, beyond);
         meanBeyond += beyond / (values - 1);
         if (beyond * 1000.0 > kPeriodGoalMs)
             late += " " + std::to_string(k + 1) + ": " + std::to_string(qRound(beyond * 1000.0)) + " ms";
     }
-    const double expected = values * (interval + exchangeMean);
+    const double expected = values * (interval + lineExchange);
     const double took = t1 - t0;
     const double cpu = (cpu1 - cpu0) / took;
     auto verdict = [](bool met) { return met ? "goal met" : "GOAL MISSED"; };
-    std::printf("Exchange (order 19 over loopback TCP): mean %.2f ms, longest %.2f ms\n",
+    std::printf(
+        "Polling (manual mode) over loopback TCP: %.2f frames/s over %.1f s (goal at least %.2f: %s)\n",
+        pollRate, pollSeconds, kPollGoalRate, verdict(pollRate >= kPollGoalRate));
+    std::printf("Order-19 answer on the line, taken at its count: mean %.3f ms over %d exchanges\n",
+                lineExchange * 1000.0, kLineSamples);
+    std::printf("Exchange as the recording timed it (with any wait behind the answer): mean %.2f ms, longest "
+                "%.2f ms\n",
                 exchangeMean * 1000.0, exchangeLongest * 1000.0);
     std::printf(
         "Period beyond interval + exchange: mean %.2f ms, worst %.2f ms over %d periods (goal at most "

@@ -10,7 +10,6 @@ int AnswerSettleMs(uint16_t order) {
     case ORDER_READ_RAM:
     case ORDER_READ_EEPROM:
     case ORDER_GET_CF:
-    case ORDER_RECORD:
         return kKeptAnswerSettleMs;
     default:
         return 0;

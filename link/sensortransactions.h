@@ -32,14 +32,15 @@ inline constexpr ExchangeLimits kAnswerLimits{3.0, 2000}; // image, data frame
 inline constexpr ExchangeLimits kSendLimits{0.0, 2000};   // frames without an answer
 
 // An answer that is kept or sent on by itself (the version text, the parameter image from RAM or
-// EEPROM, the calibration factors, a recorder line) is taken only once the line stayed quiet this long after
-// its last byte, so that bytes held back behind it (junk before the answer pushed them there) make it too
-// long instead of being loaded one word out of place. It is longer than a USB-serial adapter holds
-// bytes back (16 ms) and than a delayed acknowledgement holds back the rest of an answer sent in two
-// TCP segments (40 ms), catches a tail up to 100 ms late, and leaves 50 ms for a loaded machine to
-// be late in reading it. Frames of a stream (GO, the zoom view, the mean-value panel, CALCULATE) wait
-// no longer than a byte right behind them takes (a character time and a half on a serial line):
-// their next request finds later stray bytes instead.
+// EEPROM, the calibration factors) is taken only once the line stayed quiet this long after its last byte, so
+// that bytes held back behind it (junk before the answer pushed them there) make it too long instead of being
+// loaded one word out of place. It is longer than a USB-serial adapter holds bytes back (16 ms) and than a
+// delayed acknowledgement holds back the rest of an answer sent in two TCP segments (40 ms), catches a tail
+// up to 100 ms late, and leaves 50 ms for a loaded machine to be late in reading it. Frames of a stream (GO,
+// the zoom view, the mean-value panel, CALCULATE) wait no longer than a byte right behind them takes (a
+// character time and a half on a serial line): their next request finds later stray bytes instead. A recorder
+// frame is taken the same way and watched for this long while the recorder waits anyway (link/quietlook.h)
+// before it is written.
 inline constexpr int kKeptAnswerSettleMs = 150;
 // The settle time of the answer to order: kKeptAnswerSettleMs for kept answers, else 0.
 int AnswerSettleMs(uint16_t order);

@@ -84,6 +84,7 @@ constexpr HelpOnly kHelpOnly[] = {
     {"CBF_DispRecordTime", " Displays the time for recording \n when all VALUES will be recorded."},
     {"CBF_DispRecordedValues", " Displays how many values are already recorded."},
     {"CBF_DispRemaining", " Displays how many values remain to be recorded."},
+    {"CBF_DispTimeLeft", " Displays the time left \n until all VALUES are recorded."},
     {"CBF_PanelGraphGraph", " Displays the signals selected with SIGNAL. "},
 };
 

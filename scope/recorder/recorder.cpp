@@ -26,9 +26,9 @@ const char* const kFileWarning = " Make sure, that the file is not opened by any
 constexpr int kStartRecordColour = 0xE0E0E0;
 constexpr int kRecordingColour = 0xFF0000;
 
-constexpr int kIntervalModeControls[] = {RECP_EDITINTERVAL,  RECP_EDITRECVAL,        RECP_DISPDAYS,
-                                         RECP_DISPHOURS,     RECP_DISPMINUTES,       RECP_DISPSECONDS,
-                                         RECP_DISPREMAINING, RECP_BUTTONSTARTRECORD, RECP_BUTTONSTOPRECORD};
+constexpr int kIntervalModeControls[] = {
+    RECP_EDITINTERVAL, RECP_EDITRECVAL,   RECP_DISPDAYS,      RECP_DISPHOURS,         RECP_DISPMINUTES,
+    RECP_DISPSECONDS,  RECP_DISPTIMELEFT, RECP_DISPREMAINING, RECP_BUTTONSTARTRECORD, RECP_BUTTONSTOPRECORD};
 constexpr int kManualModeControls[] = {RECP_BUTTONSTARTPOLLING, RECP_BUTTONSTOPPOLLING,
                                        RECP_BUTTONMANUALRECORD};
 
@@ -79,17 +79,18 @@ void SetDimmed(std::initializer_list<int> controls, int dim) {
 }
 
 // The interval and number fields and START RECORD take no input while a recording runs; the
-// record-time displays then count the time left down, and afterwards show the whole time again.
+// time left is counted down in its own display meanwhile.
 void LockRecordSettings(bool locked) {
     const int mode = locked ? VAL_INDICATOR : VAL_HOT;
-    SetCtrlAttribute(Recp(), RECP_DISPDAYS, ATTR_LABEL_TEXT, locked ? "TIME LEFT" : "RECORD TIME");
     SetCtrlAttribute(Recp(), RECP_EDITINTERVAL, ATTR_CTRL_MODE, mode);
     SetCtrlAttribute(Recp(), RECP_EDITRECVAL, ATTR_CTRL_MODE, mode);
     SetCtrlAttribute(Recp(), RECP_BUTTONSTARTRECORD, ATTR_TEXT_BGCOLOR,
                      locked ? kRecordingColour : kStartRecordColour);
     SetCtrlAttribute(Recp(), RECP_BUTTONSTARTRECORD, ATTR_CTRL_MODE, mode);
-    // Back to RECORD TIME: the whole recording the settings give, as before the start.
-    if (!locked) ShowRecordTime(RecordSeconds(recorder.recordInterval, recorder.recordNumber));
+    if (locked)
+        ShowTimeLeft(RecordSeconds(recorder.recordInterval, recorder.recordNumber));
+    else
+        ClearTimeLeft();
 }
 
 void ChangeRecordMode() {
@@ -247,6 +248,12 @@ void StartRecord() {
 
 void RecordFrameManually() {
     TakeRecordPathFromFileBox();
+    if (!RecordedFrameStood()) {
+        // A frame taken out of place is not written. While polling runs, its next request finds the
+        // same stray bytes and reports them; otherwise this is the report.
+        if (shell.recorderRun != 1) ReportTimeout();
+        return;
+    }
     PlotRecordedFrame();
     if (!WriteRecordLine()) {
         shell.recorderRun = 0;

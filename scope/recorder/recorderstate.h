@@ -2,6 +2,8 @@
 // loops and its tests share it.
 #pragma once
 
+#include "link/quietlook.h"
+
 #include <cstdint>
 #include <string>
 
@@ -14,6 +16,8 @@ struct RecorderState {
     std::uint16_t recordMode = RECORD_INTERVAL_MODE;
     std::string recordPath; // the file the lines go to
     std::string writeError; // why the last write failed; empty while every write succeeded
+    // The last frame the recorder took, taken at its count: watched behind it until it is written.
+    QuietLook frameLook;
 };
 
 extern RecorderState recorder;

@@ -3,6 +3,7 @@
 #include "common/core/linkstate.h"
 #include "common/core/programstate.h"
 #include "common/core/transactions.h"
+#include "common/core/transport.h"
 #include "link/codec.h"
 #include "rte/core/appendfile.h"
 #include "rte/core/fileutil.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -39,17 +41,20 @@ void Show(int control, uint64_t value) {
     SetCtrlVal(panels.recp, control, static_cast<int>(value));
 }
 
-// One order-19 exchange; the frame is decoded and shown. On a time-out: "TIMEOUT", the attention
-// popup, and the run flag cleared.
-bool RequestRecorderFrame() {
+// One order-19 exchange; the frame is decoded and shown, and the line is watched behind it from now
+// on. On a time-out: "TIMEOUT", the attention popup, and the run flag cleared. afterFrame: a frame of
+// this loop came before, so stray bytes in the line before the request make that one suspect, and
+// they end the loop the same way.
+bool RequestRecorderFrame(bool afterFrame) {
     Program().linkData.order = ORDER_RECORD;
     Program().FillTxBuf(ORDER_RECORD, 0);
     GetDataFrame();
-    if (Program().linkExchange.bytesToRead != 0) {
+    if (Program().linkExchange.bytesToRead != 0 || (afterFrame && Program().linkExchange.strayBytes > 0)) {
         ReportTimeout();
         shell.recorderRun = 0;
         return false;
     }
+    recorder.frameLook.mark(ProgramSession());
     Program().GetRxBufData();
     CopyDatatoVars();
     ShowRecorderData();
@@ -93,6 +98,26 @@ void ShowRecordTime(uint64_t seconds) {
     Show(RECP_DISPSECONDS, t.seconds);
 }
 
+void ShowTimeLeft(uint64_t seconds) {
+    const RecordTime t = SplitRecordTime(seconds);
+    char text[64];
+    std::snprintf(text, sizeof text, "%llu d %u h %u min %u s", static_cast<unsigned long long>(t.days),
+                  t.hours, t.minutes, t.seconds);
+    SetCtrlVal(panels.recp, RECP_DISPTIMELEFT, text);
+}
+
+void ClearTimeLeft() {
+    SetCtrlVal(panels.recp, RECP_DISPTIMELEFT, "");
+}
+
+bool RecordedFrameStood() {
+    const QuietLook& look = recorder.frameLook;
+    if (!look.marked()) return true;
+    const double left = look.secondsLeft();
+    if (left > 0.0) DelayWithEvents(left);
+    return look.clean();
+}
+
 void CalcRecordTime() {
     RecorderState& r = recorder;
     int interval = 0;
@@ -132,7 +157,7 @@ void WaitRecordInterval() {
             const double elapsed = Timer() - t0;
             const uint64_t left = SecondsLeft(elapsed + g_lastSyncSeconds);
             if (left != shownLeft) {
-                ShowRecordTime(left);
+                ShowTimeLeft(left);
                 shownLeft = left;
             }
             return shell.recorderRun != 1;
@@ -148,10 +173,18 @@ void RecordLoop() {
     g_syncPending = false;
     CalcRecordTime();
     while (shell.recorderRun == 1) {
-        if (!RequestRecorderFrame()) break;
+        // Each frame before was vouched for after its wait: stray bytes now are not its rest.
+        if (!RequestRecorderFrame(false)) break;
         PlotRecordedFrame();
         if (!SyncRecordFile()) break;
         WaitRecordInterval();
+        // The wait watched the line behind the frame: one taken out of place, its rest come late, is
+        // not written and ends the recording as a frame that did not come.
+        if (!RecordedFrameStood()) {
+            ReportTimeout();
+            shell.recorderRun = 0;
+            break;
+        }
         // The line is written after the wait, stamped with that moment; a STOP during the wait still
         // writes the frame already received.
         if (!AppendRecordLine(APPEND_SYNC_LATER)) {
@@ -163,8 +196,7 @@ void RecordLoop() {
         ++r.recordCount;
         Show(RECP_DISPRECORDEDVALUES, r.recordCount);
         Show(RECP_DISPREMAINING, static_cast<uint16_t>(r.recordNumber - r.recordCount));
-        ShowRecordTime(
-            RecordSeconds(r.recordInterval, static_cast<uint16_t>(r.recordNumber - r.recordCount)));
+        ShowTimeLeft(RecordSeconds(r.recordInterval, static_cast<uint16_t>(r.recordNumber - r.recordCount)));
         if (r.recordCount == r.recordNumber) shell.recorderRun = 0;
     }
     if (r.writeError.empty()) SyncRecordFile();
@@ -172,8 +204,9 @@ void RecordLoop() {
 
 void PollRecorderData() {
     shell.recorderRun = 1;
+    bool afterFrame = false;
     while (shell.recorderRun == 1) {
-        RequestRecorderFrame();
+        afterFrame = RequestRecorderFrame(afterFrame);
         // Serves events (STOP POLLING, MANUAL RECORD) for the pause between two requests.
         DelayWithEvents(kPollPause);
     }

@@ -13,7 +13,14 @@ void WaitRecordInterval();
 // (the reason in recorder.writeError).
 bool WriteRecordLine();
 void ShowRecorderData();
-// The four record-time displays.
+// The four record-time displays: the time the whole recording takes.
 void ShowRecordTime(std::uint64_t seconds);
+// The countdown of a running recording, in a display of its own; empty while none runs.
+void ShowTimeLeft(std::uint64_t seconds);
+void ClearTimeLeft();
+// The frame the recorder took last stood: the line stayed clean behind it for the quiet time of a
+// kept answer, what is left of that time waited out here (serving events). True also for values no
+// recorder exchange took (start-up's zeros).
+bool RecordedFrameStood();
 // The interval and the number of frames from the panel, and the time the recording takes.
 void CalcRecordTime();

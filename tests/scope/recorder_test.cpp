@@ -26,9 +26,9 @@ using hue3::test::WriteAll;
 const std::string kFileWarning = " Make sure, that the file is not opened by any other program." +
                                  std::string(36, ' ') + "\n Otherwise it can not be saved.";
 
-constexpr int kIntervalControls[] = {RECP_EDITINTERVAL,  RECP_EDITRECVAL,        RECP_DISPDAYS,
-                                     RECP_DISPHOURS,     RECP_DISPMINUTES,       RECP_DISPSECONDS,
-                                     RECP_DISPREMAINING, RECP_BUTTONSTARTRECORD, RECP_BUTTONSTOPRECORD};
+constexpr int kIntervalControls[] = {
+    RECP_EDITINTERVAL, RECP_EDITRECVAL,   RECP_DISPDAYS,      RECP_DISPHOURS,         RECP_DISPMINUTES,
+    RECP_DISPSECONDS,  RECP_DISPTIMELEFT, RECP_DISPREMAINING, RECP_BUTTONSTARTRECORD, RECP_BUTTONSTOPRECORD};
 constexpr int kManualControls[] = {RECP_BUTTONSTARTPOLLING, RECP_BUTTONSTOPPOLLING, RECP_BUTTONMANUALRECORD};
 
 std::string timeCaption() {
@@ -177,9 +177,9 @@ TEST_F(RecorderTest, threeValuesAtOneSecondWriteThreeLinesAndShowProgress) {
     popups.clear();
 
     struct During {
-        int remaining = -1, recorded = -1, secondsLeft = -1, modeDimmed = -1, startMode = -1,
+        int remaining = -1, recorded = -1, recordSeconds = -1, modeDimmed = -1, startMode = -1,
             startColour = -1;
-        std::string timeCaption;
+        std::string timeCaption, timeLeft;
     } during;
     after(1500, [&] {
         during = {recp(RECP_DISPREMAINING),
@@ -188,7 +188,8 @@ TEST_F(RecorderTest, threeValuesAtOneSecondWriteThreeLinesAndShowProgress) {
                   attribute(RECP_SELECTDATAREC, ATTR_DIMMED, panels.recp),
                   attribute(RECP_BUTTONSTARTRECORD, ATTR_CTRL_MODE, panels.recp),
                   startRecordColour(),
-                  timeCaption()};
+                  timeCaption(),
+                  text(RECP_DISPTIMELEFT, panels.recp)};
     });
     const double start = Timer();
     startRecord();
@@ -197,11 +198,12 @@ TEST_F(RecorderTest, threeValuesAtOneSecondWriteThreeLinesAndShowProgress) {
     // Half-way through the second wait: one line written, two to go, about 2 s left.
     EXPECT_EQ(during.recorded, 1);
     EXPECT_EQ(during.remaining, 2);
-    EXPECT_EQ(during.secondsLeft, 2);
+    EXPECT_EQ(during.timeLeft, "0 d 0 h 0 min 2 s");
+    EXPECT_EQ(during.recordSeconds, 3) << "the record time of the settings, also during the recording";
     EXPECT_EQ(during.modeDimmed, 1);
     EXPECT_EQ(during.startMode, VAL_INDICATOR);
     EXPECT_EQ(during.startColour, 0xFF0000);
-    EXPECT_EQ(during.timeCaption, "TIME LEFT");
+    EXPECT_EQ(during.timeCaption, "RECORD TIME");
 
     const auto written = lines(file);
     ASSERT_EQ(written.size(), 4u);
@@ -232,6 +234,7 @@ TEST_F(RecorderTest, threeValuesAtOneSecondWriteThreeLinesAndShowProgress) {
     EXPECT_EQ(attribute(RECP_EDITRECVAL, ATTR_CTRL_MODE, panels.recp), VAL_HOT);
     EXPECT_EQ(startRecordColour(), 0xE0E0E0);
     EXPECT_EQ(timeCaption(), "RECORD TIME");
+    EXPECT_EQ(text(RECP_DISPTIMELEFT, panels.recp), "") << "no recording runs";
     // Drawn with the graph panel closed.
     EXPECT_FALSE(panelShown(panels.graphp));
     EXPECT_EQ(recorderGraph.curveX, (std::vector<uint16_t>{0, 1, 2}));
@@ -387,10 +390,10 @@ TEST_F(RecorderTest, manualRecordsCountFromZeroAndHoldTheLastFrame) {
     ASSERT_EQ(written.size(), 5u);
     EXPECT_EQ(fields(written[4])[2], duringPoll);
     EXPECT_EQ(recp(RECP_DISPRECORDEDVALUES), 4);
-    // About one request per 50 ms pause plus the exchange, whose answer (a recorder line) waits for
-    // the line to settle behind it.
-    EXPECT_GE(recordRequests(), 700 / (50 + kKeptAnswerSettleMs) - 1);
-    EXPECT_LE(recordRequests(), 15);
+    // About one request per 50 ms pause plus the exchange, as GO polls; MANUAL RECORD may hold the
+    // loop for what is left of the quiet time behind its frame.
+    EXPECT_GE(recordRequests(), (700 - kKeptAnswerSettleMs) / (50 + 10) - 1);
+    EXPECT_LE(recordRequests(), 700 / 50 + 2);
     EXPECT_EQ(attribute(RECP_BUTTONSTARTPOLLING, ATTR_DIMMED, panels.recp), 0);
     EXPECT_EQ(recorderGraph.xCounter, 4);
 }

@@ -64,9 +64,9 @@ const char* const kControlCallbacks[] = {
     // recorder and its graph
     "CBF_ButtonCloseRecorder", "CBF_EditSelectDataRec", "CBF_ButtonSelRecFile", "CBF_DispRecFile",
     "CBF_EditInterval", "CBF_EditRecVal", "CBF_DispRecordTime", "CBF_DispRecordedValues", "CBF_DispRemaining",
-    "CBF_ButtonStartRecord", "CBF_ButtonStopRecord", "CBF_ButtonStartPolling", "CBF_ButtonStopPolling",
-    "CBF_ButtonManualRecord", "CBF_ButtonShowGraph", "CBF_EditSignal", "CBF_PanelGraphGraph",
-    "CBF_ButtonExportCsv", "CBF_ButtonReplayRecord", "CBF_ButtonCancelReplay"};
+    "CBF_DispTimeLeft", "CBF_ButtonStartRecord", "CBF_ButtonStopRecord", "CBF_ButtonStartPolling",
+    "CBF_ButtonStopPolling", "CBF_ButtonManualRecord", "CBF_ButtonShowGraph", "CBF_EditSignal",
+    "CBF_PanelGraphGraph", "CBF_ButtonExportCsv", "CBF_ButtonReplayRecord", "CBF_ButtonCancelReplay"};
 
 const char* const kPanelCallbacks[] = {"CBF_P",      "CBF_RECP",       "CBF_SRCP",  "CBF_GRAPHP",
                                        "CBF_TEACHP", "CBF_INTERFACEP", "CBF_PGROUP"};
@@ -285,6 +285,7 @@ TEST_F(FormsTest, controlsHaveTheirKindAndCallback) {
         {RECP, RECP_DISPSECONDS, "QLabel", "CBF_DispRecordTime"},
         {RECP, RECP_DISPRECORDEDVALUES, "QLabel", "CBF_DispRecordedValues"},
         {RECP, RECP_DISPREMAINING, "QLabel", "CBF_DispRemaining"},
+        {RECP, RECP_DISPTIMELEFT, "QLabel", "CBF_DispTimeLeft"},
         {RECP, RECP_BUTTONSTARTRECORD, "QPushButton", "CBF_ButtonStartRecord"},
         {RECP, RECP_BUTTONSTOPRECORD, "QPushButton", "CBF_ButtonStopRecord"},
         {RECP, RECP_BUTTONSTARTPOLLING, "QPushButton", "CBF_ButtonStartPolling"},

@@ -1,0 +1,26 @@
+#include "link/quietlook.h"
+
+#include "link/sensortransactions.h"
+
+#include <algorithm>
+
+void QuietLook::mark(SensorSession& session) {
+    marked_ = true;
+    session_ = &session;
+    droppedAtMark_ = session.droppedBytes();
+    since_.start();
+}
+
+void QuietLook::clear() {
+    marked_ = false;
+    session_ = nullptr;
+}
+
+double QuietLook::secondsLeft() const {
+    if (!marked_ || !session_ || !session_->isOpen()) return 0.0;
+    return std::max(0.0, kKeptAnswerSettleMs / 1000.0 - static_cast<double>(since_.nsecsElapsed()) / 1e9);
+}
+
+bool QuietLook::clean() const {
+    return marked_ && session_ && session_->droppedBytes() == droppedAtMark_;
+}
