@@ -6,14 +6,10 @@
 
 void QuietLook::mark(SensorSession& session) {
     marked_ = true;
+    stood_ = false;
     session_ = &session;
     droppedAtMark_ = session.droppedBytes();
     since_.start();
-}
-
-void QuietLook::clear() {
-    marked_ = false;
-    session_ = nullptr;
 }
 
 double QuietLook::secondsLeft() const {
@@ -23,4 +19,11 @@ double QuietLook::secondsLeft() const {
 
 bool QuietLook::clean() const {
     return marked_ && session_ && session_->droppedBytes() == droppedAtMark_;
+}
+
+bool QuietLook::stood() {
+    if (stood_) return true;
+    const bool sound = clean();
+    stood_ = sound && secondsLeft() == 0.0;
+    return sound;
 }

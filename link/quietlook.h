@@ -14,7 +14,6 @@ class QuietLook {
 public:
     // The answer just taken on session.
     void mark(SensorSession& session);
-    void clear();
     bool marked() const { return marked_; }
     // What is left of the quiet time behind the answer; 0 once it has passed.
     double secondsLeft() const;
@@ -22,9 +21,13 @@ public:
     // landed in a later exchange ahead of its own answer. A line that went away in between can
     // deliver nothing late.
     bool clean() const;
+    // clean(), and once the quiet time has passed clean the answer stands for good: what the line
+    // brings later is not its rest.
+    bool stood();
 
 private:
     bool marked_ = false;
+    bool stood_ = false;
     QPointer<SensorSession> session_;
     quint64 droppedAtMark_ = 0;
     QElapsedTimer since_;

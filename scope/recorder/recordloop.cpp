@@ -111,11 +111,11 @@ void ClearTimeLeft() {
 }
 
 bool RecordedFrameStood() {
-    const QuietLook& look = recorder.frameLook;
+    QuietLook& look = recorder.frameLook;
     if (!look.marked()) return true;
     const double left = look.secondsLeft();
     if (left > 0.0) DelayWithEvents(left);
-    return look.clean();
+    return look.stood();
 }
 
 void CalcRecordTime() {
