@@ -1,8 +1,10 @@
 #include "bridge/bridge.h"
 
 #include "bridge/bridgelog.h"
+#include "bridge/engineeringport.h"
 #include "bridge/modbusoutput.h"
 #include "bridge/mqttoutput.h"
+#include "link/imagewords.h"
 
 Bridge::Bridge(BridgeConfig config, QObject* parent) : QObject(parent), config_(std::move(config)) {}
 
@@ -22,6 +24,10 @@ bool Bridge::start(std::string& error) {
             for (auto& o : outputs_)
                 o->params(ref, image);
         });
+        connect(s->link.get(), &SensorLink::paramsChanged, this,
+                [this, &ref](const ImageWords& before, const ImageWords& after, const std::string& by) {
+                    onParamsChanged(ref, before, after, by);
+                });
         connect(s->link.get(), &SensorLink::frame, this,
                 [this, &ref](const DataWords& words) { onFrame(ref, words); });
         sensors_.push_back(std::move(s));
@@ -30,6 +36,11 @@ bool Bridge::start(std::string& error) {
     if (config_.hasModbus) outputs_.push_back(std::make_unique<ModbusOutput>(config_.modbus, sensors_));
     for (auto& o : outputs_)
         if (!o->start(error)) return false;
+    for (auto& s : sensors_) {
+        if (!s->link->config().engineeringPort) continue;
+        ports_.push_back(std::make_unique<EngineeringPort>(config_.engineering.listen, *s, this));
+        if (!ports_.back()->start(error)) return false;
+    }
     for (auto& s : sensors_)
         s->link->start();
     return true;
@@ -43,8 +54,25 @@ void Bridge::onFrame(BridgeSensor& s, const DataWords& words) {
         o->frame(s, words);
 }
 
+void Bridge::onParamsChanged(BridgeSensor& s, const ImageWords& before, const ImageWords& after,
+                             const std::string& by) {
+    // Every change says who made it: the log keeps the words, the outputs publish them.
+    constexpr std::size_t kLogged = 8;
+    const std::vector<WordDifference> changes = DiffImages(before, after);
+    std::string line = "sensor " + s.link->config().name + ": parameter set changed by " + by + ":";
+    for (std::size_t i = 0; i < changes.size() && i < kLogged; ++i)
+        line += (i ? ", " : " ") + changes[i].name + " " + std::to_string(changes[i].a) + " -> " +
+                std::to_string(changes[i].b);
+    if (changes.size() > kLogged) line += " and " + std::to_string(changes.size() - kLogged) + " more";
+    BridgeLog(line);
+    for (auto& o : outputs_)
+        o->paramsChanged(s, before, after, by);
+}
+
 void Bridge::shutdown(std::function<void()> done) {
     BridgeLog("stopping");
+    for (auto& p : ports_)
+        p->stop();
     for (auto& o : outputs_)
         o->stopping();
     for (auto& s : sensors_)

@@ -1,5 +1,6 @@
 // The bridge: every configured sensor on its own link, all in one event loop, each sensor's news
-// handed to every output (MQTT, Modbus TCP) in the order they happen.
+// handed to every output (MQTT, Modbus TCP) in the order they happen; a sensor with an engineering
+// port reached through it as well.
 #pragma once
 
 #include "bridge/bridgeconfig.h"
@@ -11,6 +12,8 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+class EngineeringPort;
 
 class Bridge : public QObject {
     Q_OBJECT
@@ -25,9 +28,12 @@ public:
 
 private:
     void onFrame(BridgeSensor& s, const DataWords& words);
+    void onParamsChanged(BridgeSensor& s, const ImageWords& before, const ImageWords& after,
+                         const std::string& by);
     void stopOutputs(std::size_t next, std::function<void()> done);
 
     BridgeConfig config_;
     std::vector<std::unique_ptr<BridgeSensor>> sensors_;
-    std::vector<std::unique_ptr<BridgeOutput>> outputs_; // after sensors_: they read them to the end
+    std::vector<std::unique_ptr<BridgeOutput>> outputs_;  // after sensors_: they read them to the end
+    std::vector<std::unique_ptr<EngineeringPort>> ports_; // last: they go before the sensors
 };

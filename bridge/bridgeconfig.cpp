@@ -46,7 +46,7 @@ bool CheckWhole(BridgeConfig& out, int lines, IniError& error) {
             return false;
         }
     }
-    return true;
+    return CheckEngineeringPorts(out.sensors, out.hasModbus ? &out.modbus : nullptr, error);
 }
 
 } // namespace
@@ -64,6 +64,7 @@ bool ParseBridgeConfig(const std::string& text, const std::string& fileName, Bri
             out.hasModbus = true;
             return ModbusSectionHandler(out.modbus);
         }
+        if (name == "engineering") return EngineeringSectionHandler(out.engineering);
         if (IsSensorHeader(name)) return SensorSectionHandler(name, line, out.sensors, reason);
         reason = "unknown section [" + name + "]";
         return nullptr;

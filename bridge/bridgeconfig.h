@@ -1,8 +1,9 @@
-// The bridge's configuration: one INI file with an [mqtt] section, a [modbus] section or both, and
-// one [sensor NAME] section per sensor, each section read by its own handler. A bad file is refused
-// with its line and the reason.
+// The bridge's configuration: one INI file with an [mqtt] section, a [modbus] section or both, one
+// [sensor NAME] section per sensor and, for engineering ports, an [engineering] section if need be, each
+// section read by its own handler. A bad file is refused with its line and the reason.
 #pragma once
 
+#include "bridge/engineeringconfig.h"
 #include "bridge/modbusconfig.h"
 #include "bridge/mqttconfig.h"
 #include "link/sensorconfig.h"
@@ -15,6 +16,7 @@ struct BridgeConfig {
     bool hasModbus = false;
     MqttConfig mqtt;
     ModbusConfig modbus;
+    EngineeringConfig engineering;
     std::vector<SensorConfig> sensors;
 };
 

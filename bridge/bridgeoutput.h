@@ -20,6 +20,11 @@ public:
     virtual void frame(const BridgeSensor& sensor, const DataWords& words) = 0;
     // The sensor's parameter set was read (on each connection).
     virtual void params(const BridgeSensor& sensor, const ImageWords& image) = 0;
+    // An engineering client's writes changed the parameter set (params() with after came first).
+    virtual void paramsChanged(const BridgeSensor& sensor, const ImageWords& before, const ImageWords& after,
+                               const std::string& by) {
+        (void)sensor, (void)before, (void)after, (void)by;
+    }
     // The bridge stops: called before the sensors close (their "closed" states still follow).
     virtual void stopping() {}
     // After the sensors closed: done() once the output has handed on what it holds (or could not).

@@ -43,7 +43,11 @@ void ModbusOutput::update(const BridgeSensor& s) {
     const SensorLink& l = *s.link;
     uint16_t block[kModbusRegisters] = {};
     const std::string& state = l.state();
-    block[0] = state == "online" ? 1 : state == "no answer" ? 2 : state == "closed" ? 3 : 0;
+    block[0] = state == "online"        ? 1
+               : state == "no answer"   ? 2
+               : state == "closed"      ? 3
+               : state == "engineering" ? 4
+                                        : 0;
     block[2] = static_cast<uint16_t>(s.seq >> 16);
     block[3] = static_cast<uint16_t>(s.seq);
     if (s.latest) FrameRegisters(*s.latest, block);

@@ -46,6 +46,11 @@ void MqttOutput::params(const BridgeSensor& s, const ImageWords& image) {
     publishers_[s.index]->params(ParamsPayload(QDateTime::currentDateTimeUtc(), image));
 }
 
+void MqttOutput::paramsChanged(const BridgeSensor& s, const ImageWords& before, const ImageWords& after,
+                               const std::string& by) {
+    publishers_[s.index]->event(ParamsChangedPayload(QDateTime::currentDateTimeUtc(), by, before, after));
+}
+
 void MqttOutput::flush() {
     if (bridgeStateDue_) {
         if (!mqtt_.publish(bridgeTopic(), stopping_ ? "offline" : "online", config_.qos, true)) return;

@@ -22,6 +22,8 @@ public:
     void stateChanged(const BridgeSensor& sensor) override;
     void frame(const BridgeSensor& sensor, const DataWords& words) override;
     void params(const BridgeSensor& sensor, const ImageWords& image) override;
+    void paramsChanged(const BridgeSensor& sensor, const ImageWords& before, const ImageWords& after,
+                       const std::string& by) override;
     void stopping() override;
     void stop(std::function<void()> done) override;
 

@@ -72,6 +72,12 @@ void MqttPublisher::connected() {
     paramsDue_ = !params_.isEmpty();
 }
 
+void MqttPublisher::event(QByteArray payload) {
+    events_.push_back(std::move(payload));
+    if (events_.size() > kMaxEvents) events_.pop_front();
+    flush();
+}
+
 bool MqttPublisher::flush() {
     if (!mqtt_.isConnected()) {
         waited_ = waited_ || !queue_.empty();
@@ -84,6 +90,10 @@ bool MqttPublisher::flush() {
     if (paramsDue_) {
         if (!mqtt_.publish(topic_ + "/params", params_, config_.qos, true)) return false;
         paramsDue_ = false;
+    }
+    while (!events_.empty()) {
+        if (!mqtt_.publish(topic_ + "/event", events_.front(), config_.qos, false)) return false;
+        events_.pop_front();
     }
     while (!queue_.empty()) {
         if (!mqtt_.publish(topic_ + "/frame", queue_.front(), config_.qos, false)) return false;

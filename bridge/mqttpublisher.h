@@ -26,6 +26,9 @@ public:
     // Retained; kept to go out again on each connection.
     void params(QByteArray payload);
     void state(QByteArray payload);
+    // PREFIX/NAME/event, not retained: after the retained topics, ahead of the frames; while the
+    // broker is away it waits for the next connection.
+    void event(QByteArray payload);
     // A new connection: the retained topics are said again.
     void connected();
     // Sends what waits; false when the client took not all of it.
@@ -48,6 +51,8 @@ private:
     quint64 sentFromQueue_ = 0; // since then
     QByteArray params_, state_;
     bool paramsDue_ = false, stateDue_ = false;
+    static constexpr std::size_t kMaxEvents = 100; // one per pause in an engineering client's writes
+    std::deque<QByteArray> events_;
     std::optional<FrameValues> lastValues_; // publish = change
     QByteArray newest_;                     // publish = rate: the frame waiting for its turn
     QElapsedTimer sinceRatePublish_;

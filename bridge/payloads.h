@@ -1,5 +1,6 @@
 // The JSON the bridge publishes: one data frame, a sensor's state, its parameter set, the bridge's
-// drop report. Plain functions of their inputs, so the tests can read them back.
+// drop report, the event of a changed parameter set. Plain functions of their inputs, so the tests can read
+// them back.
 #pragma once
 
 #include "link/sensortransactions.h"
@@ -24,3 +25,6 @@ QByteArray FramePayload(const QDateTime& time, quint64 seq, const FrameValues& v
 QByteArray StatePayload(const std::string& state, const std::string& version, const QDateTime& since);
 QByteArray ParamsPayload(const QDateTime& time, const ImageWords& image);
 QByteArray DroppedPayload(const QDateTime& time, quint64 dropped, quint64 total);
+// An engineering client changed the parameter set: who, and each word that differs, by its name.
+QByteArray ParamsChangedPayload(const QDateTime& time, const std::string& by, const ImageWords& before,
+                                const ImageWords& after);

@@ -8,7 +8,8 @@
 #include <QPointer>
 
 SensorLink::SensorLink(const SensorConfig& config, QObject* parent)
-    : QObject(parent), config_(config), session_(this), poller_(session_, kPollPauseMs, this) {
+    : QObject(parent), config_(config), session_(this), poller_(session_, kPollPauseMs, this),
+      relay_(session_, this) {
     // Others may share the line with the poller (a client whose frames are passed on): their exchanges
     // take turns with its frames.
     session_.setQueueing(true);
@@ -17,6 +18,19 @@ SensorLink::SensorLink(const SensorConfig& config, QObject* parent)
     connect(&session_, &SensorSession::opened, this, &SensorLink::onOpened);
     connect(&session_, &SensorSession::lost, this, [this] { fail("closed", "the line went away"); });
     connect(&poller_, &SensorPoller::frame, this, &SensorLink::frame);
+    connect(&relay_, &EngineeringRelay::frame, this, &SensorLink::frame);
+    connect(&relay_, &EngineeringRelay::holdChanged, this, [this](bool holding) {
+        if (holding)
+            poller_.stop();
+        else
+            pollUnlessHeld();
+    });
+    connect(&relay_, &EngineeringRelay::wrote, this, [this](const std::string& by) { changedBy_ = by; });
+    connect(&relay_, &EngineeringRelay::readBack, this, &SensorLink::takeImage);
+    connect(&relay_, &EngineeringRelay::failed, this, [this](const ExchangeResult& r) {
+        fail(r.status == ExchangeStatus::Closed ? "closed" : "no answer",
+             std::string("engineering client's request: ") + ExchangeStatusText(r.status));
+    });
     connect(&poller_, &SensorPoller::failed, this, [this](const ExchangeResult& r) {
         fail(r.status == ExchangeStatus::Closed || r.status == ExchangeStatus::NotOpen ? "closed"
                                                                                        : "no answer",
@@ -33,8 +47,10 @@ void SensorLink::start() {
 void SensorLink::stop() {
     stopped_ = true;
     ++attempt_;
+    online_ = false;
     retry_.stop();
     poller_.stop();
+    relay_.reset();
     session_.close();
     setState("closed", "stopped");
 }
@@ -74,11 +90,11 @@ void SensorLink::onOpened(int code) {
                                     std::string("parameter set: ") + ExchangeStatusText(r2.status));
                                return;
                            }
-                           si_ = ImageView(image.data()).mode() == CalcMode::SI;
-                           emit paramsRead(image);
+                           takeImage(image);
                            retryMs_ = 0;
-                           setState("online");
-                           poller_.start();
+                           online_ = true;
+                           setState(engineering_ ? "engineering" : "online");
+                           pollUnlessHeld();
                        });
     });
 }
@@ -86,7 +102,9 @@ void SensorLink::onOpened(int code) {
 void SensorLink::fail(const std::string& state, const std::string& why) {
     if (stopped_ || retry_.isActive()) return; // one failure per attempt (lost() and the exchange)
     ++attempt_;
+    online_ = false;
     poller_.stop();
+    relay_.reset();
     session_.close();
     retryMs_ = retryMs_ ? std::min(retryMs_ * 2, kMaxRetryMs) : kFirstRetryMs;
     setState(state, why + "; next try in " + std::to_string(retryMs_) + " ms");
@@ -98,10 +116,37 @@ void SensorLink::setState(const std::string& state, const std::string& why) {
     state_ = state;
     since_ = QDateTime::currentDateTimeUtc();
     std::string line = "sensor " + config_.name + " (" + config_.address.label() + "): " + state;
-    if (state == "online") line += " (" + version_ + ")";
-    if (!why.empty() && state != "online") line += " (" + why + ")";
-    // A sensor lost is worth a look; one stopped on purpose or back online is news only.
-    const bool lost = state != "online" && state != "connecting" && why != "stopped";
+    const bool up = state == "online" || state == "engineering";
+    if (up) line += " (" + version_ + ")";
+    if (!why.empty() && !up) line += " (" + why + ")";
+    // A sensor lost is worth a look; one stopped on purpose, back online or in engineering is news only.
+    const bool lost = !up && state != "connecting" && why != "stopped";
     BridgeLog(line, lost ? LogPriority::Warning : LogPriority::Info);
     emit stateChanged();
+}
+
+void SensorLink::relay(const QByteArray& frame, const std::string& by, SensorSession::Owner owner,
+                       SensorSession::Done done) {
+    relay_.relay(frame, by, owner, std::move(done));
+}
+
+void SensorLink::setEngineering(bool on) {
+    engineering_ = on;
+    if (online_) setState(on ? "engineering" : "online");
+}
+
+void SensorLink::pollUnlessHeld() {
+    if (online_ && !relay_.holding()) poller_.start();
+}
+
+void SensorLink::takeImage(const ImageWords& image) {
+    const ImageWords before = image_;
+    const bool compare = hasImage_ && !changedBy_.empty();
+    image_ = image;
+    hasImage_ = true;
+    si_ = ImageView(image.data()).mode() == CalcMode::SI;
+    emit paramsRead(image);
+    if (!compare) return;
+    const std::string by = std::exchange(changedBy_, {});
+    if (before != image) emit paramsChanged(before, image, by);
 }

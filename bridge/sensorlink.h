@@ -4,6 +4,7 @@
 #pragma once
 
 #include "bridge/bridgeconfig.h"
+#include "bridge/engineeringrelay.h"
 #include "link/sensorpoller.h"
 
 #include <QDateTime>
@@ -26,15 +27,28 @@ public:
     void stop();
 
     const SensorConfig& config() const { return config_; }
-    // "connecting", "online", "no answer" or "closed".
+    // "connecting", "online", "engineering" (online, with an engineering client), "no answer" or
+    // "closed".
     const std::string& state() const { return state_; }
     const std::string& version() const { return version_; }
     const QDateTime& since() const { return since_; }
     bool si() const { return si_; }
+    // The parameter set as last read (on connecting, after an engineering client's writes).
+    const ImageWords& image() const { return image_; }
+
+    // An engineering client's request (see EngineeringRelay::relay).
+    void relay(const QByteArray& frame, const std::string& by, SensorSession::Owner owner,
+               SensorSession::Done done);
+    // Ends owner's requests that still wait for their turn.
+    void cancelRelay(SensorSession::Owner owner) { session_.cancel(owner); }
+    // An engineering client connected (true) or left.
+    void setEngineering(bool on);
 
 signals:
     void stateChanged();
     void paramsRead(const ImageWords& image);
+    // An engineering client's writes, read back, changed the parameter set.
+    void paramsChanged(const ImageWords& before, const ImageWords& after, const std::string& by);
     void frame(const DataWords& words);
 
 private:
@@ -42,10 +56,13 @@ private:
     void onOpened(int code);
     void fail(const std::string& state, const std::string& why);
     void setState(const std::string& state, const std::string& why = {});
+    void takeImage(const ImageWords& image);
+    void pollUnlessHeld();
 
     SensorConfig config_;
     SensorSession session_;
     SensorPoller poller_;
+    EngineeringRelay relay_;
     QTimer retry_;
     int retryMs_ = 0;
     quint64 attempt_ = 0; // answers of an abandoned attempt are stale
@@ -54,4 +71,9 @@ private:
     std::string version_;
     QDateTime since_ = QDateTime::currentDateTimeUtc();
     bool si_ = false;
+    bool online_ = false;
+    bool engineering_ = false;
+    ImageWords image_{};
+    bool hasImage_ = false;
+    std::string changedBy_; // an engineering client wrote, nothing read back yet
 };

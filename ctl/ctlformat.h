@@ -1,7 +1,7 @@
 // What hue3ctl prints: failures in words, data frames as text, CSV and JSON, and time stamps.
 #pragma once
 
-#include "ctl/imagewords.h"
+#include "link/imagewords.h"
 #include "link/sensortransactions.h"
 #include "link/sensorwords.h"
 

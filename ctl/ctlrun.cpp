@@ -2,10 +2,10 @@
 
 #include "ctl/ctlformat.h"
 #include "ctl/imagefile.h"
-#include "ctl/imagewords.h"
 #include "ctl/interrupt.h"
 #include "ctl/sensorlist.h"
 #include "ctl/separationreport.h"
+#include "link/imagewords.h"
 #include "link/readtwice.h"
 #include "link/sensorpoller.h"
 #include "link/sensortransactions.h"

@@ -1,20 +1,14 @@
 #include "link/codec.h"
 
+const OrderInfo* FindOrder(uint16_t order) {
+    for (const OrderInfo& o : kOrders)
+        if (o.order == order) return &o;
+    return nullptr;
+}
+
 std::size_t ResponseLength(uint16_t order) {
-    switch (order) {
-    case ORDER_READ_RAM:
-    case ORDER_READ_EEPROM:
-        return kImageBytes;
-    case ORDER_DATA:
-    case ORDER_RECORD:
-        return kDataBytes;
-    case ORDER_VERSION:
-        return kVersionBytes;
-    case ORDER_GET_CF:
-        return kCalibBytes;
-    default:
-        return 0;
-    }
+    const OrderInfo* o = FindOrder(order);
+    return o ? o->answerBytes : 0;
 }
 
 void EncodeRequest(unsigned char* buf, uint16_t order, uint16_t index, const uint16_t* image,

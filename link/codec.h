@@ -51,6 +51,28 @@ enum : uint16_t {
     ORDER_RECORD = 19,     // 32-byte data frame for the recorder
 };
 
+// Every order the sensor knows: what it answers, and whether it changes what the sensor keeps (the
+// parameter set, the teach rows, the factors).
+struct OrderInfo {
+    uint16_t order;
+    std::size_t answerBytes; // 0: none
+    bool writes;
+};
+inline constexpr OrderInfo kOrders[] = {
+    {ORDER_PARA, 0, true},
+    {ORDER_ROW, 0, true},
+    {ORDER_READ_RAM, kImageBytes, false},
+    {ORDER_READ_EEPROM, kImageBytes, false},
+    {ORDER_DATA, kDataBytes, false},
+    {ORDER_STORE, 0, true},
+    {ORDER_VERSION, kVersionBytes, false},
+    {ORDER_SET_CF, 0, true},
+    {ORDER_GET_CF, kCalibBytes, false},
+    {ORDER_RECORD, kDataBytes, false},
+};
+
+// The order's entry; nullptr for an order the sensor does not know.
+const OrderInfo* FindOrder(uint16_t order);
 // Bytes the sensor answers to an order; 0 for none (also for unknown orders).
 std::size_t ResponseLength(uint16_t order);
 

@@ -29,6 +29,10 @@ public:
         if (key == "unit") {
             if (!ParseInt(value, 1, 247, s_.unit)) return fail(reason, "unit must be 1-247");
             s_.unitLine = line;
+        } else if (key == "engineering") {
+            if (!ParseInt(value, 1, 65535, s_.engineeringPort))
+                return fail(reason, "engineering must be a port, 1-65535");
+            s_.engineeringLine = line;
         } else if (key == "publish") {
             if (value == "every")
                 s_.publish = SensorConfig::Publish::Every;

@@ -1,4 +1,5 @@
-// A [sensor NAME] section: where the sensor is reached, how its frames are published, its Modbus unit.
+// A [sensor NAME] section: where the sensor is reached, how its frames are published, its Modbus unit,
+// its engineering port.
 #pragma once
 
 #include "link/inireader.h"
@@ -12,10 +13,12 @@ struct SensorConfig {
     std::string name; // letters, digits, '-', '_'
     SensorLine address;
     enum class Publish { Every, Change, Rate } publish = Publish::Every;
-    double rate = 0;  // frames per second at most, with Publish::Rate
-    int line = 0;     // where the section starts, for messages
-    int unit = 0;     // Modbus unit id: the position in the file unless unit = N says otherwise
-    int unitLine = 0; // of unit = N; 0 when the unit is the position
+    double rate = 0;         // frames per second at most, with Publish::Rate
+    int line = 0;            // where the section starts, for messages
+    int unit = 0;            // Modbus unit id: the position in the file unless unit = N says otherwise
+    int unitLine = 0;        // of unit = N; 0 when the unit is the position
+    int engineeringPort = 0; // engineering = PORT; 0: none
+    int engineeringLine = 0;
 };
 
 // The address keys: "tcp = HOST:PORT" (or [IPv6]:PORT), "serial = DEVICE [BAUD]" and the line in full,

@@ -1,7 +1,7 @@
 #include "link/sensorpoller.h"
 
 SensorPoller::SensorPoller(SensorSession& session, int pauseMs, QObject* parent)
-    : QObject(parent), session_(session) {
+    : QObject(parent), session_(session), voucher_(session) {
     pause_.setSingleShot(true);
     pause_.setTimerType(Qt::PreciseTimer);
     pause_.setInterval(pauseMs);
@@ -13,7 +13,7 @@ void SensorPoller::start(uint16_t order) {
     order_ = order;
     running_ = true;
     ++generation_;
-    held_.reset();
+    voucher_.drop();
     if (!session_.busy())
         next();
     else
@@ -23,8 +23,7 @@ void SensorPoller::start(uint16_t order) {
 void SensorPoller::stop() {
     running_ = false;
     pause_.stop();
-    if (held_) ++dropped_;
-    held_.reset();
+    voucher_.drop();
 }
 
 void SensorPoller::next() {
@@ -39,22 +38,14 @@ void SensorPoller::next() {
 
 void SensorPoller::take(quint64 g, const ExchangeResult& r, const DataWords& words) {
     if (g != generation_ || !running_) return;
-    std::optional<DataWords> sound;
-    if (held_) {
-        if (r.ok() && r.strayBefore == 0 && session_.droppedBytes() == droppedBytesAtHold_)
-            sound = held_;
-        else
-            ++dropped_;
-        held_.reset();
-    }
+    const std::optional<DataWords> sound = voucher_.next(r);
     if (!r.ok()) {
         running_ = false;
         emit failed(r);
         return;
     }
     exchangeSeconds_ += r.seconds;
-    held_ = words;
-    droppedBytesAtHold_ = session_.droppedBytes();
+    voucher_.hold(words);
     if (sound) {
         ++frames_;
         // A user may stop polling here.

@@ -15,13 +15,12 @@
 // before.
 #pragma once
 
+#include "link/framevoucher.h"
 #include "link/sensortransactions.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
-
-#include <optional>
 
 class SensorPoller : public QObject {
     Q_OBJECT
@@ -34,7 +33,7 @@ public:
     // Frames handed on.
     quint64 frames() const { return frames_; }
     // Frames read whole but dropped: the line was not clean behind them.
-    quint64 dropped() const { return dropped_; }
+    quint64 dropped() const { return voucher_.dropped(); }
     // The time the frames took on the line, summed (their exchanges, without the pauses).
     double exchangeSeconds() const { return exchangeSeconds_; }
 
@@ -52,9 +51,7 @@ private:
     uint16_t order_ = ORDER_DATA;
     bool running_ = false;
     quint64 frames_ = 0;
-    quint64 dropped_ = 0;
     double exchangeSeconds_ = 0.0;
     quint64 generation_ = 0; // a stop and a start in between make a late answer stale
-    std::optional<DataWords> held_;
-    quint64 droppedBytesAtHold_ = 0; // the session's count when the held frame was taken
+    FrameVoucher voucher_;
 };

@@ -1,7 +1,7 @@
 // hue3ctl's rules on their own: the sensor list, the names of the image words and the command line.
 #include "ctl/ctloptions.h"
-#include "ctl/imagewords.h"
 #include "ctl/sensorlist.h"
+#include "link/imagewords.h"
 #include "rte/core/comports.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 #include "calib/calibframe.h"
 #include "common/core/programstate.h"
 #include "ctl/ctlformat.h"
-#include "ctl/imagewords.h"
 #include "ctl/separationreport.h"
+#include "link/imagewords.h"
 #include "link/sensorwords.h"
 #include "scope/live/livedisplay.h"
 #include "scope/recorder/recorder.h"
@@ -253,7 +253,7 @@ const ImageCase kImageCases[] = {
      [](const ImageWords& image) {
          Output out;
          for (std::size_t i = 0; i < kImageWords; ++i)
-             out[ctl::WordName(i, ctl::NamingOf(image))] = image[i];
+             out[WordName(i, NamingOf(image))] = image[i];
          return out;
      },
      [](std::size_t i, CalcMode mode) -> std::string {
@@ -310,7 +310,7 @@ TEST(SensorWordsTest, calcmodeIsSiOnlyWhenTheWordIsOne) {
             QJsonDocument::fromJson(ParamsPayload(QDateTime::currentDateTimeUtc(), image)).object();
         EXPECT_EQ(params["mode"].toString(), c.si ? "si" : "xy") << "bridge";
         EXPECT_EQ(params["rows"].toArray()[0].toObject().contains("mto"), c.si) << "bridge";
-        EXPECT_EQ(ctl::NamingOf(image), c.si ? ctl::RowNaming::SI : ctl::RowNaming::XY) << "hue3ctl";
+        EXPECT_EQ(NamingOf(image), c.si ? RowNaming::SI : RowNaming::XY) << "hue3ctl";
         EXPECT_EQ(ctl::SeparationOf(image, 10).siMode, c.si) << "hue3ctl separation";
         EXPECT_EQ(ColourCoordinates(cal, c.calcmode), ColourCoordinates(cal, c.si ? 1 : 0)) << "simulator";
     }

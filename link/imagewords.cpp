@@ -1,8 +1,6 @@
-#include "ctl/imagewords.h"
+#include "link/imagewords.h"
 
 #include "link/sensorwords.h"
-
-namespace ctl {
 
 RowNaming NamingOf(const ImageWords& image) {
     return ImageView(image.data()).mode() == CalcMode::SI ? RowNaming::SI : RowNaming::XY;
@@ -46,5 +44,3 @@ std::vector<WordDifference> DiffImages(const ImageWords& a, const ImageWords& b)
         if (a[i] != b[i]) differences.push_back({i, WordName(i, naming), a[i], b[i]});
     return differences;
 }
-
-} // namespace ctl

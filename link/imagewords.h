@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-namespace ctl {
-
 // How the five words of a teach row are named: X, Y, CTO, INT, ITO; s, i, siTO, M, MTO in the s/i
 // calculation mode; both ("X/s") when two images compared are in different modes.
 enum class RowNaming { XY, SI, Both };
@@ -26,5 +24,3 @@ struct WordDifference {
 };
 // Every word where the two differ, in image order.
 std::vector<WordDifference> DiffImages(const ImageWords& a, const ImageWords& b);
-
-} // namespace ctl
