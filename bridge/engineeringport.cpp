@@ -4,6 +4,10 @@
 
 #include <QHostAddress>
 
+#include <sys/socket.h>
+
+#include <cerrno>
+
 namespace {
 
 std::string HexBytes(const QByteArray& bytes, int count) {
@@ -49,10 +53,22 @@ void EngineeringPort::stop() {
     server_.close();
 }
 
+bool EngineeringPort::peerClosed(QTcpSocket& socket) {
+    char c = 0;
+    const ssize_t n = ::recv(static_cast<int>(socket.socketDescriptor()), &c, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+}
+
 void EngineeringPort::onConnection() {
     while (QTcpSocket* s = server_.nextPendingConnection()) {
         const std::string who =
             s->peerAddress().toString().toStdString() + ":" + std::to_string(s->peerPort());
+        // A program that connects again closes its old connection first: the old one may have ended
+        // with nobody here having read its end yet.
+        if (client_ && peerClosed(*client_)) {
+            take();
+            drop("left");
+        }
         if (client_) {
             log("client " + who + " refused: " + who_ + " is connected");
             s->abort();

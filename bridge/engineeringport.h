@@ -33,6 +33,7 @@ public:
 
 private:
     void onConnection();
+    static bool peerClosed(QTcpSocket& socket);
     void take();
     void handOn(const QByteArray& frame);
     void drop(const std::string& why);

@@ -134,6 +134,17 @@ const BadCase kBadCases[] = {
     {"empty sensor section", "[mqtt]\n[sensor a]\n[sensor b]\ntcp = h:1\n", 2, "exactly one of"},
     {"unit taken by a position", "[modbus]\n[sensor a]\ntcp = h:1\n[sensor b]\ntcp = h:2\nunit = 1\n", 6,
      "unit 1 is also sensor a's"},
+    {"engineering port zero", "[mqtt]\n[sensor a]\ntcp = h:1\nengineering = 0\n", 4,
+     "engineering must be a port"},
+    {"engineering port of two sensors",
+     "[mqtt]\n[sensor a]\ntcp = h:1\nengineering = 7001\n[sensor b]\ntcp = h:2\nengineering = 7001\n", 7,
+     "engineering port 7001 is also sensor a's"},
+    {"engineering port is the Modbus port",
+     "[modbus]\nport = 1502\n[sensor a]\ntcp = h:1\nengineering = 1502\n", 5, "is the Modbus server's"},
+    {"engineering listen not an address",
+     "[mqtt]\n[engineering]\nlisten = localhost\n[sensor a]\ntcp = h:1\n", 3, "listen must be an IP address"},
+    {"unknown key in engineering", "[mqtt]\n[engineering]\nport = 7001\n[sensor a]\ntcp = h:1\n", 3,
+     "unknown key 'port' in [engineering]"},
 };
 
 class BadConfigTest : public testing::TestWithParam<BadCase> {};
@@ -202,6 +213,22 @@ TEST(BridgeConfigTest, modbusSectionGivesUnitsAndTheDefaults) {
     EXPECT_EQ(c.modbus.listen, "0.0.0.0");
     EXPECT_EQ(c.modbus.port, 1502);
     EXPECT_EQ(c.modbus.maxClients, 30);
+}
+
+TEST(BridgeConfigTest, engineeringPortsAreOffUnlessASensorNamesOneAndListenOnLoopback) {
+    BridgeConfig c;
+    std::string error;
+    ASSERT_TRUE(ParseBridgeConfig(
+        "[mqtt]\n[sensor a]\ntcp = h:1\nengineering = 7001\n[sensor b]\ntcp = h:2\n", "b.ini", c, error))
+        << error;
+    EXPECT_EQ(c.engineering.listen, "127.0.0.1");
+    EXPECT_EQ(c.sensors[0].engineeringPort, 7001);
+    EXPECT_EQ(c.sensors[1].engineeringPort, 0) << "no port: no listener";
+
+    ASSERT_TRUE(ParseBridgeConfig(
+        "[mqtt]\n[engineering]\nlisten = ::\n[sensor a]\ntcp = h:1\nengineering = 7001\n", "b.ini", c, error))
+        << error;
+    EXPECT_EQ(c.engineering.listen, "::");
 }
 
 // The password lives in a file of its own beside the configuration (relative paths are the

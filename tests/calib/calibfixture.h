@@ -43,6 +43,8 @@ protected:
         std::string error;
         ASSERT_TRUE(server.start(serverOptions(), error)) << error;
         sensor.setScene(WhiteTarget());
+        beforeStart();
+        if (HasFatalFailure()) return;
         ASSERT_EQ(calib::StartCalib(ResourceFile(), startOptions()), 0);
         sensor.clearReceived();
     }
@@ -62,6 +64,8 @@ protected:
         options.tcpPort = 0;
         return options;
     }
+    // Runs once the sensor serves, before the tool starts.
+    virtual void beforeStart() {}
     virtual ProgramOptions startOptions() {
         ProgramOptions o;
         o.tcpHost = "127.0.0.1";

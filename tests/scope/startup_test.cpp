@@ -20,23 +20,6 @@ using hue3::test::PopupRecord;
 constexpr int kBusyGroup[] = {PANEL_CALCMODE,   PANEL_BUTTONSEND,       PANEL_BUTTONGET,       PANEL_BUTTONGO,
                               PANEL_BUTTONZOOM, PANEL_BUTTONAUTOADJUST, PANEL_BUTTONRESETTABLE};
 
-// The request frame the program must send for an order, built from an image as the codec does.
-FrameReader::Frame ExpectedFrame(uint16_t order, const uint16_t* image, int row,
-                                 const FrameReader::Frame& previous) {
-    FrameReader::Frame f = previous;
-    EncodeWord(f.data(), 0, 0x55);
-    EncodeWord(f.data(), 2, order);
-    if (order == ORDER_ROW) {
-        EncodeWord(f.data(), 4, static_cast<uint16_t>(row));
-        for (int k = 0; k < 6; ++k)
-            EncodeWord(f.data(), 6 + 2 * k, image[16 + 6 * row + k]);
-    } else {
-        for (int i = 0; i < 16; ++i)
-            EncodeWord(f.data(), 4 + 2 * i, image[i]);
-    }
-    return f;
-}
-
 // ---------------------------------------------------------------------------------------------
 class StartupTest : public VoruvTest {
 protected:

@@ -35,6 +35,23 @@
 #include <memory>
 #include <string>
 
+// The request frame the program must send for an order, built from an image as the codec does.
+inline FrameReader::Frame ExpectedFrame(uint16_t order, const uint16_t* image, int row,
+                                        const FrameReader::Frame& previous) {
+    FrameReader::Frame f = previous;
+    EncodeWord(f.data(), 0, 0x55);
+    EncodeWord(f.data(), 2, order);
+    if (order == ORDER_ROW) {
+        EncodeWord(f.data(), 4, static_cast<uint16_t>(row));
+        for (int k = 0; k < 6; ++k)
+            EncodeWord(f.data(), 6 + 2 * k, image[16 + 6 * row + k]);
+    } else {
+        for (int i = 0; i < 16; ++i)
+            EncodeWord(f.data(), 4 + 2 * i, image[i]);
+    }
+    return f;
+}
+
 class VoruvTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { hue3::test::EnsureQtApp(); }
