@@ -1,5 +1,7 @@
 #include "ctl/ctlformat.h"
 
+#include "link/portholder.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -59,7 +61,8 @@ std::string ExchangeFailure(const ExchangeResult& r, const SensorLine& address) 
 }
 
 std::string OpenFailure(int code, const SensorLine& address, int connectTimeoutMs) {
-    std::string text = std::string(address.traits().openFailed) + ": " + CodeText(code, address);
+    std::string text =
+        std::string(address.traits().openFailed) + ": " + Trimmed(OpenErrorText(address, code));
     if (code == address.traits().openTimeoutCode)
         text += " (no connection within " + Seconds(connectTimeoutMs / 1000.0) + ")";
     return text;

@@ -22,6 +22,7 @@ constexpr LineTraits kTcpTraits{
     .answersAtOnce = true,
     .waitTakesInput = true,
     .lossCutsSend = true,
+    .inUseCode = 0,
 };
 constexpr LineTraits kSerialTraits{
     .kindName = "serial",
@@ -35,6 +36,7 @@ constexpr LineTraits kSerialTraits{
     .answersAtOnce = false,
     .waitTakesInput = false,
     .lossCutsSend = false,
+    .inUseCode = RS_CANNOT_OPEN_PORT,
 };
 
 constexpr std::array<int, 8> kBaudRates{1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};

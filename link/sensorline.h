@@ -31,6 +31,9 @@ struct LineTraits {
     // A loss right after a parameter send means the peer cut the send off (a server closes the
     // connection after the last frame it took); a device that went away is reported as gone.
     bool lossCutsSend;
+    // The open failed, perhaps because another process holds the device (0: no such code); the
+    // holder is asked of the system (link/portholder.h).
+    int inUseCode;
 };
 
 struct SensorLine {

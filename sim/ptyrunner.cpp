@@ -84,8 +84,11 @@ public:
             error = SystemError("cannot open a pseudo-terminal");
             return false;
         }
+        // Neither end goes to a child of this process (a program a test starts on the line would
+        // hold both ends of it).
+        fcntl(master_, F_SETFD, FD_CLOEXEC);
         device_ = ptsname(master_);
-        slave_ = ::open(device_.c_str(), O_RDWR | O_NOCTTY);
+        slave_ = ::open(device_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
         // Raw: no echo of the sensor's answers back to itself, no line editing of binary frames.
         if (slave_ < 0 || !MakeRaw(slave_)) {
             error = SystemError("cannot set up " + device_);

@@ -3,6 +3,7 @@
 #include "common/core/transport.h"
 #include "link/codec.h"
 #include "link/linkerrors.h"
+#include "link/portholder.h"
 #include "link/sensortransactions.h"
 #include "rte/core/comports.h"
 #include "rte/core/eventloop.h"
@@ -194,7 +195,7 @@ void InitRS232() {
     Program().linkTransport.ret = static_cast<int16_t>(code);
     if (code < 0) {
         std::snprintf(Program().linkTransport.szStatus, sizeof Program().linkTransport.szStatus, "%s",
-                      line.errorText(code));
+                      OpenErrorText(line, code).c_str());
         Program().linkHooks.showStatus(Program().linkTransport.szStatus);
         return;
     }
@@ -344,7 +345,7 @@ bool RestoreLink(const HeldLine& line) {
     Program().linkTransport.ret = static_cast<int16_t>(code);
     if (code < 0) {
         std::snprintf(Program().linkTransport.szStatus, sizeof Program().linkTransport.szStatus, "%s",
-                      line.address.errorText(code));
+                      OpenErrorText(line.address, code).c_str());
         Program().linkHooks.showStatus(Program().linkTransport.szStatus);
         return false;
     }

@@ -1,7 +1,12 @@
 // The operator program in-process, reaching the simulated sensor through a running hue3-bridge's
 // engineering port, over a sensor the bridge reaches by TCP or by the paced pseudo-terminal: what
 // the program does and reports is what it does on a direct line.
+#include "common/core/transport.h"
 #include "engineeringtestsupport.h"
+#include "link/linkerrors.h"
+#include "link/portholder.h"
+#include "modbustestsupport.h"
+#include "rte/core/comports.h"
 #include "rte/core/eventloop.h"
 #include "tests/scope/voruvfixture.h"
 #include "tests/support/simline.h"
@@ -71,6 +76,11 @@ TEST_P(EngineeringVoruvTest, startsConnectedWithTheSensorsVersionAndParameters) 
     EXPECT_EQ(cell(PGROUP_GROUPTABLE, 1, 31, panels.pgroup), ram[201]);
     EXPECT_TRUE(popups.popups().empty());
     EXPECT_TRUE(bridge.log().contains("s1 (") && bridge.log().contains("): engineering"));
+    Client modbus(bridge.modbusPort);
+    ASSERT_TRUE(modbus.connect());
+    Block regs{};
+    ASSERT_EQ(modbus.read(1, regs), 0);
+    EXPECT_EQ(regs[kState], 4) << "engineering, while the program is connected";
 }
 
 TEST_P(EngineeringVoruvTest, sendToEepromReachesTheSensorByteForByte) {
@@ -127,5 +137,43 @@ TEST_P(EngineeringVoruvTest, sensorSilentBehindTheBridgeIsATimeout) {
 INSTANTIATE_TEST_SUITE_P(Lines, EngineeringVoruvTest,
                          ::testing::Values(SensorLineKind::Tcp, SensorLineKind::Pty),
                          [](const auto& info) { return std::string(LineName(info.param)); });
+
+// The bridge holds the serial port the program is told to open: the status says who has it.
+class PortInUseTest : public VoruvTest {
+protected:
+    SimServerOptions serverOptions() override {
+        SimServerOptions options;
+        options.ptyPath = hue3::test::SimLinePath(dir);
+        options.baud = 19200;
+        return options;
+    }
+    void beforeStart() override {
+        popups.queueConfirm(0);
+        ASSERT_TRUE(bridge.start(SensorLineKey(SensorLineKind::Pty, 0, hue3::test::SimLinePath(dir))))
+            << bridge.log().toStdString();
+    }
+    ProgramOptions startOptions() override {
+        SetComPortDevice(1, hue3::test::SimLinePath(dir));
+        ProgramOptions o;
+        o.serialPort = 1;
+        return o;
+    }
+    void TearDown() override {
+        VoruvTest::TearDown();
+        SetComPortDevice(1, "");
+    }
+
+    EngineeringBridge bridge;
+};
+
+TEST_F(PortInUseTest, statusNamesTheProgramThatHoldsThePort) {
+    InitRS232();
+    EXPECT_EQ(text(PANEL_STATUS),
+              "Cannot open port (in use by hue3-bridge, PID " + std::to_string(bridge.process.pid()) + ")");
+    bridge.process.terminate();
+    EXPECT_EQ(OpenErrorText(SensorLine::SerialLine(hue3::test::SimLinePath(dir)), RS_CANNOT_OPEN_PORT),
+              "Cannot open port")
+        << "nobody holds it: the plain text";
+}
 
 } // namespace
