@@ -3,8 +3,8 @@
 // change a sensor.
 #pragma once
 
-#include "link/inireader.h"
 #include "bridge/modbusconfig.h"
+#include "link/inireader.h"
 #include "link/sensorconfig.h"
 
 #include <memory>
