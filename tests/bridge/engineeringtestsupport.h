@@ -26,7 +26,9 @@ public:
     // [modbus] of a free port of its own.
     bool start(const QByteArray& line, const QByteArray& out = {}) {
         port = FreePort();
-        modbusPort = FreePort();
+        do // a port just freed may be the next one handed out
+            modbusPort = FreePort();
+        while (modbusPort == port);
         QByteArray ini = out.isEmpty() ? "[modbus]\nport = " + QByteArray::number(modbusPort) + "\n" : out;
         ini += "[sensor s1]\n" + line + "engineering = " + QByteArray::number(port) + "\n";
         if (!process.start(ini)) return false;
