@@ -1,5 +1,10 @@
 // What the fuzz targets of the session's receive paths share: the input read as an answer cut into
 // pieces, one exchange run against a peer that answers with them, and what its result must be.
+//
+// When the pieces arrive is up to the line and the machine, not to the input: pieces written one
+// right after the other may come in one read or in several, and on a busy machine some come after
+// the exchange has ended. So the result is judged by what the exchange counted, and every byte sent
+// must be counted once, by the exchange or as a stray byte after it.
 #pragma once
 
 #include "link/codec.h"
@@ -11,6 +16,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <numeric>
 #include <vector>
 
 namespace fuzz {
@@ -37,24 +44,67 @@ inline std::vector<QByteArray> Pieces(const uint8_t* data, std::size_t size, std
     return pieces;
 }
 
-// Short or whole: every byte sent is counted and is the answer. Too long: refused as soon as the
-// surplus shows, so the count lies past the answer and within what was sent (what came later is
-// the next exchange's stray bytes), and the answer is what came first.
-inline bool Sound(const ExchangeResult& r, int length, const QByteArray& sent) {
-    const int n = static_cast<int>(sent.size());
-    if (n <= length) return r.received == n && r.answer == sent && (n < length || r.ok());
-    return r.status == ExchangeStatus::TooLong && r.received > length && r.received <= n &&
-           r.answer == sent.left(length);
+// One input: the first byte picks the answer's length (its low two bits) and after how many pieces
+// the peer pauses before it sends the rest (the bits above them; 0: no pause), the pieces follow.
+struct Input {
+    int length = 0;
+    std::vector<QByteArray> pieces;
+    std::size_t pauseAfter = 0;
+    QByteArray sent; // the pieces together
+};
+
+inline Input ReadInput(const uint8_t* data, std::size_t size, std::size_t most) {
+    Input in;
+    in.length = AnswerLength(data[0]);
+    in.pieces = Pieces(data + 1, size - 1, most);
+    in.pauseAfter = data[0] / 4u;
+    in.sent = std::accumulate(in.pieces.begin(), in.pieces.end(), QByteArray());
+    return in;
 }
 
-// Runs one exchange on session for an answer of length bytes (its peer answers with sent) and
-// says whether its result is sound; then lets what is still on its way arrive, so that it is not
-// taken for the next answer.
-inline bool Gathers(SensorSession& session, int length, const QByteArray& sent, double limit) {
+// Long enough for the session to have read what came before it on an idle machine, so that the rest
+// comes behind an answer already taken or a count already reached.
+constexpr int kPauseMs = 5;
+
+// Writes the pieces as the peer answers, each its own write: those before the pause at once, the
+// rest after the pause (from context's thread).
+inline void SendPieces(QObject* context, const Input& in,
+                       const std::function<void(const QByteArray&)>& write) {
+    const std::size_t pause =
+        in.pauseAfter > 0 ? std::min(in.pauseAfter, in.pieces.size()) : in.pieces.size();
+    for (std::size_t i = 0; i < pause; ++i)
+        write(in.pieces[i]);
+    if (pause == in.pieces.size()) return;
+    std::vector<QByteArray> rest(in.pieces.begin() + static_cast<std::ptrdiff_t>(pause), in.pieces.end());
+    QTimer::singleShot(kPauseMs, context, [rest = std::move(rest), write] {
+        for (const QByteArray& p : rest)
+            write(p);
+    });
+}
+
+// What the exchange counted decides its status: short, whole, too long. Its answer is the bytes
+// sent first, never more than the answer's length. Every byte sent is counted once: by the exchange,
+// or as a stray byte after it (strayAfter), when it came after the exchange had ended: past a short
+// answer's limit, or behind an answer taken at its count, where the next request finds it.
+inline bool Sound(const ExchangeResult& r, int length, const QByteArray& sent, qint64 strayAfter) {
+    if (r.received + strayAfter != sent.size()) return false;
+    if (r.answer != sent.left(std::min(r.received, length))) return false;
+    if (r.received < length) return r.status == ExchangeStatus::NoAnswer;
+    if (r.received == length) return r.status == ExchangeStatus::Complete;
+    return r.status == ExchangeStatus::TooLong;
+}
+
+// A byte sent that is not counted by then was lost: no line or machine holds one back this long.
+constexpr int kAllCountedMs = 5000;
+
+// Runs one exchange on session for the input's answer (its peer answers with the input's pieces),
+// waits until every byte sent has come, so that none is taken for the next input's answer, and says
+// whether the result is sound.
+inline bool Gathers(SensorSession& session, const Input& in, double limit) {
     const unsigned char frame[kFrameBytes] = {};
     ExchangeRequest r;
     r.frame = QByteArray(reinterpret_cast<const char*>(frame), static_cast<int>(kFrameBytes));
-    r.answerBytes = length;
+    r.answerBytes = in.length;
     r.limitSeconds = limit;
     bool done = false;
     ExchangeResult result;
@@ -65,10 +115,12 @@ inline bool Gathers(SensorSession& session, int length, const QByteArray& sent, 
         loop.quit();
     });
     if (!done) loop.exec();
-    const bool sound = Sound(result, length, sent);
-    QTimer::singleShot(sound && result.received == sent.size() ? 0 : 50, &loop, &QEventLoop::quit);
-    loop.exec();
-    return sound;
+    QTimer lost;
+    lost.setSingleShot(true);
+    lost.start(kAllCountedMs);
+    while (result.received + session.strayBytes() < in.sent.size() && lost.isActive())
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    return Sound(result, in.length, in.sent, session.strayBytes());
 }
 
 } // namespace fuzz

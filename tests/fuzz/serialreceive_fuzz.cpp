@@ -1,7 +1,7 @@
 // The session's serial receive path on arbitrary answers cut into arbitrary pieces: a pseudo-terminal
 // in this process stands for the sensor's line, and its far end answers each request with the
-// pieces, each its own write. Whatever arrives, the exchange ends and its result is what the
-// bytes sent allow (receivefuzz.h).
+// pieces, each its own write (or the first of them, a pause, and the rest). Whatever arrives, the exchange
+// ends and its result is what the bytes sent allow (receivefuzz.h).
 #include "link/codec.h"
 #include "link/sensorline.h"
 #include "link/sensorsession.h"
@@ -12,10 +12,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <algorithm>
 #include <cstdlib>
-#include <numeric>
-#include <vector>
 
 #include <fcntl.h>
 #include <termios.h>
@@ -31,8 +28,8 @@ struct Line {
     int master = -1;
     QSocketNotifier* requests = nullptr;
     SensorSession session;
-    std::vector<QByteArray> pieces; // the answer to the next request
-    std::size_t request = 0;        // bytes of the request in so far
+    fuzz::Input answer;      // to the next request
+    std::size_t request = 0; // bytes of the request in so far
 };
 
 Line& Opened() {
@@ -63,10 +60,10 @@ Line& Opened() {
                 l->request += static_cast<std::size_t>(n);
             if (l->request < kFrameBytes) return;
             l->request = 0;
-            for (const QByteArray& p : l->pieces)
+            fuzz::SendPieces(l->requests, l->answer, [l](const QByteArray& p) {
                 if (write(l->master, p.constData(), static_cast<std::size_t>(p.size())) != p.size())
                     std::abort();
-            l->pieces.clear();
+            });
         });
         return l;
     }();
@@ -78,16 +75,8 @@ Line& Opened() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
     Line& line = Opened();
-    const int length = fuzz::AnswerLength(data[0]);
-    const std::vector<QByteArray> pieces = fuzz::Pieces(data + 1, size - 1, kMostSent);
-    const QByteArray sent = std::accumulate(pieces.begin(), pieces.end(), QByteArray());
-    // As on TCP: a short limit first, and a machine too busy for it gets the same input again with a
-    // limit no turn of the loop outlasts.
-    for (const double limit : {0.02, 1.0}) {
-        line.pieces = pieces;
-        const bool sound = fuzz::Gathers(line.session, length, sent, limit);
-        line.pieces.clear();
-        if (sound) return 0;
-    }
-    std::abort();
+    line.answer = fuzz::ReadInput(data, size, kMostSent);
+    // As on TCP: a short limit.
+    if (!fuzz::Gathers(line.session, line.answer, 0.02)) std::abort();
+    return 0;
 }

@@ -1,6 +1,7 @@
 // The session's TCP receive path on arbitrary answers cut into arbitrary segments: a peer in this
 // process answers each request with the segments, each its own write, and one exchange gathers
-// them. Whatever arrives, the exchange ends and its result is what the bytes sent allow (receivefuzz.h).
+// them (or the first of them, a pause, and the rest). Whatever arrives, the exchange ends and its
+// result is what the bytes sent allow (receivefuzz.h).
 #include "link/codec.h"
 #include "link/sensorsession.h"
 #include "receivefuzz.h"
@@ -12,9 +13,6 @@
 #include <QTimer>
 
 #include <cstdlib>
-#include <cstring>
-#include <numeric>
-#include <vector>
 
 namespace {
 
@@ -22,7 +20,7 @@ struct Peer {
     QTcpServer server;
     QTcpSocket* socket = nullptr;
     SensorSession session;
-    std::vector<QByteArray> segments; // the answer to the next request
+    fuzz::Input answer; // to the next request
     QByteArray request;
 };
 
@@ -54,11 +52,10 @@ Peer& Connected() {
             p->request += p->socket->readAll();
             if (p->request.size() < static_cast<int>(kFrameBytes)) return;
             p->request.clear();
-            for (const QByteArray& s : p->segments) {
+            fuzz::SendPieces(p->socket, p->answer, [p](const QByteArray& s) {
                 p->socket->write(s);
                 p->socket->flush();
-            }
-            p->segments.clear();
+            });
         });
         return p;
     }();
@@ -70,18 +67,8 @@ Peer& Connected() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
     Peer& peer = Connected();
-    const int length = fuzz::AnswerLength(data[0]);
-    const std::vector<QByteArray> pieces = fuzz::Pieces(data + 1, size - 1, size);
-    const QByteArray sent = std::accumulate(pieces.begin(), pieces.end(), QByteArray());
-    // Each input whose answer is short waits out the limit, so the limit is short: it leaves the
-    // answer, written by the peer as soon as the request is in, time for the few turns of the event
-    // loop that pass it on. A machine busy enough to hold this process off for longer gets the same
-    // input again with a limit no turn of the loop outlasts.
-    for (const double limit : {0.02, 1.0}) {
-        peer.segments = pieces;
-        const bool sound = fuzz::Gathers(peer.session, length, sent, limit);
-        peer.segments.clear();
-        if (sound) return 0;
-    }
-    std::abort();
+    peer.answer = fuzz::ReadInput(data, size, size);
+    // Each input whose answer is short waits out the limit, so the limit is short.
+    if (!fuzz::Gathers(peer.session, peer.answer, 0.02)) std::abort();
+    return 0;
 }
