@@ -227,7 +227,13 @@ public:
         process_.waitForFinished(5000);
     }
     bool running() const { return process_.state() == QProcess::Running; }
+    // Everything the bridge has written so far. Its lines reach the process object only as the event
+    // loop reads the pipe, and a test that saw an effect by other means (a socket closed) may not
+    // have let the loop run since: the pipe is read here.
     QString log() {
+        process_.setReadChannel(QProcess::StandardError);
+        while (process_.waitForReadyRead(0)) {
+        }
         log_ += QString::fromUtf8(process_.readAllStandardError());
         return log_;
     }
