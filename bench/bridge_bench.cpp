@@ -1,5 +1,6 @@
 // Many simulated sensors through one hue3-bridge into a mosquitto of its own, e.g.
-// build/bin/hue3-bench-bridge [SECONDS [SENSORS]] (20 s, 64 by default; a simulator process per 256 sensors):
+// build/bin/hue3-bench-bridge [SECONDS [SENSORS [QOS]]] (20 s, 64, qos 1 by default; a simulator process per
+// 256 sensors):
 // each sensor's frame rate against the GO pace, the bridge's CPU and memory, and the time from frame to
 // subscriber.
 #include "../tests/bridge/bridgetestsupport.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const double seconds = argc > 1 ? std::atof(argv[1]) : 20.0;
     const int sensors = argc > 2 ? std::atoi(argv[2]) : 64;
+    const int qos = argc > 3 ? std::atoi(argv[3]) : 1;
     MosquittoBroker broker;
     if (!broker.start()) return std::puts("mosquitto did not start"), 1;
     // One simulator serves at most kSimSensors: a larger line takes several.
@@ -44,7 +46,7 @@ int main(int argc, char** argv) {
             return std::puts("hue3-sensor-sim did not start"), 1;
         ports.insert(ports.end(), sim->ports.begin(), sim->ports.end());
     }
-    QByteArray ini = MqttSection(broker.port, "bench");
+    QByteArray ini = MqttSection(broker.port, "bench", "qos = " + QByteArray::number(qos) + "\n");
     for (int k = 0; k < sensors; ++k)
         ini += SensorSection("s" + QByteArray::number(k + 1), ports[k]);
     Subscriber sub(broker.port, "hue3/+/frame");
@@ -77,9 +79,9 @@ int main(int argc, char** argv) {
     auto pct = [](const std::vector<double>& v, double p) {
         return v.empty() ? 0.0 : v[static_cast<std::size_t>(p * (v.size() - 1))];
     };
-    std::printf("%d sensors, %.0f s: frames/s per sensor min %.1f median %.1f max %.1f (pace limit 20: one "
+    std::printf("%d sensors, qos %d, %.0f s: frames/s per sensor min %.1f median %.1f max %.1f (pace limit 20: one "
                 "frame, then 50 ms)\n",
-                sensors, seconds, rates.front(), pct(rates, 0.5), rates.back());
+                sensors, qos, seconds, rates.front(), pct(rates, 0.5), rates.back());
     std::printf(
         "bridge CPU %.1f %% of one core, RSS %ld KiB; frame to subscriber: median %.1f ms, p99 %.1f ms, "
         "max %.1f ms (%zu frames)\n",
