@@ -1,9 +1,13 @@
 #include "bridge/modbusframe.h"
 
+#include "bridge/modbusdeviceid.h"
+#include "bridge/modbusregistermap.h"
+
 namespace {
 
-constexpr uint8_t kReadHolding = 0x03, kReadInput = 0x04;
-constexpr uint8_t kIllegalFunction = 0x01, kIllegalAddress = 0x02, kIllegalValue = 0x03;
+using namespace ModbusException;
+
+constexpr uint8_t kReadHolding = 0x03, kReadInput = 0x04, kEncapsulatedInterface = 0x2B;
 constexpr int kMaxReadCount = 125; // what one answer can carry
 
 uint16_t Word(const uint8_t* p) {
@@ -45,16 +49,31 @@ bool ModbusFramer::topUp(std::span<const uint8_t>& data, std::size_t want) {
     return held_ >= want;
 }
 
-void AnswerRequest(std::span<const uint8_t> request, const ModbusFill& fill, std::vector<uint8_t>& out) {
+void AnswerRequest(std::span<const uint8_t> request, const ModbusUnits& units, std::vector<uint8_t>& out) {
     const uint8_t function = request[7];
-    if (function != kReadHolding && function != kReadInput) return Exception(request, kIllegalFunction, out);
-    if (request.size() != 12) return Exception(request, kIllegalValue, out);
+    uint16_t block[kModbusRegisters] = {};
+    const ModbusUnitState unit = units.registers(request[6], block);
+    if (unit == ModbusUnitState::Absent) return Exception(request, GatewayPathUnavailable, out);
+    if (function == kEncapsulatedInterface && request.size() > 8 && request[8] == kReadDeviceIdentification) {
+        const std::size_t start = out.size();
+        Header(request, 0, out);
+        const uint8_t code = AnswerDeviceIdentification(request.subspan(7), units.version(request[6]), out);
+        if (code == 0) {
+            const std::size_t length = out.size() - start - ModbusFramer::kMbap;
+            out[start + 4] = static_cast<uint8_t>(length >> 8);
+            out[start + 5] = static_cast<uint8_t>(length);
+            return;
+        }
+        out.resize(start);
+        return Exception(request, code, out);
+    }
+    if (function != kReadHolding && function != kReadInput) return Exception(request, IllegalFunction, out);
+    if (request.size() != 12) return Exception(request, IllegalValue, out);
     const int address = Word(&request[8]);
     const int count = Word(&request[10]);
-    if (count < 1 || count > kMaxReadCount) return Exception(request, kIllegalValue, out);
-    uint16_t block[kModbusRegisters] = {};
-    if (address + count > kModbusRegisters || !fill(request[6], block))
-        return Exception(request, kIllegalAddress, out);
+    if (count < 1 || count > kMaxReadCount) return Exception(request, IllegalValue, out);
+    if (address + count > kModbusRegisters) return Exception(request, IllegalAddress, out);
+    if (unit == ModbusUnitState::Offline) return Exception(request, GatewayTargetFailed, out);
     Header(request, 2 + 2 * count, out);
     out.push_back(function);
     out.push_back(static_cast<uint8_t>(2 * count));

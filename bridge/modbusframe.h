@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <vector>
 
 class ModbusFramer {
@@ -33,15 +34,31 @@ private:
     std::size_t held_ = 0;
 };
 
-// Fills the register block of a unit; false when there is no such unit.
-using ModbusFill = std::function<bool(int unit, uint16_t* block)>;
-constexpr int kModbusRegisters = 14; // one block per unit, from address 0
+// The exception codes of the answers.
+namespace ModbusException {
+constexpr uint8_t IllegalFunction = 0x01, IllegalAddress = 0x02, IllegalValue = 0x03;
+constexpr uint8_t GatewayPathUnavailable = 0x0A, GatewayTargetFailed = 0x0B;
+} // namespace ModbusException
 
-// Appends the answer to REQUEST (a whole one, as the framer gives it) to OUT: the registers read, or
-// the exception it gets: 01 for every function but 03 and 04 (nothing here can be written, there are
-// no coils, and a code that is no function at all is answered the same), 03 for a read whose count
-// or length is wrong, 02 for a unit or a register that is not there.
-void AnswerRequest(std::span<const uint8_t> request, const ModbusFill& fill, std::vector<uint8_t>& out);
+// A unit as the server sees it: not configured, its sensor not online and the unit to answer 0x0B
+// then, or there to be read.
+enum class ModbusUnitState { Absent, Offline, Ready };
+
+// What the answers are made of, by unit id.
+struct ModbusUnits {
+    // Fills the register block (kModbusRegisters) of a unit that is not Absent.
+    std::function<ModbusUnitState(int unit, uint16_t* block)> registers;
+    // The sensor's version text, as long as the sensor gave it.
+    std::function<std::string(int unit)> version;
+};
+
+// Appends the answer to REQUEST (a whole one, as the framer gives it) to OUT: the registers read, the
+// device identification, or the exception it gets: 0A for a unit that is not configured (whatever
+// the function), 01 for every other function than 03, 04 and 2B/0E (nothing here can be written,
+// there are no coils, and a code that is no function at all is answered the same), 03 for a request
+// whose count or length is wrong, 02 for a register that is not there, 0B for a read of a unit whose
+// sensor is not online when it is to say so.
+void AnswerRequest(std::span<const uint8_t> request, const ModbusUnits& units, std::vector<uint8_t>& out);
 
 template <class OnRequest> bool ModbusFramer::feed(std::span<const uint8_t> data, OnRequest&& onRequest) {
     if (held_ > 0) {

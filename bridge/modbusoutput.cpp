@@ -1,22 +1,26 @@
 #include "bridge/modbusoutput.h"
 
+#include "bridge/bridgelog.h"
+
 #include <set>
 
 ModbusOutput::ModbusOutput(const ModbusConfig& config,
                            const std::vector<std::unique_ptr<BridgeSensor>>& sensors)
     : sensors_(sensors),
-      server_(
-          new ModbusServer(config, [this](int unit, uint16_t* block) { return table_.fill(unit, block); })) {
+      server_(new ModbusServer(
+          config, ModbusUnits{[this](int unit, uint16_t* block) { return table_.fill(unit, block); },
+                              [this](int unit) { return table_.version(unit); }})) {
     std::set<int> units;
     for (const auto& s : sensors_) {
-        const int unit = s->link->config().unit;
-        answers_.push_back(units.insert(unit).second);
+        const SensorConfig& c = s->link->config();
+        answers_.push_back(units.insert(c.unit).second);
         if (answers_.back()) {
-            table_.define(unit);
+            table_.define(c.unit, c.offline == SensorConfig::Offline::Exception);
             update(*s);
         }
     }
     thread_.setObjectName("modbus");
+    QObject::connect(&heartbeat_, &QTimer::timeout, &heartbeat_, [this] { table_.beat(); });
 }
 
 ModbusOutput::~ModbusOutput() {
@@ -35,22 +39,27 @@ bool ModbusOutput::start(std::string& error) {
     bool ok = false;
     QMetaObject::invokeMethod(
         server_, [&] { ok = server_->start(error); }, Qt::BlockingQueuedConnection);
-    return ok;
+    if (!ok) return false;
+    heartbeat_.start(1000);
+    for (const auto& s : sensors_) {
+        if (!answers_.at(s->index)) continue;
+        const SensorConfig& c = s->link->config();
+        BridgeLog("modbus: unit " + std::to_string(c.unit) + ": sensor " + c.name + " (" + c.address.label() +
+                  ")" +
+                  (c.offline == SensorConfig::Offline::Exception ? ", exception 0x0B while not online" : ""));
+    }
+    return true;
+}
+
+void ModbusOutput::stateChanged(const BridgeSensor& s) {
+    if (!answers_.at(s.index)) return;
+    table_.setVersion(s.link->config().unit, s.link->version());
+    update(s);
 }
 
 void ModbusOutput::update(const BridgeSensor& s) {
     if (!answers_.at(s.index)) return;
-    const SensorLink& l = *s.link;
     uint16_t block[kModbusRegisters] = {};
-    const std::string& state = l.state();
-    block[0] = state == "online"        ? 1
-               : state == "no answer"   ? 2
-               : state == "closed"      ? 3
-               : state == "engineering" ? 4
-                                        : 0;
-    block[2] = static_cast<uint16_t>(s.seq >> 16);
-    block[3] = static_cast<uint16_t>(s.seq);
-    if (s.latest) FrameRegisters(*s.latest, block);
-    block[13] = l.si() ? 1 : 0;
-    table_.set(l.config().unit, block, s.latest ? std::optional(s.sinceFrame) : std::nullopt);
+    FillRegisters(s, block);
+    table_.set(s.link->config().unit, block, s.latest ? std::optional(s.sinceFrame) : std::nullopt);
 }

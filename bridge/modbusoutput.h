@@ -9,6 +9,7 @@
 #include "bridge/modbusserver.h"
 
 #include <QThread>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -19,7 +20,7 @@ public:
     ~ModbusOutput() override;
 
     bool start(std::string& error) override;
-    void stateChanged(const BridgeSensor& s) override { update(s); }
+    void stateChanged(const BridgeSensor& s) override;
     void frame(const BridgeSensor& s, const DataWords&) override { update(s); }
     void params(const BridgeSensor& s, const ImageWords&) override { update(s); }
 
@@ -32,4 +33,5 @@ private:
     std::vector<bool> answers_; // by sensor: the first of its unit
     ModbusServer* server_;      // lives on thread_, goes with it
     QThread thread_;
+    QTimer heartbeat_; // in the sensors' loop: a loop that hangs stops it
 };

@@ -2,9 +2,20 @@
 
 #include <algorithm>
 
-void ModbusRegisterTable::define(int unit) {
+namespace {
+
+constexpr int kSeconds = RowOf(ModbusSource::Seconds).first;
+constexpr int kHeartbeat = RowOf(ModbusSource::Heartbeat).first;
+// The state register's values of a sensor that answers: online, and online with an engineering client.
+constexpr int kOnline = 1, kEngineering = 4;
+
+} // namespace
+
+void ModbusRegisterTable::define(int unit, bool offlineException) {
     std::lock_guard lock(mutex_);
-    units_.at(static_cast<std::size_t>(unit)).defined = true;
+    Unit& u = units_.at(static_cast<std::size_t>(unit));
+    u.defined = true;
+    u.offlineException = offlineException;
 }
 
 void ModbusRegisterTable::set(int unit, const uint16_t* block, std::optional<QElapsedTimer> sinceFrame) {
@@ -14,13 +25,38 @@ void ModbusRegisterTable::set(int unit, const uint16_t* block, std::optional<QEl
     u.sinceFrame = sinceFrame;
 }
 
-bool ModbusRegisterTable::fill(int unit, uint16_t* block) const {
-    if (unit < 0 || unit >= static_cast<int>(units_.size())) return false;
+void ModbusRegisterTable::setVersion(int unit, const std::string& version) {
     std::lock_guard lock(mutex_);
+    units_.at(static_cast<std::size_t>(unit)).version = version;
+}
+
+void ModbusRegisterTable::beat() {
+    std::lock_guard lock(mutex_);
+    ++heartbeat_;
+}
+
+const ModbusRegisterTable::Unit* ModbusRegisterTable::find(int unit) const {
+    if (unit < 0 || unit >= static_cast<int>(units_.size())) return nullptr;
     const Unit& u = units_[static_cast<std::size_t>(unit)];
-    if (!u.defined) return false;
-    std::copy(u.block.begin(), u.block.end(), block);
-    block[kSeconds] =
-        u.sinceFrame ? static_cast<uint16_t>(std::min<qint64>(u.sinceFrame->elapsed() / 1000, 65535)) : 65535;
-    return true;
+    return u.defined ? &u : nullptr;
+}
+
+ModbusUnitState ModbusRegisterTable::fill(int unit, uint16_t* block) const {
+    std::lock_guard lock(mutex_);
+    const Unit* u = find(unit);
+    if (!u) return ModbusUnitState::Absent;
+    std::copy(u->block.begin(), u->block.end(), block);
+    block[kSeconds] = u->sinceFrame
+                          ? static_cast<uint16_t>(std::min<qint64>(u->sinceFrame->elapsed() / 1000, 65535))
+                          : 65535;
+    block[kHeartbeat] = heartbeat_;
+    const uint16_t state = u->block[RowOf(ModbusSource::State).first];
+    const bool online = state == kOnline || state == kEngineering;
+    return u->offlineException && !online ? ModbusUnitState::Offline : ModbusUnitState::Ready;
+}
+
+std::string ModbusRegisterTable::version(int unit) const {
+    std::lock_guard lock(mutex_);
+    const Unit* u = find(unit);
+    return u ? u->version : std::string();
 }

@@ -1,9 +1,11 @@
 // The register blocks the Modbus server answers from: written by the bridge's loop on each sensor's
 // news, read by the server's thread. One lock, held for a copy of one block, so a block is never
-// seen half-updated; the seconds since the last frame are counted when the block is read.
+// seen half-updated; the seconds since the last frame and the heartbeat are filled in when a block
+// is read.
 #pragma once
 
 #include "bridge/modbusframe.h"
+#include "bridge/modbusregistermap.h"
 
 #include <QElapsedTimer>
 
@@ -11,25 +13,36 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <string>
 
 class ModbusRegisterTable {
 public:
-    static constexpr int kSeconds = 1; // the register counted when read
-
-    // A unit the server answers for (before the server starts).
-    void define(int unit);
+    // A unit the server answers for (before the server starts); OFFLINEEXCEPTION: it answers a read
+    // with exception 0x0B while its sensor is not online.
+    void define(int unit, bool offlineException);
     // The block of UNIT as it is now; SINCEFRAME: the clock of its last frame, none before one.
     void set(int unit, const uint16_t* block, std::optional<QElapsedTimer> sinceFrame);
-    // The block of UNIT for an answer; false when there is no such unit.
-    bool fill(int unit, uint16_t* block) const;
+    // The sensor's version text, whole (its registers hold the start of it).
+    void setVersion(int unit, const std::string& version);
+    // The heartbeat goes one up.
+    void beat();
+
+    // The block of UNIT for an answer, and how the unit answers.
+    ModbusUnitState fill(int unit, uint16_t* block) const;
+    std::string version(int unit) const;
 
 private:
     struct Unit {
         bool defined = false;
+        bool offlineException = false;
         std::array<uint16_t, kModbusRegisters> block{};
         std::optional<QElapsedTimer> sinceFrame;
+        std::string version;
     };
+
+    const Unit* find(int unit) const;
 
     mutable std::mutex mutex_;
     std::array<Unit, 256> units_{}; // a unit is one byte
+    uint16_t heartbeat_ = 0;
 };

@@ -13,8 +13,8 @@
 #include <cerrno>
 #include <cstring>
 
-ModbusServer::ModbusServer(const ModbusConfig& config, Fill fill, QObject* parent)
-    : QObject(parent), config_(config), fill_(std::move(fill)) {
+ModbusServer::ModbusServer(const ModbusConfig& config, ModbusUnits units, QObject* parent)
+    : QObject(parent), config_(config), units_(std::move(units)) {
     connect(&idle_, &QTimer::timeout, this, &ModbusServer::dropIdle);
     acceptPause_.setSingleShot(true);
     connect(&acceptPause_, &QTimer::timeout, this, [this] { listen_->setEnabled(true); });
@@ -109,7 +109,7 @@ void ModbusServer::onReadable(int fd) {
     const bool framed = c.framer.feed(std::span<const uint8_t>(bytes, static_cast<std::size_t>(n)),
                                       [&](std::span<const uint8_t> request) {
                                           ++requests;
-                                          AnswerRequest(request, fill_, answers_);
+                                          AnswerRequest(request, units_, answers_);
                                       });
     if (requests > 0) c.lastRequest.start();
     if (!answers_.empty()) {

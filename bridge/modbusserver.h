@@ -2,11 +2,12 @@
 // QSocketNotifier in the event loop of the thread the server lives on. Nothing here waits for a
 // client: each read takes what has come into the client's own buffer, a request is framed by its
 // MBAP length, and one deadline from its first byte bounds it (libmodbus's receive would wait for
-// every byte inside the loop, holding up every other client). FILL gives the register blocks.
+// every byte inside the loop, holding up every other client). UNITS give what is answered.
 #pragma once
 
 #include "bridge/bridgeconfig.h"
 #include "bridge/modbusframe.h"
+#include "bridge/modbusregistermap.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -27,9 +28,7 @@ public:
     static constexpr int kIdleMs = 60000;       // a connection silent this long is dropped
     static constexpr int kAcceptPauseMs = 1000; // no new clients for this long when accept fails
 
-    using Fill = ModbusFill;
-
-    ModbusServer(const ModbusConfig& config, Fill fill, QObject* parent = nullptr);
+    ModbusServer(const ModbusConfig& config, ModbusUnits units, QObject* parent = nullptr);
     ~ModbusServer() override;
 
     // Listens; false with the reason (address in use, ...).
@@ -49,7 +48,7 @@ private:
     void dropIdle();
 
     ModbusConfig config_;
-    Fill fill_;
+    ModbusUnits units_;
     int listenFd_ = -1;
     std::unique_ptr<QSocketNotifier> listen_;
     QTimer acceptPause_{this}; // children: they move to the server's thread with it

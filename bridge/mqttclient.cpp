@@ -104,6 +104,8 @@ mosquitto* MqttClient::create(std::string& error) {
         mosquitto_destroy(m);
         return nullptr;
     };
+    // A frame leaves at once, not once the broker acknowledged the one before (Nagle's delay).
+    mosquitto_int_option(m, MOSQ_OPT_TCP_NODELAY, 1);
     int rc = mosquitto_int_option(m, MOSQ_OPT_PROTOCOL_VERSION, protocol_);
     if (rc != MOSQ_ERR_SUCCESS) return fail("MQTT protocol version refused", rc);
     if (!config_.tlsCa.empty() || !config_.tlsCert.empty()) {

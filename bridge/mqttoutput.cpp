@@ -35,7 +35,7 @@ bool MqttOutput::start(std::string& error) {
 
 void MqttOutput::stateChanged(const BridgeSensor& s) {
     const SensorLink& l = *s.link;
-    publishers_[s.index]->state(StatePayload(l.state(), l.version(), l.since()));
+    publishers_[s.index]->state(StatePayload(l.state(), l.version(), l.since(), config_.clientId));
 }
 
 void MqttOutput::frame(const BridgeSensor& s, const DataWords&) {
@@ -52,9 +52,15 @@ void MqttOutput::paramsChanged(const BridgeSensor& s, const ImageWords& before, 
 }
 
 void MqttOutput::flush() {
+    // Every sensor's state first, then the bridge's own, and only then parameter sets and frames:
+    // whoever sees the bridge online sees none of the states a crashed run left behind.
+    for (auto& p : publishers_)
+        if (!p->flushState()) return;
     if (bridgeStateDue_) {
         if (!mqtt_.publish(bridgeTopic(), stopping_ ? "offline" : "online", config_.qos, true)) return;
         bridgeStateDue_ = false;
+        for (auto& p : publishers_)
+            p->release();
     }
     // Round the senders from the one the window stopped at last, so that the last of a long line
     // does not wait for the others' queues every time.

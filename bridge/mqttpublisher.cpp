@@ -19,8 +19,12 @@ void MqttPublisher::frame(quint64 seq, const FrameValues& v, bool si) {
     case SensorConfig::Publish::Every:
         break;
     case SensorConfig::Publish::Change:
-        if (lastValues_ && *lastValues_ == v) return;
+        // An unchanged frame still goes once max_interval passed, so that a late subscriber (and
+        // one that lost the last frame at qos 0) learns the values of a steady sensor.
+        if (lastValues_ && *lastValues_ == v && sinceChangePublish_.elapsed() < sensor_.maxInterval * 1000)
+            return;
         lastValues_ = v;
+        sinceChangePublish_.start();
         break;
     case SensorConfig::Publish::Rate: {
         const QByteArray payload = FramePayload(QDateTime::currentDateTimeUtc(), seq, v, si);
@@ -70,6 +74,20 @@ void MqttPublisher::state(QByteArray payload) {
 void MqttPublisher::connected() {
     stateDue_ = !state_.isEmpty();
     paramsDue_ = !params_.isEmpty();
+    held_ = true;
+}
+
+void MqttPublisher::release() {
+    held_ = false;
+}
+
+bool MqttPublisher::flushState() {
+    if (!mqtt_.isConnected()) return false;
+    if (stateDue_) {
+        if (!mqtt_.publish(topic_ + "/state", state_, config_.qos, true)) return false;
+        stateDue_ = false;
+    }
+    return true;
 }
 
 void MqttPublisher::event(QByteArray payload) {
@@ -83,10 +101,8 @@ bool MqttPublisher::flush() {
         waited_ = waited_ || !queue_.empty();
         return false;
     }
-    if (stateDue_) {
-        if (!mqtt_.publish(topic_ + "/state", state_, config_.qos, true)) return false;
-        stateDue_ = false;
-    }
+    if (!flushState()) return false;
+    if (held_) return true;
     if (paramsDue_) {
         if (!mqtt_.publish(topic_ + "/params", params_, config_.qos, true)) return false;
         paramsDue_ = false;

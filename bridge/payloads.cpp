@@ -50,8 +50,10 @@ QByteArray FramePayload(const QDateTime& time, quint64 seq, const FrameValues& v
     return Compact(o);
 }
 
-QByteArray StatePayload(const std::string& state, const std::string& version, const QDateTime& since) {
+QByteArray StatePayload(const std::string& state, const std::string& version, const QDateTime& since,
+                        const std::string& bridge) {
     QJsonObject o;
+    o["bridge"] = QString::fromStdString(bridge);
     o["state"] = QString::fromStdString(state);
     o["version"] = version.empty() ? QJsonValue() : QJsonValue(QString::fromStdString(version));
     o["since"] = QString::fromUtf8(IsoTime(since));

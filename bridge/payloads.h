@@ -22,7 +22,9 @@ FrameValues ValuesOf(const DataWords& words);
 void FrameRegisters(const FrameValues& v, uint16_t* block);
 
 QByteArray FramePayload(const QDateTime& time, quint64 seq, const FrameValues& v, bool si);
-QByteArray StatePayload(const std::string& state, const std::string& version, const QDateTime& since);
+// BRIDGE: the client id of the bridge that said it, whose retained "offline" makes the state stale.
+QByteArray StatePayload(const std::string& state, const std::string& version, const QDateTime& since,
+                        const std::string& bridge);
 QByteArray ParamsPayload(const QDateTime& time, const ImageWords& image);
 QByteArray DroppedPayload(const QDateTime& time, quint64 dropped, quint64 total);
 // An engineering client changed the parameter set: who, and each word that differs, by its name.

@@ -69,7 +69,6 @@ void SensorLink::onOpened(int code) {
              std::string("cannot open the line: ") + config_.address.errorText(code));
         return;
     }
-    setState("connecting", "line open");
     const quint64 attempt = attempt_;
     ReadVersionTwice(session_, [this, self = QPointer<SensorLink>(this),
                                 attempt](const ExchangeResult& r, const std::string& version) {
@@ -107,7 +106,10 @@ void SensorLink::fail(const std::string& state, const std::string& why) {
     relay_.reset();
     session_.close();
     retryMs_ = retryMs_ ? std::min(retryMs_ * 2, kMaxRetryMs) : kFirstRetryMs;
-    setState(state, why + "; next try in " + std::to_string(retryMs_) + " ms");
+    // An outage keeps the state and the time of its first failure until the sensor is back: a PLC
+    // reading the state and a subscriber of the retained one see the outage, not each retry.
+    if (state_ == "online" || state_ == "connecting")
+        setState(state, why + "; next try in " + std::to_string(retryMs_) + " ms");
     retry_.start(retryMs_);
 }
 

@@ -27,8 +27,9 @@ public:
     void stop();
 
     const SensorConfig& config() const { return config_; }
-    // "connecting", "online", "engineering" (online, with an engineering client), "no answer" or
-    // "closed".
+    // "connecting" (before the first success only), "online", "engineering" (online, with an
+    // engineering client), "no answer" or "closed" (from the first failure of an outage until the
+    // sensor is online again, whatever the retries meet).
     const std::string& state() const { return state_; }
     const std::string& version() const { return version_; }
     const QDateTime& since() const { return since_; }

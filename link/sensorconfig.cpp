@@ -5,6 +5,16 @@
 namespace {
 
 constexpr double kMinRate = 0.001;
+constexpr double kMinInterval = 0.1, kMaxInterval = 86400;
+
+// A whole number or a decimal from LOW to HIGH.
+bool ParseNumber(const std::string& value, double low, double high, double& out) {
+    double v = 0;
+    const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
+    if (ec != std::errc() || ptr != value.data() + value.size() || !(v >= low) || v > high) return false;
+    out = v;
+    return true;
+}
 
 bool ValidName(const std::string& name) {
     if (name.empty()) return false;
@@ -43,13 +53,21 @@ public:
             else
                 return fail(reason, "publish must be every, change or rate");
         } else if (key == "rate") {
-            double r = 0;
-            const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), r);
             // The pause between two frames is a timer's milliseconds: 1000 s at most.
-            if (ec != std::errc() || ptr != value.data() + value.size() || !(r >= kMinRate) || r > 1000)
+            if (!ParseNumber(value, kMinRate, 1000, s_.rate))
                 return fail(reason, "rate must be a number of frames per second from 0.001 to 1000");
-            s_.rate = r;
             rateLine_ = line;
+        } else if (key == "max_interval") {
+            if (!ParseNumber(value, kMinInterval, kMaxInterval, s_.maxInterval))
+                return fail(reason, "max_interval must be a number of seconds from 0.1 to 86400");
+            intervalLine_ = line;
+        } else if (key == "offline") {
+            if (value == "values")
+                s_.offline = SensorConfig::Offline::Values;
+            else if (value == "exception")
+                s_.offline = SensorConfig::Offline::Exception;
+            else
+                return fail(reason, "offline must be values or exception");
         } else {
             return fail(reason, "unknown key '" + key + "' in [sensor " + s_.name + "]");
         }
@@ -68,6 +86,10 @@ public:
             line = rateLine_;
             return fail(reason, "rate is only for publish = rate");
         }
+        if (intervalLine_ && s_.publish != SensorConfig::Publish::Change) {
+            line = intervalLine_;
+            return fail(reason, "max_interval is only for publish = change");
+        }
         out_.push_back(s_);
         return true;
     }
@@ -82,6 +104,7 @@ private:
     std::vector<SensorConfig>& out_;
     int addresses_ = 0;
     int rateLine_ = 0;
+    int intervalLine_ = 0;
 };
 
 } // namespace

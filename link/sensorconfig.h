@@ -13,7 +13,13 @@ struct SensorConfig {
     std::string name; // letters, digits, '-', '_'
     SensorLine address;
     enum class Publish { Every, Change, Rate } publish = Publish::Every;
-    double rate = 0;         // frames per second at most, with Publish::Rate
+    double rate = 0; // frames per second at most, with Publish::Rate
+    // With Publish::Change: a frame at least this often (seconds) even when nothing changed, so that a
+    // late subscriber learns the values.
+    double maxInterval = 10;
+    // What the bridge's Modbus unit answers while the sensor is not online: its registers as they are
+    // (the state register tells), or exception 0x0B (the gateway's target did not answer).
+    enum class Offline { Values, Exception } offline = Offline::Values;
     int line = 0;            // where the section starts, for messages
     int unit = 0;            // Modbus unit id: the position in the file unless unit = N says otherwise
     int unitLine = 0;        // of unit = N; 0 when the unit is the position

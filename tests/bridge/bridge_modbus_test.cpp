@@ -188,12 +188,12 @@ const Refusal kRefusals[] = {
          return modbus_read_bits(c, 0, 8, b);
      },
      1, EMBXILFUN},
-    {"unknown unit 99",
+    {"unit 99, not configured",
      [](modbus_t* c) {
          uint16_t r[14];
          return modbus_read_input_registers(c, 0, 14, r);
      },
-     99, EMBXILADD},
+     99, EMBXGPATH},
     {"register 200",
      [](modbus_t* c) {
          uint16_t r[1];
@@ -203,13 +203,13 @@ const Refusal kRefusals[] = {
     {"holding registers past the block",
      [](modbus_t* c) {
          uint16_t r[5];
-         return modbus_read_registers(c, 10, 5, r);
+         return modbus_read_registers(c, 36, 5, r);
      },
      2, EMBXILADD},
 };
 
-// Every write is refused, and so is a unit or a register that is not there; the connection stays
-// usable after each refusal.
+// Every write is refused, and so is a register that is not there; a unit that is not configured
+// has no gateway path. The connection stays usable after each refusal.
 TEST(BridgeModbusTest, writesUnknownUnitsAndRegistersAreRefused) {
     SimChildProcess sim;
     ASSERT_TRUE(sim.start({"--tcp", "127.0.0.1:0", "--count", "2"}));
@@ -237,7 +237,7 @@ TEST(BridgeModbusTest, writesUnknownUnitsAndRegistersAreRefused) {
     EXPECT_TRUE(out.contains("Illegal function", Qt::CaseInsensitive)) << out.toStdString();
     Mbpoll({"-m", "tcp", "-p", QString::number(port), "-a", "99", "-t", "3", "-r", "1", "-1", "127.0.0.1"},
            &out);
-    EXPECT_TRUE(out.contains("Illegal data address", Qt::CaseInsensitive)) << out.toStdString();
+    EXPECT_TRUE(out.contains("Gateway path unavailable", Qt::CaseInsensitive)) << out.toStdString();
     EXPECT_EQ(bridge.terminate(), 0);
 }
 

@@ -29,6 +29,7 @@ TEST(BridgeConfigTest, goodFileGivesEveryValueAndTheDefaults) {
                              "[sensor right_2]\n"
                              "serial = /dev/ttyUSB0\n"
                              "publish = change\n"
+                             "max_interval = 2.5\n"
                              "[sensor v6]\n"
                              "tcp = [fe80::1]:10002\n"
                              "publish = rate\n"
@@ -52,6 +53,8 @@ TEST(BridgeConfigTest, goodFileGivesEveryValueAndTheDefaults) {
     EXPECT_EQ(c.sensors[1].address.kind, SensorLine::Serial);
     EXPECT_EQ(c.sensors[1].address.device, "/dev/ttyUSB0");
     EXPECT_EQ(c.sensors[1].publish, SensorConfig::Publish::Change);
+    EXPECT_DOUBLE_EQ(c.sensors[1].maxInterval, 2.5);
+    EXPECT_DOUBLE_EQ(c.sensors[0].maxInterval, 10);
     EXPECT_EQ(c.sensors[2].address.host, "fe80::1");
     EXPECT_EQ(c.sensors[2].publish, SensorConfig::Publish::Rate);
     EXPECT_DOUBLE_EQ(c.sensors[2].rate, 2.5);
@@ -115,6 +118,14 @@ const BadCase kBadCases[] = {
     {"rate mode without rate", "[mqtt]\n[sensor a]\ntcp = h:1\npublish = rate\n", 2, "needs rate = N"},
     {"rate without rate mode", "[mqtt]\n[sensor a]\ntcp = h:1\nrate = 5\n", 4, "only for publish = rate"},
     {"rate not a number", "[mqtt]\n[sensor a]\ntcp = h:1\npublish = rate\nrate = fast\n", 5, "rate must be"},
+    {"max_interval without change mode", "[mqtt]\n[sensor a]\ntcp = h:1\nmax_interval = 5\n", 4,
+     "only for publish = change"},
+    {"max_interval of no time", "[mqtt]\n[sensor a]\ntcp = h:1\npublish = change\nmax_interval = 0\n", 5,
+     "max_interval must be"},
+    {"max_interval past a day", "[mqtt]\n[sensor a]\ntcp = h:1\npublish = change\nmax_interval = 90000\n",
+     5, "max_interval must be"},
+    {"unknown offline answer", "[modbus]\n[sensor a]\ntcp = h:1\noffline = silence\n", 4,
+     "offline must be values or exception"},
     {"password file without user", "[mqtt]\npassword_file = /nonexistent\n[sensor a]\ntcp = h:1\n", 2,
      "needs a username"},
     {"missing TLS file", "[mqtt]\ntls_ca = /nonexistent/ca.pem\n[sensor a]\ntcp = h:1\n", 2, "no such file"},
@@ -192,7 +203,7 @@ TEST(BridgeConfigTest, modbusSectionGivesUnitsAndTheDefaults) {
     BridgeConfig c;
     std::string error;
     ASSERT_TRUE(ParseBridgeConfig("[modbus]\n[sensor a]\ntcp = h:1\n[sensor b]\ntcp = h:2\nunit = 9\n"
-                                  "[sensor c]\ntcp = h:3\n",
+                                  "offline = exception\n[sensor c]\ntcp = h:3\noffline = values\n",
                                   "b.ini", c, error))
         << error;
     EXPECT_TRUE(c.hasModbus);
@@ -204,6 +215,9 @@ TEST(BridgeConfigTest, modbusSectionGivesUnitsAndTheDefaults) {
     EXPECT_EQ(c.sensors[0].unit, 1);
     EXPECT_EQ(c.sensors[1].unit, 9);
     EXPECT_EQ(c.sensors[2].unit, 3);
+    EXPECT_EQ(c.sensors[0].offline, SensorConfig::Offline::Values);
+    EXPECT_EQ(c.sensors[1].offline, SensorConfig::Offline::Exception);
+    EXPECT_EQ(c.sensors[2].offline, SensorConfig::Offline::Values);
 
     ASSERT_TRUE(ParseBridgeConfig("[mqtt]\n[modbus]\nlisten = 0.0.0.0\nport = 1502\nmax_clients = 30\n"
                                   "[sensor a]\ntcp = h:1\n",

@@ -1,8 +1,9 @@
 // The bridge's Modbus request path on any bytes from a client, cut into any reads: the framer hands
 // on exactly the requests that the MBAP lengths mark, in order, and gives up where the bytes cannot
 // be Modbus TCP; every request gets one answer that names its transaction and unit, with a length
-// that is the answer's own, its registers or an exception a client knows.
+// that is the answer's own, its registers, the device identification or an exception a client knows.
 #include "bridge/modbusframe.h"
+#include "bridge/modbusregistermap.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -34,7 +35,20 @@ void CheckAnswer(const std::vector<uint8_t>& request, const std::vector<uint8_t>
     if (Word(&answer[4]) != answer.size() - ModbusFramer::kMbap) std::abort();
     const uint8_t function = request[7];
     if (answer[7] == (function | 0x80)) {
-        if (answer.size() != 9 || answer[8] < 1 || answer[8] > 3) std::abort();
+        const uint8_t code = answer[8];
+        if (answer.size() != 9 || ((code < 1 || code > 3) && code != 0x0A && code != 0x0B)) std::abort();
+        return;
+    }
+    // Device identification: the request's MEI type and read code, then the objects, each as long as
+    // it says, as many as counted.
+    if (function == 0x2B) {
+        if (answer.size() < 14 || answer[8] != 0x0E || answer[9] != request[9]) std::abort();
+        std::size_t at = 14, objects = 0;
+        while (at + 2 <= answer.size() && at + 2 + answer[at + 1] <= answer.size()) {
+            at += 2 + answer[at + 1];
+            ++objects;
+        }
+        if (at != answer.size() || objects != answer[13]) std::abort();
         return;
     }
     // Registers: only for a read of holding or input registers, as many as asked.
@@ -45,13 +59,14 @@ void CheckAnswer(const std::vector<uint8_t>& request, const std::vector<uint8_t>
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    // Units 1 to 4 are there, each block its unit's number in every register.
-    const ModbusFill fill = [](int unit, uint16_t* block) {
-        if (unit < 1 || unit > 4) return false;
-        for (int i = 0; i < kModbusRegisters; ++i)
-            block[i] = static_cast<uint16_t>(unit);
-        return true;
-    };
+    // Units 1 to 4 are there, each block its unit's number in every register; unit 4 answers 0x0B.
+    const ModbusUnits units{[](int unit, uint16_t* block) {
+                                if (unit < 1 || unit > 4) return ModbusUnitState::Absent;
+                                for (int i = 0; i < kModbusRegisters; ++i)
+                                    block[i] = static_cast<uint16_t>(unit);
+                                return unit == 4 ? ModbusUnitState::Offline : ModbusUnitState::Ready;
+                            },
+                            [](int unit) { return std::string(static_cast<std::size_t>(unit) * 20, 'v'); }};
     ModbusFramer framer;
     std::vector<uint8_t> stream;
     std::vector<std::vector<uint8_t>> handed;
@@ -66,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         framing = framer.feed(read, [&](std::span<const uint8_t> request) {
             handed.emplace_back(request.begin(), request.end());
             std::vector<uint8_t> answer;
-            AnswerRequest(request, fill, answer);
+            AnswerRequest(request, units, answer);
             CheckAnswer(handed.back(), answer);
         });
     }
