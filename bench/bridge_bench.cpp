@@ -79,9 +79,10 @@ int main(int argc, char** argv) {
     auto pct = [](const std::vector<double>& v, double p) {
         return v.empty() ? 0.0 : v[static_cast<std::size_t>(p * (v.size() - 1))];
     };
-    std::printf("%d sensors, qos %d, %.0f s: frames/s per sensor min %.1f median %.1f max %.1f (pace limit 20: one "
-                "frame, then 50 ms)\n",
-                sensors, qos, seconds, rates.front(), pct(rates, 0.5), rates.back());
+    std::printf(
+        "%d sensors, qos %d, %.0f s: frames/s per sensor min %.1f median %.1f max %.1f (pace limit 20: one "
+        "frame, then 50 ms)\n",
+        sensors, qos, seconds, rates.front(), pct(rates, 0.5), rates.back());
     std::printf(
         "bridge CPU %.1f %% of one core, RSS %ld KiB; frame to subscriber: median %.1f ms, p99 %.1f ms, "
         "max %.1f ms (%zu frames)\n",

@@ -93,7 +93,8 @@ struct Gateway {
     bool start(int deadPortB, int deadPortC) {
         if (!broker.start() || !sim.start({"--tcp", "127.0.0.1:0"})) return false;
         port = FreePort();
-        return bridge.start(MqttSection(broker.port, "gw") + ModbusSection(port) + SensorSection("a", sim.ports[0]) +
+        return bridge.start(MqttSection(broker.port, "gw") + ModbusSection(port) +
+                            SensorSection("a", sim.ports[0]) +
                             SensorSection("b", deadPortB, "unit = 5\noffline = exception\n") +
                             SensorSection("c", deadPortC, "unit = 6\n")) &&
                WaitListening(port);
@@ -128,7 +129,10 @@ TEST(BridgeModbusGatewayTest, identifiesItselfAndEachUnitsSensorByEveryReadCode)
         {"basic stream", 1, 1, 0, basic},
         {"regular stream", 1, 2, 0, regular},
         {"extended stream", 1, 3, 0, extended},
-        {"extended stream from the product name", 1, 3, 0x04,
+        {"extended stream from the product name",
+         1,
+         3,
+         0x04,
          {{0x04, regular[0x04]}, {0x05, regular[0x05]}, {0x80, version}}},
         {"a stream from an object that is not there starts at the first", 1, 1, 0x03, basic},
         {"one object: the revision", 1, 4, 0x02, {{0x02, HUE3_VERSION}}},

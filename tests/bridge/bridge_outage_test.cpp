@@ -27,8 +27,8 @@ TEST(BridgeOutageTest, aSensorSilentFor14SecondsReadsNoAnswerThroughout) {
     ASSERT_TRUE(sub.waitSubscribed());
     const int port = FreePort();
     BridgeProcess bridge;
-    ASSERT_TRUE(bridge.start(MqttSection(broker.port, "outage") + ModbusSection(port) +
-                             SensorSection("m", simPort)));
+    ASSERT_TRUE(
+        bridge.start(MqttSection(broker.port, "outage") + ModbusSection(port) + SensorSection("m", simPort)));
     ASSERT_TRUE(WaitListening(port)) << bridge.log().toStdString();
     Client client(port);
     ASSERT_TRUE(client.connect());
