@@ -59,7 +59,9 @@ TEST(ModbusRegisterMapTest, rowsCoverTheBlockOnceAndTheFrameRowsHoldTheFramesFie
     EXPECT_EQ(next, kModbusRegisters);
     std::set<int> fields;
     for (const FrameField& f : kFrameFields)
-        if (f.modbusRegister >= 0) EXPECT_TRUE(fields.insert(f.modbusRegister).second) << f.modbusRegister;
+        if (f.modbusRegister >= 0) {
+            EXPECT_TRUE(fields.insert(f.modbusRegister).second) << f.modbusRegister;
+        }
     EXPECT_EQ(fields, frameRows);
 }
 
