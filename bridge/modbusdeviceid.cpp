@@ -1,6 +1,6 @@
 #include "bridge/modbusdeviceid.h"
 
-#include "bridge/modbusframe.h"
+#include "bridge/modbusexception.h"
 
 #include <algorithm>
 

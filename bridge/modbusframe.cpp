@@ -1,6 +1,7 @@
 #include "bridge/modbusframe.h"
 
 #include "bridge/modbusdeviceid.h"
+#include "bridge/modbusexception.h"
 #include "bridge/modbusregistermap.h"
 
 namespace {

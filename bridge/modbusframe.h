@@ -34,12 +34,6 @@ private:
     std::size_t held_ = 0;
 };
 
-// The exception codes of the answers.
-namespace ModbusException {
-constexpr uint8_t IllegalFunction = 0x01, IllegalAddress = 0x02, IllegalValue = 0x03;
-constexpr uint8_t GatewayPathUnavailable = 0x0A, GatewayTargetFailed = 0x0B;
-} // namespace ModbusException
-
 // A unit as the server sees it: not configured, its sensor not online and the unit to answer 0x0B
 // then, or there to be read.
 enum class ModbusUnitState { Absent, Offline, Ready };

@@ -387,7 +387,9 @@ TEST(BridgeModbusTest, noiseAndTooManyClientsAreDroppedWhileTheOthersGoOn) {
         EXPECT_EQ(good.read(1, b), 0);
         EXPECT_EQ(b[kState], 1);
     }
-    EXPECT_TRUE(bridge.log().contains("modbus: client dropped")) << bridge.log().toStdString();
+    // The log comes through the pipe, read while the loop runs.
+    EXPECT_TRUE(WaitUntil([&] { return bridge.log().contains("modbus: client dropped"); }, 2))
+        << bridge.log().toStdString();
 
     // One that stops in the middle of a request costs the receive timeout once and goes.
     const int stalling = RawConnect(port);
