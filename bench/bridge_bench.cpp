@@ -34,7 +34,9 @@ int main(int argc, char** argv) {
     const int sensors = argc > 2 ? std::atoi(argv[2]) : 64;
     const int qos = argc > 3 ? std::atoi(argv[3]) : 1;
     MosquittoBroker broker;
-    if (!broker.start()) return std::puts("mosquitto did not start"), 1;
+    // The broker's leg to the subscriber without Nagle's delay too (mosquitto's default keeps it): the
+    // latency measured is then the bridge's.
+    if (!broker.start("set_tcp_nodelay true\n")) return std::puts("mosquitto did not start"), 1;
     // One simulator serves at most kSimSensors: a larger line takes several.
     constexpr int kSimSensors = 256;
     std::vector<std::unique_ptr<SimChildProcess>> sims;
