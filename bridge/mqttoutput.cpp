@@ -29,6 +29,10 @@ bool MqttOutput::start(std::string& error) {
         flush();
     });
     connect(&mqtt_, &MqttClient::ready, this, &MqttOutput::flush);
+    // Each sensor's state as it starts ("connecting"): the first thing said on the connection, in
+    // place of whatever an earlier run left retained.
+    for (const auto& s : sensors_)
+        stateChanged(*s);
     mqtt_.start();
     return true;
 }
