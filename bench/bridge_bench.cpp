@@ -63,6 +63,8 @@ int main(int argc, char** argv) {
     const long rss = RssKb(bridge.pid());
     const auto all = sub.messages();
     bridge.terminate();
+    if (all.size() == first)
+        std::fputs(("no frame arrived; the bridge's log:\n" + bridge.log()).toUtf8(), stderr);
 
     std::map<std::string, int> perSensor;
     std::vector<double> latencyMs;
