@@ -29,6 +29,13 @@ bool MqttOutput::start(std::string& error) {
         flush();
     });
     connect(&mqtt_, &MqttClient::ready, this, &MqttOutput::flush);
+    // Bounded: a broker that never acknowledges must not hold the frames for good.
+    releaseWait_.setInterval(2);
+    connect(&releaseWait_, &QTimer::timeout, this, [this] {
+        if (mqtt_.unacknowledged() > 0 && mqtt_.isConnected() && releaseClock_.elapsed() < 1000) return;
+        release();
+        flush();
+    });
     // Each sensor's state as it starts ("connecting"): the first thing said on the connection, in
     // place of whatever an earlier run left retained.
     for (const auto& s : sensors_)
@@ -56,16 +63,26 @@ void MqttOutput::paramsChanged(const BridgeSensor& s, const ImageWords& before, 
 }
 
 void MqttOutput::flush() {
-    // Every sensor's state first, then the bridge's own, and only then parameter sets and frames:
-    // whoever sees the bridge online sees none of the states a crashed run left behind.
-    for (auto& p : publishers_)
-        if (!p->flushState()) return;
+    // The bridge's own state first (it is small and always fits), then every sensor's, and only once
+    // the broker acknowledged them the parameter sets and frames: whoever reads this run's data sees
+    // no state a crashed run left behind.
     if (bridgeStateDue_) {
         if (!mqtt_.publish(bridgeTopic(), stopping_ ? "offline" : "online", config_.qos, true)) return;
         bridgeStateDue_ = false;
-        for (auto& p : publishers_)
-            p->release();
+        statesDue_ = true;
     }
+    for (auto& p : publishers_)
+        if (!p->flushState()) return;
+    if (statesDue_) {
+        statesDue_ = false;
+        if (config_.qos == 0 || stopping_) {
+            release();
+        } else {
+            releaseClock_.start();
+            releaseWait_.start();
+        }
+    }
+    if (releaseWait_.isActive()) return;
     // Round the senders from the one the window stopped at last, so that the last of a long line
     // does not wait for the others' queues every time.
     const std::size_t n = publishers_.size();
@@ -78,6 +95,12 @@ void MqttOutput::flush() {
     }
 }
 
+void MqttOutput::release() {
+    releaseWait_.stop();
+    for (auto& p : publishers_)
+        p->release();
+}
+
 std::size_t MqttOutput::queued() const {
     std::size_t n = 0;
     for (const auto& p : publishers_)
@@ -87,6 +110,7 @@ std::size_t MqttOutput::queued() const {
 
 void MqttOutput::stopping() {
     stopping_ = true;
+    release();
     bridgeStateDue_ = true; // "offline" goes with the rest
     for (auto& p : publishers_)
         p->releaseHeld();

@@ -7,7 +7,9 @@
 #include "bridge/mqttclient.h"
 #include "bridge/mqttpublisher.h"
 
+#include <QElapsedTimer>
 #include <QObject>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -39,6 +41,14 @@ private:
     MqttClient mqtt_;
     std::vector<std::unique_ptr<MqttPublisher>> publishers_; // by sensor index
     bool stopping_ = false;
+    void release();
+
     bool bridgeStateDue_ = false; // "online" or "offline" still to say on this connection
-    std::size_t next_ = 0;        // the sender a full window stopped at
+    bool statesDue_ = false;      // the sensors' states follow "online"
+    // After the states, until the broker acknowledged them (qos 1): then the parameter
+    // sets and frames follow. A broker that closes on a message too large then loses no
+    // acknowledgement of ours that would make a state look like the message it closed on.
+    QTimer releaseWait_;
+    QElapsedTimer releaseClock_;
+    std::size_t next_ = 0; // the sender a full window stopped at
 };

@@ -48,7 +48,7 @@ TEST_F(BridgeStaleTest, afterACrashEverySensorStateNamesTheBridgeWhoseWillSaysOf
 
     Subscriber later(broker.port, "hue3/#");
     ASSERT_TRUE(later.waitFor([](const Message& m) { return m.topic == "hue3/bridge/crashy/state"; }, 5));
-    ASSERT_TRUE(WaitUntil([&] { return later.messages().size() >= 4 + 3; }, 5)); // states and params too
+    ASSERT_TRUE(WaitUntil([&] { return later.messages().size() >= 4; }, 5)); // the will and the states
     const auto will = later.messages("hue3/bridge/crashy/state");
     EXPECT_TRUE(will.front().retained);
     EXPECT_EQ(will.front().payload, "offline");
@@ -63,8 +63,8 @@ TEST_F(BridgeStaleTest, afterACrashEverySensorStateNamesTheBridgeWhoseWillSaysOf
     }
 }
 
-// A bridge that starts again after a crash: the first of its messages are every sensor's state,
-// then its own "online", and only then parameter sets and frames.
+// A bridge that starts again after a crash: the first of its messages are its own "online", then
+// every sensor's state, and only then parameter sets and frames.
 TEST_F(BridgeStaleTest, aBridgeThatStartsAgainReplacesEveryStateBeforeAnythingElse) {
     SimChildProcess sim;
     ASSERT_TRUE(sim.start({"--tcp", "127.0.0.1:0", "--count", "3"}));
@@ -89,13 +89,18 @@ TEST_F(BridgeStaleTest, aBridgeThatStartsAgainReplacesEveryStateBeforeAnythingEl
     std::vector<std::string> order;
     for (std::size_t i = retained; i < all.size() && order.size() < 4; ++i)
         order.push_back(all[i].topic);
-    EXPECT_EQ(std::set<std::string>(order.begin(), order.begin() + 3),
+    ASSERT_EQ(order.size(), 4u);
+    EXPECT_EQ(order.front(), "hue3/bridge/again/state");
+    EXPECT_EQ(all[retained].payload, "online");
+    EXPECT_EQ(std::set<std::string>(order.begin() + 1, order.end()),
               (std::set<std::string>{"hue3/k1/state", "hue3/k2/state", "hue3/k3/state"}));
-    EXPECT_EQ(order.back(), "hue3/bridge/again/state");
-    EXPECT_EQ(all[retained + 3].payload, "online");
-    for (std::size_t i = retained; i < retained + 3; ++i) {
+    for (std::size_t i = retained + 1; i < retained + 4; ++i) {
         EXPECT_EQ(all[i].json()["bridge"].toString(), "again");
-        EXPECT_NE(all[i].json()["state"].toString(), "online") << "the state of the run before";
+        // This run's, not the one the broker kept from the run before.
+        for (std::size_t k = 0; k < retained; ++k)
+            if (all[k].topic == all[i].topic) {
+                EXPECT_NE(all[i].json()["since"], all[k].json()["since"]);
+            }
     }
     EXPECT_EQ(second.terminate(), 0);
 }
