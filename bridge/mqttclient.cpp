@@ -17,6 +17,9 @@ constexpr int kConnectLimitMs = 10000; // a broker that swallows the connect is 
 // A connection that dies sooner than this after CONNACK does not reset the pause: a broker that
 // closes on something we send would otherwise be reconnected four times a second.
 constexpr qint64 kStableMs = 5000;
+// A broker closes on a message it will not take as soon as it reads it; one that goes later with
+// the message unacknowledged was stopped or ended, which says nothing about the message.
+constexpr qint64 kClosesOnItMs = 2000;
 
 std::string Lowered(const char* text) {
     std::string s = text ? text : "";
@@ -263,10 +266,10 @@ void MqttClient::lose(const std::string& why) {
     connected_ = false;
     attempting_ = false;
     full_ = false;
-    if (shortLived && !stopping_)
-        findRefused();
-    else
-        suspect_ = 0;
+    if (shortLived && !stopping_ && probing_) findRefused();
+    // A 3.1.1 broker gives no reason: what a short connection left goes out one at a time on the
+    // next, so that a close with one message on the way names that message.
+    if (was) probing_ = shortLived && !stopping_ && protocol_ == MQTT_PROTOCOL_V311;
     // What the broker did not acknowledge goes out again on the next connection, QoS 0 not.
     for (auto& [mid, m] : unacked_)
         if (m.qos > 0) resend_.push_back(std::move(m));
@@ -297,30 +300,33 @@ void MqttClient::lose(const std::string& why) {
 }
 
 void MqttClient::findRefused() {
-    // A broker that acknowledges what it took before it closes (mosquitto does) leaves the message it
-    // closed on as the oldest unacknowledged; we send that one first on the next connection, so the
-    // same one oldest at two short connections in a row is the one it will not take. QoS 0 leaves
-    // nothing to find: only the pause then keeps the reconnects apart.
-    const auto oldest = std::min_element(unacked_.begin(), unacked_.end(), [](const auto& a, const auto& b) {
-        return (a.second.qos > 0 ? a.second.order : UINT64_MAX) <
-               (b.second.qos > 0 ? b.second.order : UINT64_MAX);
-    });
-    if (oldest == unacked_.end() || oldest->second.qos == 0) {
-        suspect_ = 0;
-        return;
-    }
-    const Unacked& m = oldest->second;
-    if (m.order != suspect_) {
-        suspect_ = m.order;
-        return;
-    }
-    suspect_ = 0;
+    // Probing, only one message was on the way: if the broker closed right after it, it was the one
+    // it will not take (a broker acknowledges what it took before it reads on; mosquitto does).
+    if (unacked_.size() != 1 || probeSent_.elapsed() >= kClosesOnItMs) return;
+    const auto it = unacked_.begin();
+    const Unacked& m = it->second;
+    if (m.qos == 0) return;
     // Its size is what the broker refuses: anything as large goes the same way from now on (a
     // parameter set comes again with each connection, a frame with each read).
     const std::size_t size = PacketSize(m.topic, m.payload.size(), m.qos, protocol_);
     closesAt_ = closesAt_ ? std::min(closesAt_, size) : size;
     refused(m.topic, m.payload.size(), closesText());
-    unacked_.erase(oldest);
+    unacked_.erase(it);
+}
+
+void MqttClient::probeNext() {
+    while (probing_ && unacked_.empty() && !resend_.empty()) {
+        Unacked m = std::move(resend_.front());
+        resend_.erase(resend_.begin());
+        probeSent_.start();
+        if (!send(m.topic, m.payload, m.qos, m.retain, m.order)) {
+            resend_.insert(resend_.begin(), std::move(m));
+            return;
+        }
+    }
+    if (!probing_ || !resend_.empty() || !unacked_.empty()) return;
+    probing_ = false; // every message the last connection left was taken: on at full pace
+    if (std::exchange(full_, false)) emit ready();
 }
 
 std::string MqttClient::closesText() const {
@@ -349,10 +355,15 @@ void MqttClient::stop() {
 
 bool MqttClient::publish(const std::string& topic, const QByteArray& payload, int qos, bool retain) {
     if (!connected_) return false;
-    if (unacked_.size() >= kWindow) {
+    if (probing_ || unacked_.size() >= kWindow) {
         full_ = true;
         return false;
     }
+    return send(topic, payload, qos, retain, 0);
+}
+
+bool MqttClient::send(const std::string& topic, const QByteArray& payload, int qos, bool retain,
+                      quint64 order) {
     if (closesAt_ && PacketSize(topic, payload.size(), qos, protocol_) >= closesAt_) {
         refused(topic, payload.size(), closesText());
         return true;
@@ -369,7 +380,7 @@ bool MqttClient::publish(const std::string& topic, const QByteArray& payload, in
         handleRc(rc, "publish");
         return false;
     }
-    unacked_[mid] = Unacked{keepOrder_ ? keepOrder_ : ++handedOver_, topic, payload, qos, retain};
+    unacked_[mid] = Unacked{order ? order : ++handedOver_, topic, payload, qos, retain};
     updateWrite();
     return true;
 }
@@ -411,19 +422,19 @@ void MqttClient::onConnack(int rc, const mosquitto_property* props) {
     lastComplaint_.clear();
     if (!quiet_) BridgeLog(brokerName() + ": connected as " + config_.clientId);
     // What the last connection left unacknowledged goes first, each in its old place.
-    std::vector<Unacked> again = std::move(resend_);
-    resend_.clear();
-    for (std::size_t i = 0; i < again.size(); ++i) {
-        keepOrder_ = again[i].order;
-        const bool sent = publish(again[i].topic, again[i].payload, again[i].qos, again[i].retain);
-        keepOrder_ = 0;
-        if (!sent) {
-            resend_.insert(resend_.end(), std::make_move_iterator(again.begin() + static_cast<long>(i)),
-                           std::make_move_iterator(again.end()));
-            std::sort(resend_.begin(), resend_.end(),
-                      [](const Unacked& a, const Unacked& b) { return a.order < b.order; });
-            if (!connected_) return; // lost again on the way
-            break;
+    if (probing_) {
+        probeNext();
+        if (!connected_) return; // lost again on the way
+    } else {
+        std::vector<Unacked> again = std::move(resend_);
+        resend_.clear();
+        for (std::size_t i = 0; i < again.size(); ++i) {
+            if (!send(again[i].topic, again[i].payload, again[i].qos, again[i].retain, again[i].order)) {
+                resend_.insert(resend_.end(), std::make_move_iterator(again.begin() + static_cast<long>(i)),
+                               std::make_move_iterator(again.end()));
+                if (!connected_) return; // lost again on the way
+                break;
+            }
         }
     }
     emit connected();
@@ -458,4 +469,5 @@ void MqttClient::OnPublish(mosquitto*, void* p, int mid, int reason, const mosqu
         self->refused(it->second.topic, it->second.payload.size(),
                       "the broker said: " + Lowered(mosquitto_reason_string(reason)));
     self->unacked_.erase(it);
+    self->probeNext();
 }

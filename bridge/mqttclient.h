@@ -48,8 +48,9 @@ public:
     void stop();
 
     bool isConnected() const { return connected_; }
-    // Hands a message to the library; false when there is no connection or kWindow messages wait
-    // for the broker (nothing was taken; ready() follows when there is room again). A message the
+    // Hands a message to the library; false when there is no connection, kWindow messages wait for
+    // the broker, or what the last short connection left still goes out one at a time (nothing was
+    // taken; ready() follows when there is room again). A message the
     // broker cannot take is taken and dropped.
     bool publish(const std::string& topic, const QByteArray& payload, int qos, bool retain);
     // Messages handed over and not yet acknowledged by the broker (QoS 0: not yet written), also
@@ -81,8 +82,13 @@ private:
     void onConnack(int rc, const mosquitto_property* props);
     // A message the broker will not take: dropped, and the reason told once.
     void refused(const std::string& topic, qsizetype bytes, const std::string& reason);
-    // At the end of a connection that died soon after CONNACK: the message a broker closes on.
+    // At the end of a probing connection that died soon after CONNACK: the message it closed on.
     void findRefused();
+    // Probing: the next message the last connection left, once the one before is acknowledged;
+    // all of them taken, the window opens again.
+    void probeNext();
+    // Hands a message to the library under the given order (0: a new one).
+    bool send(const std::string& topic, const QByteArray& payload, int qos, bool retain, quint64 order);
     std::string closesText() const;
     // Lets go of the connection's client.
     void retire();
@@ -124,7 +130,8 @@ private:
     int protocol_;                    // the configured one; 3.1.1 when the broker speaks no other
     std::uint32_t largestPacket_ = 0; // the broker's, from its CONNACK (0: it did not say)
     std::size_t closesAt_ = 0;        // a packet size a 3.1.1 broker closed on (0: none seen)
-    quint64 suspect_ = 0;             // the oldest unacknowledged at the last short connection's end
+    bool probing_ = false;            // one message on the way at a time (after a short connection)
+    QElapsedTimer probeSent_;         // since the message on the way went out
     std::string tlsError_;            // the library's last OpenSSL complaint on this attempt
     // What the broker has not acknowledged, by mid, with the order it was handed over in. After a
     // loss these go out again first, on the next connection's fresh client, ahead of anything newer.
@@ -138,5 +145,4 @@ private:
     std::map<int, Unacked> unacked_;
     std::vector<Unacked> resend_;
     quint64 handedOver_ = 0;
-    quint64 keepOrder_ = 0;
 };

@@ -289,7 +289,9 @@ protected:
             return p.title == (c.transport == Transport::Tcp ? "TCP Client" : "RS-232");
         });
         ASSERT_NE(loss, messages.end()) << "the loss has a popup of its own";
-        if (c.transport == Transport::Tcp) EXPECT_EQ(loss->text, "Server has closed connection!");
+        if (c.transport == Transport::Tcp) {
+            EXPECT_EQ(loss->text, "Server has closed connection!");
+        }
         if (c.exchange == Exchange::Connect) return;
         const auto attention =
             std::find_if(loss, messages.end(), [](const PopupRecord& p) { return p.text == InfoTimeoutVer; });
@@ -349,7 +351,9 @@ TEST_P(FaultMatrixTest, endsInItsLimitWithOneReportAndWorksAgainOnceHealed) {
     if (!delivers) {
         // A line that went away fails the exchange as a silent sensor does.
         EXPECT_EQ(text(PANEL_STATUS), "TIMEOUT");
-        if (LosesLine(c)) EXPECT_TRUE(LinkClosed());
+        if (LosesLine(c)) {
+            EXPECT_TRUE(LinkClosed());
+        }
         // The connection check reports on the interface panel only; a line that went away says so in
         // a popup of its own first.
         const std::size_t reports = (c.exchange == Exchange::Connect ? 0u : 1u) + (LosesLine(c) ? 1u : 0u);
