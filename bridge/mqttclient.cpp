@@ -369,8 +369,12 @@ bool MqttClient::send(const std::string& topic, const QByteArray& payload, int q
         return true;
     }
     int mid = 0;
+    // A QoS 0 message written at once is told as published before the call returns.
+    publishing_ = true;
+    writtenAtOnce_ = false;
     const int rc = mosquitto_publish(mosq_, &mid, topic.c_str(), static_cast<int>(payload.size()),
                                      payload.constData(), qos, retain);
+    publishing_ = false;
     if (rc == MOSQ_ERR_OVERSIZE_PACKET) {
         refused(topic, payload.size(),
                 "larger than the " + std::to_string(largestPacket_) + " bytes the broker takes");
@@ -380,7 +384,7 @@ bool MqttClient::send(const std::string& topic, const QByteArray& payload, int q
         handleRc(rc, "publish");
         return false;
     }
-    unacked_[mid] = Unacked{order ? order : ++handedOver_, topic, payload, qos, retain};
+    if (!writtenAtOnce_) unacked_[mid] = Unacked{order ? order : ++handedOver_, topic, payload, qos, retain};
     updateWrite();
     return true;
 }
@@ -463,7 +467,11 @@ void MqttClient::OnLog(mosquitto*, void* p, int level, const char* text) {
 void MqttClient::OnPublish(mosquitto*, void* p, int mid, int reason, const mosquitto_property*) {
     auto* self = static_cast<MqttClient*>(p);
     const auto it = self->unacked_.find(mid);
-    if (it == self->unacked_.end()) return;
+    if (it == self->unacked_.end()) {
+        // Inside publish: the one being handed over, not yet noted.
+        if (self->publishing_) self->writtenAtOnce_ = true;
+        return;
+    }
     // A refusal in the PUBACK (too large, not authorised, quota): sending it again would not help.
     if (IsReasonCode(reason))
         self->refused(it->second.topic, it->second.payload.size(),

@@ -132,6 +132,8 @@ private:
     std::size_t closesAt_ = 0;        // a packet size a 3.1.1 broker closed on (0: none seen)
     bool probing_ = false;            // one message on the way at a time (after a short connection)
     QElapsedTimer probeSent_;         // since the message on the way went out
+    bool publishing_ = false;         // inside mosquitto_publish
+    bool writtenAtOnce_ = false;      // ... which told the message as published already (QoS 0)
     std::string tlsError_;            // the library's last OpenSSL complaint on this attempt
     // What the broker has not acknowledged, by mid, with the order it was handed over in. After a
     // loss these go out again first, on the next connection's fresh client, ahead of anything newer.

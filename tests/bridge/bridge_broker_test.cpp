@@ -101,6 +101,28 @@ INSTANTIATE_TEST_SUITE_P(
                 "the broker closes the connection on it", 3, 1, 40}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// At qos 0 the library tells a message written at once as published before its call returns: such
+// a message must not stay counted against the window, or the bridge stops after 200 messages.
+TEST(BridgeQos0Test, framesKeepFlowingPastTheWindow) {
+    MosquittoBroker broker;
+    ASSERT_TRUE(broker.start());
+    SimChildProcess sim;
+    ASSERT_TRUE(sim.start({"--tcp", "127.0.0.1:0", "--count", "4"}));
+    Subscriber sub(broker.port, "hue3/+/frame");
+    ASSERT_TRUE(sub.waitSubscribed());
+    BridgeProcess bridge;
+    ASSERT_TRUE(bridge.start(MqttSection(broker.port, "q0", "qos = 0\n") + Sensors(sim)));
+    Sleep(6.0);
+    ASSERT_TRUE(bridge.running()) << bridge.log().toStdString();
+    std::size_t total = 0;
+    for (const char* name : {"s1", "s2", "s3", "s4"}) {
+        const std::size_t frames = sub.seqs(std::string("hue3/") + name + "/frame").size();
+        EXPECT_GT(frames, 60u) << name; // some 19 a second once online
+        total += frames;
+    }
+    EXPECT_GT(total, 400u); // twice the window
+}
+
 // Stalled (SIGSTOP) with its connections open, then ended without reading what waited, three times:
 // the bridge resends what was not acknowledged, and only the bridge (a fresh libmosquitto client for
 // each connection), so nothing arrives twice that the broker had not taken before it went.
