@@ -15,7 +15,11 @@ inline constexpr const char* kFormIndexListName = "forms.index";
 struct IndexedForm {
     QString file; // name of the form inside the resource, e.g. PANEL.ui
     FormIndex index;
+    QString digest; // FormDigest of the form's text; empty in an index written without it
 };
+
+// What names a form's text: a program that has the form built in makes its window without reading it.
+QString FormDigest(const QByteArray& formText);
 
 QByteArray FormIndexListText(const QList<IndexedForm>& forms);
 // False (with the reason) when the text is not such a list.

@@ -1,17 +1,11 @@
 // LoadPanel and the panel-level calls: forms from the resource file become windows whose controls
 // are numbered as the form header says and bound to the callbacks they name.
-#include "rte/controls/colorbutton.h"
-#include "rte/controls/colorpatch.h"
-#include "rte/controls/graphcontrol.h"
-#include "rte/controls/ledcontrol.h"
-#include "rte/controls/levelbar.h"
 #include "rte/controls/plaintextcells.h"
-#include "rte/controls/readoutlabel.h"
 #include "rte/controls/rowlabelheader.h"
-#include "rte/controls/stripchartcontrol.h"
 #include "rte/panels/callbackregistry.h"
 #include "rte/panels/controlevents.h"
 #include "rte/panels/controlmode.h"
+#include "rte/panels/formwindow.h"
 #include "rte/panels/panelaccess.h"
 #include "rte/panels/panelregistry.h"
 #include "rte/panels/uirresource.h"
@@ -19,58 +13,16 @@
 
 #include <QAbstractSlider>
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTableWidget>
-#include <QUiLoader>
 
 #include <cstdio>
 
 using namespace hue3;
 
 namespace {
-
-// Creates our own controls by the class names the forms give them; everything else as Qt does.
-class PanelUiLoader final : public QUiLoader {
-public:
-    QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override {
-        QWidget* widget = nullptr;
-        if (className == QLatin1String("GraphControl"))
-            widget = new GraphControl(parent);
-        else if (className == QLatin1String("StripChartControl"))
-            widget = new StripChartControl(parent);
-        else if (className == QLatin1String("LedControl"))
-            widget = new LedControl(parent);
-        else if (className == QLatin1String("ColorButton"))
-            widget = new ColorButton(parent);
-        else if (className == QLatin1String("ColorPatch"))
-            widget = new ColorPatch(parent);
-        else if (className == QLatin1String("QLabel"))
-            widget = new ReadoutLabel(parent);
-        else if (className == QLatin1String("QProgressBar"))
-            widget = new LevelBar(parent);
-        if (!widget) return QUiLoader::createWidget(className, parent, name);
-        widget->setObjectName(name);
-        return widget;
-    }
-};
-
-// One loader for every panel. Qt's loader takes in every Designer plugin on the library paths when it is
-// made (on Debian that brings in Qt Quick); our forms use none (our own controls are made above), so
-// it is made with no library paths.
-PanelUiLoader& Loader() {
-    static PanelUiLoader* loader = [] {
-        const QStringList paths = QCoreApplication::libraryPaths();
-        QCoreApplication::setLibraryPaths({});
-        auto* made = new PanelUiLoader;
-        QCoreApplication::setLibraryPaths(paths);
-        return made;
-    }();
-    return *loader;
-}
 
 void Report(const QString& text) {
     std::fprintf(stderr, "LoadPanel: %s\n", qPrintable(text));
@@ -149,19 +101,11 @@ void MarkOpaqueReadouts(QWidget* window) {
 // The panel's window from its form, with its controls found and wired; false when the form cannot be
 // made into a window (reported).
 bool BuildPanelWindow(PanelRecord& record) {
-    const QString where = record.formPath;
-    QFile ui(record.formPath);
-    if (!ui.open(QIODevice::ReadOnly)) {
-        Report(where + ": cannot read the form");
-        return false;
-    }
-    PanelUiLoader& loader = Loader();
-    // Pictures named in a form come from the same resource.
-    loader.setWorkingDirectory(QDir(record.resourceRoot));
     PanelRecord* parent = record.parentPanel > 0 ? FindPanel(record.parentPanel) : nullptr;
-    QWidget* window = loader.load(&ui, nullptr);
+    QString error;
+    QWidget* window = MakeFormWindow(record.formPath, record.formDigest, record.resourceRoot, error);
     if (!window) {
-        Report(where + ": " + loader.errorString());
+        Report(record.formPath + ": " + error);
         return false;
     }
     if (parent) window->setParent(parent->window, Qt::Window);
@@ -210,6 +154,7 @@ int LoadPanel(int parentPanel, const char* resourceFile, int panelId) {
     panel->name = form->index.panelName;
     panel->resourceRoot = root;
     panel->formPath = form->path;
+    panel->formDigest = form->digest;
     panel->parentPanel = parentPanel;
     for (const QString& name : form->index.controls) {
         ControlRecord ctrl;

@@ -37,7 +37,8 @@ struct PanelRecord {
     ControlEventHub* events = nullptr;   // child of the window, goes with it
     // Builds the window on first use (a program starts with the windows it shows); taken when called.
     bool (*build)(PanelRecord& panel) = nullptr;
-    QString formPath; // what build reads
+    QString formPath;   // what build reads
+    QString formDigest; // of that form: a form built into the program is made without reading it
     int parentPanel = 0;
 };
 

@@ -30,7 +30,7 @@ bool ReadPackedIndex(const QDir& dir, QList<UirForm>& forms) {
     QString error;
     if (!ParseFormIndexList(file.readAll(), indexed, error)) return false;
     for (const IndexedForm& form : indexed)
-        forms.append({dir.filePath(form.file), form.index});
+        forms.append({dir.filePath(form.file), form.index, form.digest});
     return true;
 }
 } // namespace
@@ -67,7 +67,7 @@ const QList<UirForm>& UirForms(const QString& root) {
             forms.clear();
             for (const QString& name : dir.entryList({"*.ui"}, QDir::Files, QDir::Name)) {
                 const QString path = dir.filePath(name);
-                forms.append({path, ReadFormIndex(path)});
+                forms.append({path, ReadFormIndex(path), {}});
             }
         }
         it = FormsOfRoot().insert(root, forms);

@@ -12,6 +12,7 @@ namespace hue3 {
 struct UirForm {
     QString path; // ":/<root>/<PANEL>.ui"
     FormIndex index;
+    QString digest; // of the form's text, from the packed index; empty when not known
 };
 
 // A relative name is taken from the program directory. Registers the file on first use and gives

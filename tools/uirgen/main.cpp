@@ -1,7 +1,9 @@
 // hue3-uirgen: writes the form header (panel and control constants), the form index and the resource
-// list of one program's panel forms. Usage:
+// list of one program's panel forms, and the forms as the build turns them into code. Usage:
 //   hue3-uirgen --header <out.h> --qrc <out.qrc> [--index <out.index>] --form <a.ui> [--form <b.ui> ...]
-//               [--file <picture> ...]
+//               [--file <picture> ...] [--compiled <dir> --name <identifier>]
+#include "tools/uirgen/formcode.h"
+
 #include "rte/panels/formindex.h"
 #include "rte/panels/formindexlist.h"
 
@@ -21,6 +23,7 @@ namespace {
 struct Form {
     QString path;
     hue3::FormIndex index;
+    QString digest;
 };
 
 bool Fail(const QString& message) {
@@ -37,7 +40,9 @@ bool ReadForms(const QStringList& paths, QList<Form>& forms) {
     QHash<int, QString> panelIds;
     QHash<QString, QString> constants; // constant -> form that defines it
     for (const QString& path : paths) {
-        Form form{path, hue3::ReadFormIndex(path)};
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) return Fail("cannot read " + path);
+        Form form{path, hue3::ReadFormIndex(path), hue3::FormDigest(file.readAll())};
         if (!form.index.ok()) return Fail(path + ": " + form.index.error);
         const auto& index = form.index;
         if (!IsIdentifier(index.panelName)) return Fail(path + ": panel name is not an identifier");
@@ -86,7 +91,7 @@ QByteArray HeaderText(const QList<Form>& forms) {
 QByteArray IndexText(const QList<Form>& forms) {
     QList<hue3::IndexedForm> indexed;
     for (const Form& form : forms)
-        indexed.append({form.index.panelName + ".ui", form.index});
+        indexed.append({form.index.panelName + ".ui", form.index, form.digest});
     return hue3::FormIndexListText(indexed);
 }
 
@@ -137,7 +142,11 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption indexOption("index", "Form index to write and pack with the forms.", "file");
     const QCommandLineOption formOption("form", "A panel form (.ui); repeat for each.", "file");
     const QCommandLineOption fileOption("file", "An extra file to pack (picture); repeat for each.", "file");
-    parser.addOptions({headerOption, qrcOption, indexOption, formOption, fileOption});
+    const QCommandLineOption compiledOption(
+        "compiled", "Folder for the forms as uic is to turn them into code, and their table.", "dir");
+    const QCommandLineOption nameOption("name", "Identifier that sets the compiled forms apart.", "name");
+    parser.addOptions(
+        {headerOption, qrcOption, indexOption, formOption, fileOption, compiledOption, nameOption});
     parser.process(app);
 
     if (!parser.isSet(headerOption) || !parser.isSet(qrcOption) || !parser.isSet(formOption)) {
@@ -159,5 +168,13 @@ int main(int argc, char* argv[]) {
     const QString index = parser.value(indexOption);
     if (!index.isEmpty() && !WriteIfChanged(index, IndexText(forms))) return 1;
     if (!WriteIfChanged(parser.value(qrcOption), QrcText(forms, index, files))) return 1;
+    if (parser.isSet(compiledOption)) {
+        QList<hue3::uirgen::FormToCompile> compiled;
+        for (const Form& form : forms)
+            compiled.append({form.path, form.index.panelName, form.digest});
+        if (!hue3::uirgen::WriteCompiledForms(parser.value(compiledOption), parser.value(nameOption),
+                                              compiled, WriteIfChanged))
+            return 1;
+    }
     return 0;
 }
