@@ -85,6 +85,10 @@ TEST(PackedFormIndex, agreesWithTheFormsItWasWrittenFrom) {
     for (const hue3::IndexedForm& form : forms) {
         const hue3::FormIndex read = hue3::ReadFormIndex(QDir(root).filePath(form.file));
         ASSERT_TRUE(read.ok()) << form.file.toStdString();
+        // The digest names this very text: a program makes the window it has built in for it only.
+        QFile text(QDir(root).filePath(form.file));
+        ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+        EXPECT_EQ(form.digest, hue3::FormDigest(text.readAll())) << form.file.toStdString();
         EXPECT_EQ(form.index.panelName, read.panelName);
         EXPECT_EQ(form.index.panelId, read.panelId);
         EXPECT_EQ(form.index.panelCallback, read.panelCallback);
@@ -93,6 +97,7 @@ TEST(PackedFormIndex, agreesWithTheFormsItWasWrittenFrom) {
         const hue3::UirForm* used = hue3::FindUirForm(root, read.panelId);
         ASSERT_NE(used, nullptr);
         EXPECT_EQ(used->index.controls, read.controls);
+        EXPECT_EQ(used->digest, form.digest);
     }
 }
 
