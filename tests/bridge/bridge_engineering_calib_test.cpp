@@ -10,32 +10,7 @@ namespace {
 
 using namespace hue3::bridgetest;
 
-class EngineeringCalibTest : public CalibTest, public ::testing::WithParamInterface<SensorLineKind> {
-protected:
-    SimServerOptions serverOptions() override {
-        SimServerOptions options;
-        if (GetParam() == SensorLineKind::Tcp) {
-            options.tcp = true;
-            options.tcpPort = 0;
-        } else {
-            options.ptyPath = hue3::test::SimLinePath(dir);
-            options.baud = 19200;
-        }
-        return options;
-    }
-    void beforeStart() override {
-        ASSERT_TRUE(bridge.start(SensorLineKey(GetParam(), server.tcpPort(), hue3::test::SimLinePath(dir))))
-            << bridge.log().toStdString();
-    }
-    ProgramOptions startOptions() override {
-        ProgramOptions o;
-        o.tcpHost = "127.0.0.1";
-        o.tcpPort = std::to_string(bridge.port);
-        return o;
-    }
-
-    EngineeringBridge bridge;
-};
+using EngineeringCalibTest = ThroughEngineeringPort<CalibTest>;
 
 TEST_P(EngineeringCalibTest, finishStoresTheDefaultSetAndTheFactors) {
     setSensorFactors(1024, 1000, 1100);

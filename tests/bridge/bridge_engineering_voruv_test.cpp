@@ -27,29 +27,8 @@ struct ShownFrames {
     }
 };
 
-class EngineeringVoruvTest : public VoruvTest, public ::testing::WithParamInterface<SensorLineKind> {
+class EngineeringVoruvTest : public ThroughEngineeringPort<VoruvTest> {
 protected:
-    SimServerOptions serverOptions() override {
-        SimServerOptions options;
-        if (GetParam() == SensorLineKind::Tcp) {
-            options.tcp = true;
-            options.tcpPort = 0;
-        } else {
-            options.ptyPath = hue3::test::SimLinePath(dir);
-            options.baud = 19200;
-        }
-        return options;
-    }
-    void beforeStart() override {
-        ASSERT_TRUE(bridge.start(SensorLineKey(GetParam(), server.tcpPort(), hue3::test::SimLinePath(dir))))
-            << bridge.log().toStdString();
-    }
-    ProgramOptions startOptions() override {
-        ProgramOptions o;
-        o.tcpHost = "127.0.0.1";
-        o.tcpPort = std::to_string(bridge.port);
-        return o;
-    }
     void SetUp() override {
         VoruvTest::SetUp();
         ShownFrames::program = Program().transactionHooks.showDataFrame;
@@ -64,8 +43,6 @@ protected:
         return out;
     }
     int count(uint16_t order) const { return static_cast<int>(framesOf({order}).size()); }
-
-    EngineeringBridge bridge;
 };
 
 TEST_P(EngineeringVoruvTest, startsConnectedWithTheSensorsVersionAndParameters) {

@@ -3,6 +3,11 @@
 #pragma once
 
 #include "bridgetestsupport.h"
+#include "common/core/commandline.h"
+#include "sim/simserver.h"
+#include "tests/support/simline.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 
@@ -40,6 +45,37 @@ public:
     BridgeProcess process;
     int port = 0;
     int modbusPort = 0;
+};
+
+// A GUI program's fixture (Base: its in-process fixture with the simulator) whose program reaches the
+// sensor through a bridge's engineering port, the bridge on the line of the test's parameter.
+template <class Base>
+class ThroughEngineeringPort : public Base, public ::testing::WithParamInterface<SensorLineKind> {
+protected:
+    SimServerOptions serverOptions() override {
+        SimServerOptions options;
+        if (this->GetParam() == SensorLineKind::Tcp) {
+            options.tcp = true;
+            options.tcpPort = 0;
+        } else {
+            options.ptyPath = hue3::test::SimLinePath(this->dir);
+            options.baud = 19200;
+        }
+        return options;
+    }
+    void beforeStart() override {
+        ASSERT_TRUE(bridge.start(
+            SensorLineKey(this->GetParam(), this->server.tcpPort(), hue3::test::SimLinePath(this->dir))))
+            << bridge.log().toStdString();
+    }
+    ProgramOptions startOptions() override {
+        ProgramOptions o;
+        o.tcpHost = "127.0.0.1";
+        o.tcpPort = std::to_string(bridge.port);
+        return o;
+    }
+
+    EngineeringBridge bridge;
 };
 
 } // namespace hue3::bridgetest
