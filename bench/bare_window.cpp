@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The yardstick of the start-up bench: a bare Qt window, started and shown as the programs are.
 #include <QApplication>
 #include <QWidget>

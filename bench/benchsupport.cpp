@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "bench/benchsupport.h"
 
 #include "common/core/programstate.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the operator program's benchmarks share: clocks, the simulated sensor as a child process, and
 // the program started in this process (panels offscreen unless a display is set) against it.
 #pragma once

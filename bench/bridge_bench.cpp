@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Many simulated sensors through one hue3-bridge into a mosquitto of its own, e.g.
 // build/bin/hue3-bench-bridge [SECONDS [SENSORS [QOS]]] (20 s, 64, qos 1 by default; a simulator process per
 // 256 sensors):

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // hue3-bridge's Modbus server beside a plain libmodbus server (modbus_receive and modbus_reply on a
 // mapping, as libmodbus's own examples serve) in the same run with the same client, e.g.
 // build/bin/hue3-bench-bridge-modbus [SECONDS [SENSORS]] (5 s per figure; the bridge polls 64 simulated

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Measures the calibration tool's two polling paths over a pseudo-terminal paced at 19200 baud, each
 // against the wire time of one exchange (36 bytes out, 32 back):
 //   - CALCULATE CALIBRATION FACTORS: its 100 frames, against 100 x the wire time (goal: within 3 %);

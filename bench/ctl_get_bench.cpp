@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // hue3ctl get from many sensors at once against get from one: the wall time of the whole command
 // (process start to exit, as a script sees it), one hue3-sensor-sim process serving all sensors
 // on loopback TCP. The runs of the two forms alternate, so that a busy moment of the machine hits

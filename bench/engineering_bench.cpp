@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The operator program through a running hue3-bridge's engineering port, the bridge polling 64
 // sensors into a mosquitto of its own:
 //   - GO's frame rate through the port as a ratio to what the wire allows, with the sensor behind the

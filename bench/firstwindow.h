@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Watches an X display for the first top-level window a started program shows: when the server
 // maps it, and when the program first draws into it (the DAMAGE extension). A window drawn long
 // after its map is not yet a window the user can read, so both times are told.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Times one data exchange (a 36-byte request, a 32-byte data frame) of a sensor session against the
 // simulated sensor run in-process: over loopback TCP, and over a pseudo-terminal paced at 19200
 // baud, where the wire alone takes (36 + 32) x 10 bits / 19200 = 35.4 ms; and the processor time

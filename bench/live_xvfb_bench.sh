@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # The live views of the real programs on an X server of their own, polling hue3-sensor-sim over
 # TCP: for each view the CPU of the program and of the X server (their own CPU time over wall time,
 # from /proc), the data frames per second against the limit of the loop, and, with perf, where the

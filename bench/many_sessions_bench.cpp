@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Many sensor sessions in one process, as the headless tools run them: N simulated sensors (one
 // hue3-sensor-sim process) polled at the GO pace (50 ms pause) by N sessions in one event loop, over
 // loopback TCP and over pseudo-terminals paced at 19200 baud. Prints, per line kind, the rate of each

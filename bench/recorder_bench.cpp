@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Measures the recorder of the operator program against the simulated sensor over loopback TCP:
 //   - the manual mode's polling rate (order-19 requests the sensor received a second), the goal being
 //     GO's pace: at least 0.97 of 20 frames a second;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Measures how record files and the recorder graph scale:
 //   - `Hue3-Voruv --export-csv` of generated record files of SIZES megabytes (default 1, 100 and 1000):
 //     megabytes per second and the peak memory (RSS) of the exporting process. The files are written

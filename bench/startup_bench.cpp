@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The programs' start-up as a user sees it: from the fork of the real executable to its first window
 // mapped and drawn on an X server of our own (Xvfb), beside a bare Qt window measured the same way in
 // the same run. The programs start against the simulated sensor over TCP and with no sensor (a port

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Measures the operator program's live polling (GO) and its parameter send against the simulated
 // sensor, each as a ratio to what the wire allows:
 //   - GO's frame rate over loopback TCP and over a pseudo-terminal paced at 19200 baud, against

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Soak: the operator program polls (GO) against hue3-sensor-sim over loopback TCP for a long time,
 // and every sample period prints the frames so far, its resident memory and its CPU share over the
 // period. It fails when a popup appears (a frame was lost), GO ends by itself, or the memory keeps

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Measures the teach tools of the operator program against the simulated sensor:
 //   - the zoom view's frame rate over loopback TCP and over a pseudo-terminal paced at 19200 baud,
 //     as a ratio to GO's limit 1 / (50 ms pause + the exchange's time on the wire), and the CPU time

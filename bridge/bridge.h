@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The bridge: every configured sensor on its own link, all in one event loop, each sensor's news
 // handed to every output (MQTT, Modbus TCP) in the order they happen; a sensor with an engineering
 // port reached through it as well.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The bridge's configuration: one INI file with an [mqtt] section, a [modbus] section or both, one
 // [sensor NAME] section per sensor and, for engineering ports, an [engineering] section if need be, each
 // section read by its own handler. A bad file is refused with its line and the reason.

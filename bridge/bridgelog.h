@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One line on standard error per thing that changed, with the UTC time: what journald or a terminal
 // shows. Never a frame, never a password. When standard error is the journal, each line starts with
 // its syslog priority instead of the time (the journal keeps its own), so that a failure shows as one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Where the bridge hands its sensors on to the plant (the broker, Modbus clients, ...): an output is
 // told of each sensor's news in the order it happens, and of the bridge's start and stop. A new way out
 // of the bridge is one more class behind this, with its own section of the configuration.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One sensor of the bridge: its link (polling, state, version) and what its frames left behind, for
 // every output to read.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Secrets handed over by systemd (LoadCredential=NAME:PATH): the service reads them from
 // $CREDENTIALS_DIRECTORY, where systemd put them readable for the service's user alone, even a
 // dynamic one that could never read the file the credential came from.

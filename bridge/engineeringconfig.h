@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The engineering ports: [engineering] says where they listen, and a sensor that has one says its
 // port by "engineering = PORT" in its own section. Off unless a sensor names a port: the port can
 // change a sensor.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A sensor's engineering port: a TCP listener on the bridge's event loop that speaks the sensor's own
 // wire protocol, so that the operator program, the calibration tool and hue3ctl reach the sensor
 // through the bridge unchanged while it keeps publishing. One client at a time; each 36-byte request

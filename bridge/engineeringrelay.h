@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What an engineering client asks of its sensor, carried out on the sensor's own session between the
 // bridge's polls: each request frame goes out exactly as it came, its answer comes back exactly as
 // long as the order's, under the limits and the hostile-line rules of every exchange.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // hue3-bridge: polls the configured sensors and publishes their data to an MQTT broker and/or
 // serves it as Modbus TCP registers.
 #include "bridge/bridge.h"

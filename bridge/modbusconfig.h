@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The [modbus] section: where the Modbus TCP server listens and how many clients it takes.
 #pragma once
 

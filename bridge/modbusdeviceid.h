@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Read device identification (function 2B, MEI type 0E): the bridge names itself as a gateway
 // does (vendor, product code, revision; product and model name), and each unit adds its sensor's
 // version text as a private object.

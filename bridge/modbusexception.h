@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The exception codes the bridge's Modbus answers carry.
 #pragma once
 

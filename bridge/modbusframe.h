@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Modbus TCP requests cut from a client's byte stream by the MBAP header's length, and the answers
 // the bridge gives them. No Qt and no sockets: the server feeds it what each read brought.
 #pragma once

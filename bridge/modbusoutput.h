@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Modbus output: each sensor's register block, written into the table as its news come, answered
 // from there by the server on a thread of its own. In the sensors' loop every request would cost a
 // wake-up that polls each sensor's socket; on its own thread the server polls only its clients, and

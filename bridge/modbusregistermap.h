@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The registers of a unit, one row per value: the table the bridge fills each unit's block from and
 // the README's register table is written from (a test holds the two together).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The register blocks the Modbus server answers from: written by the bridge's loop on each sensor's
 // news, read by the server's thread. One lock, held for a copy of one block, so a block is never
 // seen half-updated; the seconds since the last frame and the heartbeat are filled in when a block

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Modbus TCP for the bridge: the listening socket and every client socket watched with
 // QSocketNotifier in the event loop of the thread the server lives on. Nothing here waits for a
 // client: each read takes what has come into the client's own buffer, a request is framed by its

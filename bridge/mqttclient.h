@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The broker connection: a libmosquitto client driven by the Qt event loop. Its socket is watched
 // with QSocketNotifier (read always, write while the library has bytes to send) and its keep-alive
 // work runs on a QTimer. We start no mosquitto thread: every callback then runs on the one thread

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The [mqtt] section: the broker, the topics' prefix, the client's identity and TLS, and how many frames
 // a sensor keeps while the broker is away.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The connect call of libmosquitto on a thread of its own. mosquitto_connect_async looks the broker's
 // name up with getaddrinfo, which blocks for as long as the resolver takes (seconds when a name
 // server does not answer); the TCP connect after it does not block. On the loop, a slow lookup would

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The MQTT output: one client to the broker, the bridge's own retained "online"/"offline" (also its
 // will), and per sensor its state, its parameter set and its frames through an MqttPublisher. On each
 // connection the retained topics are said again and what waited is sent.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One sensor's frames on their way to the broker: the publish mode (every frame, on change or at
 // least every max_interval, at most a rate) decides which frames go; while the broker is away or has
 // not acknowledged what it was given (the client's window is full) they wait in a bounded queue (the

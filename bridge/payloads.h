@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The JSON the bridge publishes: one data frame, a sensor's state, its parameter set, the bridge's
 // drop report, the event of a changed parameter set. Plain functions of their inputs, so the tests can read
 // them back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One sensor as the bridge sees it: its own session, connected, asked for its version and parameter
 // set, then polled at the GO pace. A sensor that stops answering is closed and tried again after a
 // pause that grows up to 30 s; the others in the same loop never wait for it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The bridge under systemd (Type=notify): READY=1 once it is up, STOPPING=1 when it ends, and the
 // watchdog fed from the event loop, so that a loop that hangs stops the pings and gets the service
 // restarted. Without NOTIFY_SOCKET (a terminal, the tests' children) every call does nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How long the calibration tool waits for an answer, and for a TCP write to leave.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The busy state of the calibration tool: while a sequence runs, the buttons that would start
 // another one are dimmed.
 #pragma once

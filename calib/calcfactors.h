@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The white balance: one factor per channel from the mean raw values of 100 frames on a white
 // target and the SET VALUE, checked against the raw spread and the factor limits.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A data frame as the calibration tool reads it: the calibrated and raw colours with the spread of
 // each triple.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Every exchange of the calibration tool: the calibration parameter set, the default parameter set
 // for the EEPROM, the factors written and read, and the polling of data frames with raw and
 // calibrated values.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The frame of the calibration tool: start-up, the event loop and shutdown.
 #pragma once
 

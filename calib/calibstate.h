@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // State of the calibration tool: its two panels, its paths, the last data frame with its two spreads,
 // and the inputs and means of the factor calculation.
 #pragma once

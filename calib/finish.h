@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // FINISH CALIBRATION: the default parameter set and the factors written into the sensor's EEPROM,
 // the factors read back, the connection checked again, and one report when the sensor did not
 // take it all.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The data frames of a back-to-back stream (GO, the frames of CALCULATE) on the program's session. A
 // frame the stream cannot vouch for yet (a serial line at its pace) is only known to be sound once
 // the next frame came, a few milliseconds later. Until then it is held here, neither loaded nor

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Values the calibration tool reads from and writes to its calibration panel in more than one place.
 #pragma once
 

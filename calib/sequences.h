@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The command buttons of the calibration panel and the sequences behind them.
 #pragma once
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Installation in the usual places (GNUInstallDirs) and two Debian packages (CPack), one per component:
 #   gui       hue3-gui:      Hue3-Voruv, Hue3CalibV60, their resource files under share/hue3, their menu
 #                            entries and icons

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # hue3_add_uir(<target> RESOURCE "<file name>.uir" HEADER <name>.h FORMS <ui files...> [FILES <extra files...>])
 #
 # Packs a program's panel forms (and pictures) into one binary resource file beside the executables

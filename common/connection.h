@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Connection setup on the interface panel: RS-232 with a COM port or TCP/IP with an address and a
 // port, the attempt that applies them, the accept rule (ACCEPT only after a successful check), the
 // return to the old settings, and the address history. Both programs share the panel and this code.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The interface panel as a whole: its connection setup, FIND SENSOR on it, and its close box.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // FIND SENSOR on the interface panel: the search over the serial devices and the address history,
 // its progress in the panel, CANCEL, and the settings of the sensor found filled in and connected.
 #pragma once

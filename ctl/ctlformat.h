@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What hue3ctl prints: failures in words, data frames as text, CSV and JSON, and time stamps.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // hue3ctl's command line: where the sensors are, the command and its arguments.
 #pragma once
 

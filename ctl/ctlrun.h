@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs a hue3ctl command: one sensor session per sensor, all in the caller's event loop at once,
 // each at its own pace; every sensor ends with an exit code, the run with the worst of them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Parameter files for hue3ctl: the operator program's own reader and writer, with "-" for standard
 // input and output.
 #pragma once

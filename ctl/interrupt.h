@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Ctrl-C (SIGINT) and SIGTERM as an event of the event loop, so that a command that runs until it is
 // stopped can end cleanly: stop its polling, print what it has, and exit.
 #pragma once

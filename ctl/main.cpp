@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // hue3ctl: the command line for one Hue3 sensor or a line of them.
 #include "ctl/ctloptions.h"
 #include "ctl/ctlrun.h"

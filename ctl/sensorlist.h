@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The sensors hue3ctl talks to: one from --tcp or --serial, or many from a list file, one sensor a
 // line ("NAME tcp HOST:PORT" or "NAME serial DEVICE|N [BAUD]", '#' starts a comment), or from a
 // hue3-bridge configuration.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // hue3ctl separation: the pairs of active teach rows of one parameter set with their verdicts, as the
 // operator program's SEPARATION view lists them, in text and JSON.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "link/codec.h"
 
 const OrderInfo* FindOrder(uint16_t order) {

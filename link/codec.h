@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The frame codec of the sensor link: request frames in the transmit buffer, responses decoded from
 // the receive buffer, and the 202-word parameter image that travels to the sensor, back from it and
 // into parameter files. No Qt here: the simulated sensor builds on the same word helpers.

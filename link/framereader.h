@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Cuts the byte stream from the PC into 36-byte request frames. A frame must start with the sync
 // word and a known order; anything else is dropped a byte at a time until a frame start is found
 // again, so one bad frame or stray byte does not shift every frame after it. (A payload that itself

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The frames of a back-to-back stream on one session (GO, the frames of CALCULATE). Where a line
 // gives its answers at its own pace (a serial line), a frame is taken at its count without the look
 // right behind it, which would keep the line idle between frames: the next frame's request looks at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "link/framevoucher.h"
 
 std::optional<DataWords> FrameVoucher::next(const ExchangeResult& r) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A data frame taken at its count is held until the next exchange on the line vouches for it: that
 // exchange ended whole and found the line clean (no byte dropped on the session since the frame was
 // taken, also by another owner's exchange in between). The poller's frames and those a client polls

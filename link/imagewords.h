@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The words of the parameter image by their meaning, and the words in which two images differ.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading an INI file section by section: inih splits the lines into KEY = VALUE (trimmed, comment
 // lines skipped, a ';' after a blank ends the value), and each section's handler takes its keys. Our
 // side of it feeds inih one line at a time, so that every key and header is known by its line: a

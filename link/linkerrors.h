@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The result codes of opening a line and of moving bytes on it, and the texts the user sees for
 // them. Negative codes are errors; the TCP and RS-232 ranges are those the operator manuals list.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "link/transportbackends.h"
 
 std::unique_ptr<SensorTransport> MakeTransport(const SensorLine& line, int connectTimeoutMs,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The parameter file: the 202-word parameter image as text, one unsigned number per line in a field of
 // ten characters, CR LF line ends ("init.dat" by default).
 #pragma once

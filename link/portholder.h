@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Who holds a serial device, where the system tells: a port that cannot be opened because another
 // program has it says which program, so that the user knows where to go (the bridge's engineering
 // port, for one).

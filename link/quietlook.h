@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // An answer taken at its count, without the quiet wait behind it, that is kept all the same (a
 // recorder line). Junk before it may have pushed its last bytes behind the count, to come late. Its
 // taker marks it as taken, lets the line be watched while it waits for something else anyway (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // An answer that is kept (the version text, a parameter image written to a file, compared or
 // published) read twice, back to back, each time taken at its count. Junk before an answer pushes its
 // last bytes behind the count; when they come late (a USB adapter's latency, a TCP retransmit of

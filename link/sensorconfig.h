@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A [sensor NAME] section: where the sensor is reached, how its frames are published, its Modbus unit,
 // its engineering port.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How a line to a sensor is named, as users write it: "tcp HOST:PORT" (also [IPv6]:PORT) or
 // "serial DEVICE [BAUD]". One parser for every program that is told a line, and one place that
 // knows what differs between the two kinds: their texts, codes and limits.

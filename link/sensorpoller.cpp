@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "link/sensorpoller.h"
 
 SensorPoller::SensorPoller(SensorSession& session, int pauseMs, QObject* parent)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Polling a sensor at a pace: one data frame, a pause, the next, until stopped or until a frame
 // fails. The pause starts when a frame arrived, as the operator program's GO loop does, so the
 // rate follows the line.

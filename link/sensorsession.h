@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One sensor on one line: the exchange engine. A session owns its transport (TCP or serial) and runs
 // one exchange at a time without blocking its thread (several owners of one line, such as a poller and
 // a client whose frames are passed on, queue theirs and take turns, one whole exchange each): the request

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The sensor's transactions on a session: the connection check, the parameter image from RAM or
 // EEPROM and back, one data frame, and the calibration orders. Each runs without blocking and ends
 // with one call of its callback from the event loop.

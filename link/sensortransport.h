@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The two lines a sensor is reached over, behind one small interface that the session's exchange
 // engine drives: bytes in and out, and the news that the line opened or went away. The transports
 // know nothing of frames or answers; they never block (but for the serial line's short waits for

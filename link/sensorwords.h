@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The sensor's words by their meaning: the fields of a data frame with the names every program shows
 // them by, the sixteen parameter words and the teach rows of the parameter image, and the rule that
 // tells the calculation mode. Every program reads them here, so that a word is named in one place.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How well the sensor can keep the active teach rows apart: the distance of every pair of rows on the
 // colour plane, the room left between their tolerance circles and whether their intensity bands
 // overlap. Plain arithmetic on the row words, free of Qt: the operator program and hue3ctl share it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The RS-232 line: a QSerialPort driven by its signals. A device that hangs up, fails or is
 // removed keeps reporting itself readable; it is closed at once (from the event loop, never inside
 // one of the port's own signals) and reported once as lost.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How close the live colour sits to the edges of the row the sensor recognises, and how noisy the
 // signal is: plain arithmetic over the teach rows and the last frames, free of Qt.
 #pragma once

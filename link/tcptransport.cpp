@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The TCP line: a QTcpSocket driven by its signals. The connect is bounded by a timer of its own;
 // a connection that ends after it was open is reported once as lost.
 #include "link/linkerrors.h"

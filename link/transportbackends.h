@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The two transports behind MakeTransport; nobody else makes one.
 #pragma once
 

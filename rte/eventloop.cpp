@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "rte/eventloop.h"
 
 #include "rte/popups/dialogs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Start of the user interface: the application object, with the waits of the event loop.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The busy state: while a transfer runs, the controls that would start another one are dimmed.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The frame of the operator program: start-up, the event loop and shutdown.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // State of the operator program beyond the link: panel handles, the last data frame, the chart
 // histories, paths and look-up tables.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The EEPROM of the simulated sensor kept in a text file across runs: a comment line, then the 202
 // image words and the three calibration factors, one decimal number a line.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Ways the simulated sensor can misbehave, and how an answer is shaped by them.
 #pragma once
 

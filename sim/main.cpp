@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // hue3-sensor-sim: simulated Hue3 sensors on TCP and/or pseudo-terminals, all served from the main
 // thread's event loop.
 #include "sim/simfleet.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The simulated sensor's serial line: a pseudo-terminal whose device a fixed path links to, served
 // from a SimLoop that other sensors may share. The only part of the simulated sensor that needs a
 // POSIX system.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How the simulated sensor measures: a scene of coloured targets seen in turn, the receiver's raw
 // red, green and blue, the calibrated values, the colour coordinates and the colour evaluation
 // against the active teach rows. Plain C++, deterministic apart from the noise.

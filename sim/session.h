@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One conversation of the simulated sensor with a PC, independent of the transport: cuts frames,
 // lets the sensor answer, shapes the answer by the faults and times every byte. On a paced line a
 // request counts as received only after its bytes' line time and each answer byte leaves at the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // hue3-sensor-sim as a child process of a test or benchmark, for the many-sensor form: started with
 // its arguments, ready once it announced its sensors, ended with SIGTERM when the object goes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Many simulated sensors in one process, all served from one SimLoop. Sensor k (1 to count) has a
 // model, RAM and EEPROM of its own and is reached at the k-th address derived from the options of
 // a single sensor: the k-th port of a range, its own link path and EEPROM file.

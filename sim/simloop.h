@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The one thread and event loop that serve simulated sensors: every TCP port and pseudo-terminal of
 // any number of sensors is served from it, so many sensors cost one thread, not one each.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs a simulated sensor on TCP and/or a pseudo-terminal, served from a SimLoop: by default one of
 // its own on its own thread, so a test can start it in-process and look at what it received. Needs
 // a QCoreApplication for TCP.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The simulated Hue3 sensor: RAM and EEPROM parameter images, calibration factors, version text and
 // the measuring model, answering one request frame at a time. Thread-safe: the transports call it
 // from their threads while tests look at it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "sim/tcprunner.h"
 
 #include "sim/session.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The simulated sensor's TCP server, served from a SimLoop that other sensors may share.
 #pragma once
 

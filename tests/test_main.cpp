@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Every test binary runs with one QApplication (offscreen when no platform is chosen), as the
 // programs do, so panels, sockets and timers work inside the tests.
 #include <gtest/gtest.h>

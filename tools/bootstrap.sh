@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Installs the Debian packages the build needs (only those missing), then configures and builds.
 # Usage: tools/bootstrap.sh [build-dir]    (default: build)
 #        HUE3_BUILD_TESTS=OFF tools/bootstrap.sh   only the programs (a packaging build)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Fails when a C++ source of ours is not as .clang-format lays it out, and names each such file.
 # Usage: tools/check-format.sh [clang-format]     (tools/format.sh applies the style)
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Installs what is missing, builds, starts the simulated sensor on 127.0.0.1:10001 and the operator
 # program connected to it. With --calib first, the calibration tool instead, and the sensor looks at a
 # white target and keeps its EEPROM in build/sim-eeprom.txt. Further arguments go to the program.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Lays out every C++ source of ours as .clang-format says.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)

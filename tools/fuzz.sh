@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Builds the fuzz targets of tests/fuzz with clang and libFuzzer in their own build directory and runs
 # each for SECONDS (default 30), two at a time, starting from the seed corpus in the repository (new
 # inputs go to the build directory, never into the repository). Without a clang that has libFuzzer it

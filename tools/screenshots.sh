@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Remakes the pictures of the README: each program's main window with live data from the simulated
 # sensor, on an Xvfb display of its own, cropped to the window.
 #   tools/screenshots.sh [build-dir]      (default: build; writes docs/hue3-voruv.png,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The server address history of the interface panel: the last ten addresses, newest first, kept in a
 // file of fixed 100-byte lines ("IPComboBoxHue3v60.ipa"), shared in format by both programs.
 #pragma once

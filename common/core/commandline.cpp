@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "common/core/commandline.h"
 
 #include "link/sensorline.h"

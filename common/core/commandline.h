@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The command line both programs share: where the first connection attempt goes, help and version.
 #pragma once
 

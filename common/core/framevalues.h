@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The values of a data frame that both programs keep under the same names (dataR, ..., dataCOL):
 // the live display and the calibration tool copy them from the decoded frame in one place.
 #pragma once

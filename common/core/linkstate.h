@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The program's side of its one sensor link: the settings of the line, the outcome of the last open
 // and exchange, and the hooks through which the link reaches the program's panels without knowing
 // them.

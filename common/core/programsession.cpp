@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "common/core/linkstate.h"
 #include "common/core/programstate.h"
 #include "common/core/transport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The state of one program on its sensor link, in one object: the link's buffers and image, the
 // parameter variables, the line's settings and outcomes, the hooks into the program's panels, the
 // transaction state and the program's sessions, one per kind of line. The program's shell (or a test fixture)

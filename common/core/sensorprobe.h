@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One connection check on a port of its own, for the search: the version request, answered by
 // exactly the 48 bytes of the version text within a time limit. The check opens its port, and
 // closes it again before it returns, whatever happens; the link's own port is not touched.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The search for a sensor: the connection check on every serial device present and on every
 // address of the history, one after the other, until one answers.
 #pragma once

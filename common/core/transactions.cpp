@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "common/core/transactions.h"
 
 #include "common/core/linkstate.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The five conversations with the sensor: connection check, parameter send, parameter read, one data
 // frame, and the polling loop built on it. Each runs on the user-interface thread and returns when its
 // exchanges are over; the busy state is set by the callers.

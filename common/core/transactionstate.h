@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the conversations with the sensor keep between calls: the memory target, the run flag of the
 // polling loop, and the hooks through which a program's panels take part. A program's state holds it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The program's sensor sessions, one per kind of line: opening a line from the link settings, and the
 // one send-and-await step every exchange of the program is built from, as a wait in the event loop on
 // the session of the protocol in force (comprotocol), whether its line is open or not.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Common frame of the painted graph controls: title, axes with manual ranges and names, light grid.
 // The frame and everything that changes rarely is painted once into a cached picture; only what
 // moves (cursors, strip-chart traces) is painted per frame, so a live loop costs little.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ColorButton: a colour patch that the user can click (or press Space on) to choose another colour
 // in a colour dialog; its value is the colour as 0x00RRGGBB. A colour chosen by the user commits.
 // In a form: <widget class="ColorButton"> promoted from QWidget, header rte/controls/colorbutton.h.

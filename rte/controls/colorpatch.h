@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ColorPatch: a plain rectangle filled with a colour value (0x00RRGGBB). In a form:
 // <widget class="ColorPatch"> promoted from QWidget, header rte/controls/colorpatch.h; properties color,
 // borderColor.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The editable combo box: a text field of the form is placed inside a QComboBox (which takes it as its
 // editor), so the control keeps its id, its text value and its commit on Enter; picking an entry
 // from the list commits too. The program manages the list; the box never adds entries itself.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The editable combo box on top of a panel's text field: an editable text with a drop-down list
 // whose entries can be inserted at a position, deleted by position or range, found and read.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The graph calls on GraphControl and StripChartControl.
 #include "rte/controls/graph.h"
 #include "rte/controls/graphcolumns.h"

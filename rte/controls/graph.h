@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Graph and strip-chart services, on our own painted graph controls (GraphControl, StripChartControl).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Plots of many points on a graph, drawn by pixel columns: what each column can show (its lowest and
 // highest point) and no more, so that drawing a plot costs the same for a thousand points as for a
 // hundred thousand. Extended in place, point by point, without being copied again.

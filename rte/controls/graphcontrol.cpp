@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "rte/controls/graphcontrol.h"
 
 #include "rte/controls/graphstyles.h"

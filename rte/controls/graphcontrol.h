@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // GraphControl: the graph of the panels (colour plane, zoom view, recorder graphs). Point sets joined
 // by lines, ellipse arcs, manual or automatic axis ranges, and up to four crosshair cursors, of which
 // the user can drag the nearest one with the mouse (not in indicator mode).

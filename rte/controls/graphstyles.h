@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The graph services' constants: axes, scaling, point and plot styles, drawing modes. The graph
 // control paints by them without calling the services.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // LedControl: an on/off light. In a form: <widget class="LedControl"> promoted from QWidget, header
 // rte/controls/ledcontrol.h; properties on (bool), onColor, offColor.
 #pragma once

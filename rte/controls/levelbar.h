@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // LevelBar: the bar of every form. A live loop writes a new value into its bars at every frame, and
 // a bar is drawn again whenever its chunk moves a pixel; the style (a style sheet's above all) then
 // lays out and draws the whole bar, its frame included. Here the empty bar (background and frame,

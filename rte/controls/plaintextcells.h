@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // PlainTextCells: the item delegate of every table. A cell that holds only text on a background (the
 // tables here have no icons or check boxes) is painted without the style's text layout: each distinct
 // text is laid out once per font and drawn from the glyph cache after that, where the style would

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "rte/controls/readoutlabel.h"
 
 #include "rte/controls/widgetface.h"

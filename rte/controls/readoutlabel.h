@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ReadoutLabel: the label of every form. A live loop writes a new number into a few readouts at
 // every frame; a plain label lays out and shapes its text anew each time. A short number (digits,
 // sign, point, spaces, and the slash, brackets and percent sign of a pair or a share) is drawn here

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Row label column of the tables: paints each label's own background and text colour under every
 // widget style (the stock header lets the style decide, and some styles ignore the colours).
 #pragma once

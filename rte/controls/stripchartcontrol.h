@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // StripChartControl: N traces that scroll one point per appended point. The points live in a ring
 // buffer sized once for the points per screen: appending allocates nothing.
 //

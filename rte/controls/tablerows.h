@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Bulk writes for tables that list hundreds of rows.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Table cells, row and column labels and the active cell. Rows and columns count from 1. A program
 // write blocks the table's signals, so only a cell the user edits commits.
 #include "rte/controls/plaintextcells.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A control's face (what it shows whatever its value: background, frame, groove) drawn once by the
 // style into a picture that each paint copies, for the controls that a live loop repaints at every
 // frame.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "rte/core/addressarg.h"
 
 #include "rte/core/comports.h"

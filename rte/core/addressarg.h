@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Numbers and serial lines as command lines and lists write them: pure text rules, shared by the
 // programs and the headless tools (the rest of a line's name is link/sensorline.h).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Appending to a named file so that what was appended survives the program: the bytes are with the
 // operating system when a call returns, and on the disk once synchronised.
 #pragma once

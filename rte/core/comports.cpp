@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // COM port numbers to devices: the settings file first, then the usual device of that number.
 #include "rte/core/comports.h"
 #include "rte/core/datafiles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // COM port numbers to serial devices. A number reaches a device through the settings file
 // "comports.ini" (lines "N=/dev/path"); a number without an entry uses the usual device of that number
 // (/dev/ttyS<N-1> here, COM<N> on Windows).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "rte/core/configdir.h"
 
 #include "rte/core/datafiles.h"

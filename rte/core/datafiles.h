@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Where a program finds the files it ships with (panel resource files, pictures) and whether it runs
 // as an installed copy. In the build tree they lie beside the executable; an installed copy has them
 // in its data directory (share/hue3 beside bin/), found relative to the executable so that any

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A loop that polls faster than a screen can show draws at most one frame per screen refresh: it
 // asks before drawing each frame, and draws the one it held back when it stops, so that the last
 // frame always ends up on the screen.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The event loop: one thread, callbacks dispatched from Qt's loop. Only QtCore is needed here, so
 // non-GUI code can wait; the application object itself is made by InitRuntime (rte/eventloop.h).
 #pragma once

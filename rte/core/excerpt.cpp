@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "rte/core/excerpt.h"
 
 std::string QuotedExcerpt(std::string_view bytes, std::size_t maxBytes) {

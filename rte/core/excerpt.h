@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Bytes from a file or a sensor quoted in a message: cut to a short excerpt and with every control
 // character, escape sequence and byte outside printable ASCII shown escaped, so that a message stays
 // one readable line whatever the bytes were and sends nothing raw to a terminal or a popup.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Modal popups and file dialogs. Every one goes through one replaceable responder: the real one shows
 // Qt dialogs (installed with the user interface, rte/popups/dialogs.h); tests install one that answers
 // from a script and records what was asked. Code below the panels reports through it without

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Name -> function look-up of the callbacks that the forms name. Internal to the layer.
 #pragma once
 

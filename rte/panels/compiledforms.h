@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Forms the build turned into code: their windows are made by creating the widgets directly instead
 // of reading the form. A form is known by the digest of its text, which the form index carries, so a
 // resource file whose form is not the one built in is read as it stands.

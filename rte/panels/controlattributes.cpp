@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // SetCtrlAttribute / GetCtrlAttribute and the panel-level counterparts. A write never raises an event.
 #include "rte/controls/chartbase.h"
 #include "rte/controls/colorpatch.h"

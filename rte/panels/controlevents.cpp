@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "rte/panels/controlevents.h"
 
 #include "rte/controls/colorbutton.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Turns what the user does on a panel into the events its callbacks receive: commit, value changed,
 // left and right clicks, the close box. Program writes raise nothing: value writes block the widgets'
 // signals, and only user-driven signals are connected here. Internal to the layer.

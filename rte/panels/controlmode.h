@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Indicator (show only) versus hot (user input) mode of a control. Internal to the layer.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Small conversions shared by the value and attribute calls. Internal to the layer.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // GetCtrlVal / SetCtrlVal: one value per control, as int, double or text, whatever widget shows it.
 // A program write blocks the widget's signals, so no callback hears about it.
 #include "rte/controls/colorpatch.h"

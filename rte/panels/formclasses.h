@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Qt classes a form names that the panels make as our own controls instead, whether a form is
 // read when the program runs or turned into code by the build. Plain C++, no Qt.
 #pragma once

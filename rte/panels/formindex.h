@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a panel form (Designer .ui) declares to the programs: its panel constant, its panel id, its
 // controls in document order and the callbacks they name. Shared by the form header generator and the
 // panel loader, so the ids written into the headers and the ids resolved at run time always agree.

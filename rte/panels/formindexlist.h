@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The index of every form in a resource file, written by the build into the resource beside the forms,
 // so that a program reads each form once: when it builds that form's panel. Qt Core only.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A panel form made into a window, with our own controls where the form names them. Internal to the
 // layer.
 #pragma once

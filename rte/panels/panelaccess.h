@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Qt widgets behind panel handles and control ids, for tests and tools that drive or picture a
 // panel directly. Programs use the handle-based calls of userint.h instead.
 #pragma once

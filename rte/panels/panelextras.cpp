@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Text and picture controls made or filled at run time, ring items, the wait cursor and pictures of
 // whole panels.
 #include "rte/core/fileutil.h"

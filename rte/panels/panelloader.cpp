@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // LoadPanel and the panel-level calls: forms from the resource file become windows whose controls
 // are numbered as the form header says and bound to the callbacks they name.
 #include "rte/controls/plaintextcells.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The loaded panels and their controls, addressed by the handles and ids the programs hold.
 // Internal to the layer.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The program's resource file: a binary Qt resource holding the panel forms and their pictures,
 // registered once per file under a root of its own. Internal to the layer (and the panel renderer).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Panels, controls and their events: the user-interface services the programs call.
 //
 // A panel is a Designer form inside the program's resource file (a binary Qt resource beside the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "rte/popups/dialogs.h"
 
 #include "rte/core/popups.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The real popups: modal Qt dialogs over the active window.
 #pragma once
 

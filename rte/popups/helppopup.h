@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The help convention of both programs: a right click on a control shows a popup that explains it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Text controls of a program's branding area: the title and the maker's contact lines, in the
 // application font, differing only in their colours.
 #pragma once

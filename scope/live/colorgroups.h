@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Colour groups: the group panel, its switch and table, and the check of group numbers against
 // OUTMODE (5 groups with a direct output mode, 31 with BINARY).
 #pragma once

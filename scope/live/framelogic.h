@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What one data frame turns into on the main panel, apart from the panel itself: the measured colour,
 // the output lights, the intensity window and the chart histories.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "scope/live/livedisplay.h"
 
 #include "common/core/framevalues.h"

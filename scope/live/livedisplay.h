@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What every data frame of the polling loop shows on the main panel.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // GO and STOP: the polling loop of the live view.
 #pragma once
 

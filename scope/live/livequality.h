@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The SIGNAL QUALITY readouts while data is polled (GO, the zoom view, the mean-value panel): how far
 // the live colour sits inside the recognised row's circle and band, how far from the nearest other
 // circle, and the noise of X, Y and INT over the last frames of the target in front of the sensor

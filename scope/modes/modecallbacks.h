@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Callbacks of the parameter controls and the mode selectors of the main panel.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The main panel follows the modes of the parameter set: each mode control has a handler that
 // shows, hides, dims, relabels or forces other controls.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "scope/params/parameterset.h"
 
 #include "common/core/programstate.h"

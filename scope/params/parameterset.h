@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The parameter controls of the panels and the variables behind them.
 #pragma once
 

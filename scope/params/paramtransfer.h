@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // SEND and GET with the memory target RAM, EEPROM or FILE, and the parameter file.
 #pragma once
 

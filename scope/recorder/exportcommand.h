@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Hue3-Voruv --export-csv RECORD.dat OUT.csv: the record file as CSV without opening a window.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Choosing a record file that is already written, and saying what is wrong with one: EXPORT CSV and
 // REPLAY ask the same way.
 #pragma once

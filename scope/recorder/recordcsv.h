@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading a record file back and writing it as CSV, for spreadsheets and other tools: comma-separated,
 // a header row, ISO 8601 time stamps, UTF-8, CR LF. A line that is not a record line is reported with
 // its number, never guessed at.

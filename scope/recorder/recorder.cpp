@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "scope/recorder/recorder.h"
 
 #include "common/core/programstate.h"

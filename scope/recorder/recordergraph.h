@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The graph panel of the recorder: one curve per recorded value, extended by a segment for every
 // recorded frame, and the SIGNAL selector that shows one of them. The x axis counts the frames drawn
 // since the last clear; both axes widen to take every drawn value.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the recorder is doing: its mode, its counts and the file its lines go to. Its panel, its
 // loops and its tests share it.
 #pragma once

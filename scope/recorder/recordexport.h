@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Record files as whole files: exported to CSV (from the recorder panel and from the command line),
 // read as they stream by, so that neither memory nor time depends on more than the file's length.
 #pragma once

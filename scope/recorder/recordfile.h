@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The record file: a header line, then one line per recorded frame. Columns are separated by one TAB,
 // lines end with CR LF; a spreadsheet opens it as it is.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "scope/recorder/recordloop.h"
 
 #include "common/core/linkstate.h"

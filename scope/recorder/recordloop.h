@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The recorder's two loops, on order 19: the record loop of interval mode, which writes one line per
 // interval, and the polling of manual mode, which only shows the frames.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "scope/recorder/recordreader.h"
 
 #include "rte/core/excerpt.h"

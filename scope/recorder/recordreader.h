@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reads a record file line by line, holding one buffer of it and never a whole file: a recording of
 // a week reads in the memory of a minute's. The first line that is not a record line ends the reading
 // with its number; a last line cut off (the disk full or the power gone while it was written) is left

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // REPLAY on the recorder panel: a record file drawn into the recorder graph, read in slices inside
 // the callback so that the panels keep answering, with its progress shown and CANCEL.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The time a recording takes, as the recorder panel shows it: days, hours, minutes and seconds.
 #pragma once
 

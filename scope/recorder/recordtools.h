@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The recorder panel's tools for record files already written: EXPORT CSV and REPLAY.
 #pragma once
 

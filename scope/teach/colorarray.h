@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // SAVE ARRAY, GET ARRAY and SET STARTUP ARRAY: the row colours to and from colour array files, and
 // the start-up colour array loaded when the program starts.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The colour array file: the 45 row colours (0x00RRGGBB) as text, one decimal number per line in a
 // field of ten characters, CR LF line ends ("ColorArray.car" by default); and the start-up path file
 // "StartupPath.sup", 260 bytes: the path of the start-up colour array, a zero byte, zeros after it.

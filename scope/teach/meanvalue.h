@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The arithmetic of the mean-value teach: the mean of the captured frames, their largest deviation
 // from it, and the tolerances TEACH TO TABLE writes.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The mean-value teach panel: captures of the newest polled frame, their mean and deviation, and
 // TEACH TO TABLE into one row of the colour teach table.
 #pragma once

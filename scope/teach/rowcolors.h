@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Row colours: the 45-entry colour array (entries 0-30 colour the teach rows, 31-44 are carried
 // along in colour array files), the colour cells of the teach table and the row colour panel.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "scope/teach/separationview.h"
 #include "link/sensorwords.h"
 #include "rte/controls/graph.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The SEPARATION list in place of the teach table (the SEPARATION switch flips them): every pair of active
 // rows with its distance, margin, band overlap and verdict, kept in step with the table as shown; the pair
 // chosen in it is marked on the tolerance graph.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The arithmetic of the colour teach table, free of panels: the row colour defaults, a taught row,
 // the automatic tolerance adjustment and the box and axes of the zoom view.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The colour plane: the taught rows as tolerance circles in their row colours and the border line.
 #pragma once
 

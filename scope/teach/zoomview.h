@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The zoom view: the taught circles and the live colour point close up in the ZOOM GRAPH, which lies
 // in the place of the tolerance graph, in front of it while open.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A broker that refuses what the bridge sends, or stalls and dies under it: what the bridge keeps
 // stays bounded, its log stays short, and what does arrive arrives once and in order.
 #include "bridgetestsupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Two bridges on one host with their default client ids (one configuration per line of sensors): the
 // ids differ by the configuration's name, so the broker keeps both connected instead of dropping the
 // older of two connections with one id, over and over.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The calibration tool in-process, storing a calibration through a running hue3-bridge's engineering
 // port: the default set and the factors reach the sensor's EEPROM as on a direct line.
 #include "calib/caliborders.h"

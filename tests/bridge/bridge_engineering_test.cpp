@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // hue3-bridge's engineering port end to end: the real bridge in front of the simulated sensor (over
 // loopback TCP or its paced pseudo-terminal), a real mosquitto, the real hue3ctl and raw sockets as
 // clients.

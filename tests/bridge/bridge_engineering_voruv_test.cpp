@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The operator program in-process, reaching the simulated sensor through a running hue3-bridge's
 // engineering port, over a sensor the bridge reaches by TCP or by the paced pseudo-terminal: what
 // the program does and reports is what it does on a direct line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The shipped example configuration works line by line: it is good as it is, and every commented
 // setting is good once its '#' is removed (with the settings that go with it: the lines right beside
 // it, and the header of a section that is commented too), as hue3-bridge --check-config reads it. An

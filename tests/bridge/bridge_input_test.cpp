@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What hue3-bridge reads from outside, through the real executable: a configuration or password file
 // that is no plain file is refused at once by name, and --check-config refuses what the start refuses,
 // with the same FILE:LINE and reason, so that a check before a start (ExecStartPre) is worth its word.

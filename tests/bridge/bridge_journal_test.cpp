@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // hue3-bridge's log in the journal: when standard error is the stream JOURNAL_STREAM names (its device
 // and inode), every line starts with its syslog priority, so that journalctl -p warning shows the lost
 // sensors and the refusals; a JOURNAL_STREAM inherited by a bridge writing elsewhere changes nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A broker whose name takes seconds to look up (a name server that does not answer) must cost the
 // sensors and the Modbus clients nothing. The lookup is made slow by a getaddrinfo of our own put
 // before the C library's (LD_PRELOAD): no root, and the machine's resolver is not touched.

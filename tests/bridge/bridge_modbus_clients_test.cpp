@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // hue3-bridge's Modbus server against clients that are slow, split or pipeline their requests, ask
 // for functions nobody serves, or come when the bridge has no descriptor left: raw sockets beside
 // libmodbus's own client, the real executable and the simulated sensors.

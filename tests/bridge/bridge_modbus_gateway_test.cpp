@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // hue3-bridge as a Modbus gateway a PLC programmer knows: it identifies itself (2B/0E, read by
 // libmodbus's raw request), a unit that is not configured has no gateway path (0A), a unit whose
 // sensor is gone answers 0B when told to, and the registers after the frame's hold the sensor's

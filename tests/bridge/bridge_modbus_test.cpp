@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // hue3-bridge as a Modbus TCP server: the real executable between the simulated sensors and
 // libmodbus's own client or mbpoll; the register values checked against the frames the same bridge
 // publishes over MQTT.

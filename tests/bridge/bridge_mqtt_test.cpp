@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // hue3-bridge end to end: the real executable between the simulated sensors and a real mosquitto,
 // watched by a subscriber of the test's own.
 #include "bridgetestsupport.h"

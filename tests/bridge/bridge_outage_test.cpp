@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // An outage as a PLC and a subscriber see it: a sensor that falls silent (its simulator stopped with
 // SIGSTOP, so the line stays open and the retries reach a socket that takes the connection but never
 // answers) reads "no answer" from the first failure until it is back, in the Modbus state register

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The publish modes end to end: "change" leaves out the frames equal to the last published one,
 // "rate" publishes at most N a second, always the newest frame read.
 #include "bridgetestsupport.h"

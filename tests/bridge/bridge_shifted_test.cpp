@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The bridge against a sensor whose answers come shifted: junk before each answer pushes its last
 // bytes behind the count, and they come late. No shifted frame reaches MQTT or the Modbus registers
 // and no shifted parameter set is published: beside it a sound sensor on the same target without

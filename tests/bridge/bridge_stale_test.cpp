@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a subscriber that comes late, or after a crash, can trust: every sensor's retained state
 // names its bridge, so the bridge's retained "offline" marks it stale; a bridge that starts again
 // replaces every state before it says anything else; and a steady sensor in change mode still

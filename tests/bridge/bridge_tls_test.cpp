@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The bridge over TLS with client certificates: throw-away keys made with openssl for each run, a
 // mosquitto that demands a certificate on its TLS listener (and a plain one for the test's reader).
 #include "bridgetestsupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The configuration file: a good file with every key, each kind of bad line refused with its line
 // number and reason, and a password file that others may read refused.
 #include "bridge/bridgeconfig.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Real parts for the bridge tests: a mosquitto broker of the test's own on a free loopback port, a
 // subscriber on its own libmosquitto thread that keeps every message, and hue3-bridge as a child
 // process with an INI file written for it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A bridge with an engineering port in front of one sensor, for the tests of the port: the real
 // hue3-bridge, the sensor reached over loopback TCP or the simulator's paced pseudo-terminal.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The register table the bridge fills its units from is the README's: row for row, address for
 // address, word for word. And its rows cover the block once, the frame's rows exactly the registers
 // the frame table gives its fields.

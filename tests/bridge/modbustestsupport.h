@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Modbus clients for the bridge tests: libmodbus's own client on the bridge's port, raw sockets for
 // the slow and the bad ones, and a sensor's frame rate read from its counter registers.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The calibration tool started in-process against a simulated sensor on loopback TCP, its panels
 // headless, popups answered by a script. Tests press the tool's buttons the way a user does and read
 // back the panel, the sensor's state and the frames it received.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The factor calculation: the checks and arithmetic of the factors, the means of 100 frames, and
 // SetCF's all-or-nothing store with its popups.
 #include "calib/calcfactors.h"

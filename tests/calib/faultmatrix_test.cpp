@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The calibration tool's GET CF and GO against a misbehaving sensor, over loopback TCP and over a
 // pseudo-terminal paced at 19200 baud: each ends within its wait limit with one report, keeps what
 // the panel showed, and works again once the fault is healed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The tool's exchanges: the calibration parameter set, the factors read and written, the default
 // parameter set for the EEPROM, and what a data frame shows.
 #include "calib/caliborders.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The sequences behind the calibration panel's buttons: SEND POWER, CALCULATE CALIBRATION FACTORS and
 // FINISH CALIBRATION with their confirmations, failures and busy state, a whole calibration against
 // the simulated sensor, and shutdown while polling.

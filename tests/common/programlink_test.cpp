@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The program's one sensor link: opening its line from the link settings, the blocking
 // send-and-await step on the program's session, and how a failed open, a time-out and a lost line
 // are reported (status display and popups).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // hue3ctl's rules on their own: the sensor list, the names of the image words and the command line.
 #include "ctl/ctloptions.h"
 #include "ctl/sensorlist.h"

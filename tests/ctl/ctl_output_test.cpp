@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // hue3ctl at its edges, run as the real executable: output that nobody takes (a reader gone, a full
 // disk) ends the command with one line; Ctrl-C during send says how far the image got; a sensor list
 // that is no plain file, or that names two sensors with one file, is refused before a sensor is asked.

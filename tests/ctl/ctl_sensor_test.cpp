@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The real hue3ctl against the simulated sensor, over TCP and over a pseudo-terminal paced at 19200
 // baud (and at 9600 with --baud): backup and restore byte for byte, a refused file sends nothing, diff, a
 // line of sensors with a dead and a trickling one, frames, Ctrl-C, and one line per error with the right exit

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // hue3ctl separation: the pairs of a parameter file and of the sensor's set, as text and JSON, with
 // the exit code that tells whether a pair is at risk.
 #include "ctltestsupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // hue3ctl against a sensor whose answers come shifted: junk before each answer pushes its last bytes
 // behind the count, and they come late. Nothing shifted is printed or kept: frames are handed on only
 // once the next request found the line clean, an image only when two reads agree.

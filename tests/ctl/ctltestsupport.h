@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Running the real hue3ctl as a child process, as a script would, and reading what it printed.
 #pragma once
 

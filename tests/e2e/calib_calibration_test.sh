@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # A whole calibration with the real calibration tool against the simulated sensor on a white target:
 # SEND POWER (F5), STOP (F12), CALCULATE CALIBRATION FACTORS (F6), STOP, FINISH CALIBRATION (F8),
 # each popup answered with Return. The sensor's EEPROM file then holds the default parameter set and

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Shared steps of the end-to-end tests: an X server of their own, the simulated sensor with its
 # trace, the operator program copied into a folder of its own, keys, windows and screenshots.
 # Sourced by the test scripts; every wait is bounded and every child is ended on every way out.

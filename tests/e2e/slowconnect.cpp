@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A loopback TCP port whose connects take a while, as a sensor across a slow network does: its
 // one-place accept queue is held full for DELAY_MS, so a client's connect lasts until its SYN is sent
 // again after that; the connection is then passed on to the sensor at TARGET_PORT. The end-to-end

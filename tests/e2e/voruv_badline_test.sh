@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # The program against a bad line: a sensor that trickles its data frames over TCP, one that sends a
 # burst of junk before each data frame, and a serial device pulled out while GO polls. Each time GO
 # ends in its time-out report within the data frame's wait limit (a pulled device says so first),

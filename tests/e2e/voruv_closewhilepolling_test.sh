@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Closing the main window while GO polls: the polling loop runs nested inside GO's callback, so the
 # close must end that loop as well as the event loop, or the program would poll on without a window.
 #   voruv_closewhilepolling_test.sh BIN_DIR SIM X11TOOL WORK

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Keys during the TCP connect at start: the connect blocks as a call that waits for the network, so
 # F11 pressed meanwhile starts nothing on a line half made (no "Server has closed connection!"); it is
 # taken once the connect is over: the version is read first, then GO polls.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # GO (F11) and STOP (F12) from the keyboard of the real program: the data frames start and stop at
 # the sensor, and the live readouts, bars and colour patch on the right of the main window change
 # on the screen.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # The mean-value panel from the screen of the real program: TEACH MEAN VALUE starts the polling,
 # three CAPTUREs, TEACH TO TABLE into row 0 with the panel's tolerances, CLOSE, STOP, then SEND to
 # EEPROM: the sensor's EEPROM file holds the taught row.

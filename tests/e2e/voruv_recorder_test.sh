@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # A recording of the real program against the simulated sensor, driven from the keyboard: the
 # recorder opens in place of the main window, the file dialog "FILENAME!" takes a new file name,
 # START RECORD records 3 values at 1 s with its questions answered, and the record file holds the

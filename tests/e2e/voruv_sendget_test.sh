@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # SEND (F9) and GET (F10) from the keyboard of the real program against the simulated sensor, then
 # the close box ends the program with 0.
 #   voruv_sendget_test.sh BIN_DIR SIM X11TOOL WORK

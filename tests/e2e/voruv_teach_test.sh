@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # Teaching from the screen of the real program: GO, the teach-table view, TEACH DATA TO into three
 # rows while the simulated scene changes colour, APPLY FROM ALL, AUTO ADJUST with its zoom view ended
 # by a left click on the zoom graph, then SEND. Screenshots of each step stay in WORK.

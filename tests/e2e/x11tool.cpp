@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the end-to-end scripts need from the X display beyond xdotool:
 //   hue3-e2e-x11 grab FILE.png [X Y W H]       the whole screen, or that rectangle of it, as a PNG
 //   hue3-e2e-x11 close WINDOW                  asks a window to close, as a window manager does when

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The address history reader on arbitrary bytes; what it reads must survive an update and a save.
 #include "common/core/addresshistory.h"
 #include "fuzzinput.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The bridge's configuration file, whatever it holds: it is taken or refused with "FILE:LINE:
 // reason", and what is taken is a bridge that can start: a way out, sensors named as topics allow,
 // each Modbus unit one sensor's.

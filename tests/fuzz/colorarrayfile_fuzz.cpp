@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The colour array reader on arbitrary bytes: 45 colours of 24 bits, or the array left alone.
 #include "fuzzinput.h"
 #include "scope/teach/colorarrayfile.h"

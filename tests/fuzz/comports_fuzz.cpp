@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The COM port settings file on arbitrary bytes: every port number maps to some device text.
 #include "fuzzinput.h"
 #include "rte/core/comports.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The simulated sensor's EEPROM file, whatever it holds: refused with its name, or taken whole, and
 // what is taken is written back and read again as the same words.
 #include "fuzzinput.h"

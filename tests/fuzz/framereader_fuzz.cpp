@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The simulated sensor's cutting of the PC's byte stream into request frames: every frame it gives
 // starts with the sync word and a known order, every byte is either in a frame, dropped or still
 // held (less than a frame), and a good frame after any junk is found again.

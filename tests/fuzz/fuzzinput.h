@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The readers under test take a path: each input is written to a file in a directory of this
 // process's own, removed when the run ends.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The bridge's Modbus request path on any bytes from a client, cut into any reads: the framer hands
 // on exactly the requests that the MBAP lengths mark, in order, and gives up where the bytes cannot
 // be Modbus TCP; every request gets one answer that names its transaction and unit, with a length

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The parameter file reader on arbitrary bytes: it accepts a whole set or leaves the image alone.
 #include "fuzzinput.h"
 #include "link/parameterfile.h"

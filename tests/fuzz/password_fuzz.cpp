@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The bridge's password file, whatever it holds: the password is its first line, never empty, never
 // with the line's end in it; a file that has none is refused with its name.
 #include "bridge/mqttconfig.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the fuzz targets of the session's receive paths share: the input read as an answer cut into
 // pieces, one exchange run against a peer that answers with them, and what its result must be.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The record file reader on arbitrary bytes, as REPLAY and EXPORT CSV read it: the export and the
 // parse agree on every file (the same lines taken, the same line refused), a refused file leaves no
 // CSV, and what a message quotes from the file is short and free of control characters.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // hue3ctl's sensor list, whatever it holds: taken or refused with "FILE:LINE: reason" (exit 2) or
 // "FILE: reason" (exit 5); every sensor taken has a name that stays inside the output folder, no
 // two the same, and a line that reads back as itself.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The session's serial receive path on arbitrary answers cut into arbitrary pieces: a pseudo-terminal
 // in this process stands for the sensor's line, and its far end answers each request with the
 // pieces, each its own write (or the first of them, a pause, and the rest). Whatever arrives, the exchange

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The start-up path file reader on arbitrary bytes: a path shorter than its 260-byte field, or none.
 #include "fuzzinput.h"
 #include "scope/teach/colorarrayfile.h"

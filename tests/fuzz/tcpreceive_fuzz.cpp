@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The session's TCP receive path on arbitrary answers cut into arbitrary segments: a peer in this
 // process answers each request with the segments, each its own write, and one exchange gathers
 // them (or the first of them, a pause, and the rest). Whatever arrives, the exchange ends and its

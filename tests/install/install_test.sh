@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # cmake --install into a temporary prefix: every file in its usual place, and the installed programs
 # start from there: they answer --version, find their resource files under share/hue3, talk to the
 # installed simulated sensor, and keep their configuration in the user's data directory, never

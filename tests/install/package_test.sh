@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: Apache-2.0
 # The Debian packages as cpack makes them: hue3-gui holds the two programs with their resource files,
 # menu entries and icons; hue3-headless holds the bridge, the command line, the simulated sensor, the
 # service unit and the example configuration, and depends on no GUI library (a gateway box without a

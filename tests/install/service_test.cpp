@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The installed service unit without systemd as PID 1: systemd-analyze accepts it, and its ExecStart,
 // run as systemd would run it (an unprivileged user with the unit's one capability, a credentials
 // folder, NOTIFY_SOCKET and WATCHDOG_USEC), takes its password from the credentials, binds Modbus

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The direction of the includes between the rooms of the source tree, read from the sources
 // themselves: a room includes only the rooms below it, and no two modules (a header and its source)
 // include each other, however long the way round.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Cutting the request stream from the PC into frames.
 #include "link/framereader.h"
 #include "requestframes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The sensor session over RS-232: the simulated sensor on a pseudo-terminal.
 #include "link/linkerrors.h"
 #include "sessiontestsupport.h"

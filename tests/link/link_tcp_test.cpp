@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The sensor session over TCP against the simulated sensor on loopback.
 #include "link/linkerrors.h"
 #include "sessiontestsupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Helpers of the link tests: a popup responder that records instead of showing, and a program whose
 // status hook is captured.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Request frames as the PC sends them, built word by word for the tests of their readers.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How a line is named: the one parser every program uses, its text form and its refusals.
 #include "link/sensorline.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The session against a misbehaving sensor, over loopback TCP and over a pseudo-terminal paced at
 // 19200 baud, without any panel: every exchange x every way a line can fail. Each case ends within
 // its limit with the status the fault calls for, hands on no false answer, keeps no core busy, and

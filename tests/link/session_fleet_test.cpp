@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Sixty-four sessions in one event loop against one many-sensor simulator: each sensor is its own
 // (a parameter image written to one is read back from it alone), and all of them poll at once
 // without a failed frame.

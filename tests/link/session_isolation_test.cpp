@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Many sessions in one event loop: a sensor that trickles, hangs up or floods its line costs the
 // other sessions nothing; each keeps the rate of its own line.
 #include "link/sensorpoller.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Two owners on one session against the simulated sensor: each asks again as soon as its exchange
 // ends, and they take whole turns in the order asked; a line that goes away, or the owner's close,
 // ends every waiting exchange once.

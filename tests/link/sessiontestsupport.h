@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Helpers of the session tests: opening a session and running one exchange to its end in a local
 // event loop, as a headless tool would.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Appending to a file: created only when asked, and every failure reported with its reason.
 #include "rte/core/appendfile.h"
 #include "tests/support/filebytes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Files a program ships with and files it keeps, in the build tree and in an installed tree: the
 // resource files beside the executable or under share/hue3, and the configuration directory, which
 // for an installed copy is the user's data directory even when bin/ could be written.

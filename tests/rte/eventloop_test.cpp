@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Waiting in the event loop: it must not spin a core, and it ends as soon as its condition holds.
 #include "rte/core/fileutil.h"
 #include "rte/eventloop.h"

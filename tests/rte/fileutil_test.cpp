@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Writing a file whole: the new contents reach the file only complete, nothing beside it is touched
 // or left behind, and what cannot be replaced (a folder, a pipe, a missing folder, a full disk) is
 // refused with the user's file named and the old contents kept.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The form index and the form header generator: the ids written into the headers are the ids the
 // loader resolves, and broken forms are refused at build time.
 #include "recorder.h"

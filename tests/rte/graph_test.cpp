@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Graphs and strip charts as the programs use them: plots, arcs, cursors (also dragged by the user),
 // axis ranges and points per screen; and a picture of the whole panel.
 #include "recorder.h"

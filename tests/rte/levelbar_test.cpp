@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A bar drawn from its copied empty face looks exactly as the bar draws itself, at every value, in
 // both orientations, with and without the panels' style sheet, and after every change of its face.
 #include "rte/controls/levelbar.h"

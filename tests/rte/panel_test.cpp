@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Panels as the programs see them: callbacks bound by name, the events of user actions, silent program
 // writes, right clicks for help, the close box, shortcut keys and nested event loops.
 #include "recorder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A panel's window is built from its form when the program first uses the panel, and a form is read
 // once for it: the index the build packed into the resource stands for the form until then.
 #include "recorder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A table painted by PlainTextCells looks exactly as the style paints it: texts in every alignment,
 // row colours, a selected row, the current cell with its focus frame, the panels' style sheet, a
 // dimmed table and a text too wide for its cell (elided by the style).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The popup responder the tests script, and the help convention it serves: a right click reaches the
 // control's callback, which shows its help through the responder.
 #include "recorder.h"

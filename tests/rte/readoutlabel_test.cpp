@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A readout drawn from prepared glyphs looks exactly as the label draws the same number, in every
 // alignment, with and without frame, margin and indent; a text that is not a short number is the
 // label's own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Records the events the panel callbacks receive, in order.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What a live loop costs on the screen: a program write that changes nothing repaints nothing, a
 // moved graph cursor repaints its lines and not the whole graph, and a loop that polls faster than
 // the screen draws at most one frame per refresh, the last one included.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // SAVE ARRAY, GET ARRAY, SET STARTUP ARRAY and the start-up colour array, in the running program.
 #include "rte/core/configdir.h"
 #include "scope/teach/colorarrayfile.h"

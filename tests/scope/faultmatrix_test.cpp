@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The operator program against a misbehaving sensor, over loopback TCP and over a pseudo-terminal
 // paced at 19200 baud: every exchange × every way a line can fail. The exchanges are the connection
 // check, GET, and the polling loops of GO, the zoom view, the mean-value panel and a recording. Each

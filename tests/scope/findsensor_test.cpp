@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // FIND SENSOR on the interface panel of the operator program: the addresses of the history searched
 // after the serial ports, the sensor found filled in and connected, the progress shown while a check
 // runs, and CANCEL ending the search at once with the panel usable again; without a history, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "scope/live/framelogic.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // GO, STOP and what every data frame shows: readouts, colour patch, output lights, the intensity
 // window and the two 100-frame chart histories.
 #include "tests/scope/voruvfixture.h"

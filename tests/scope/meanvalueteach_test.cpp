@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The mean-value teach panel against the simulated sensor: captures of the polled frames, their
 // mean, TEACH TO TABLE, and the polling the panel starts or shares.
 #include "common/core/programstate.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The main panel follows the modes of the parameter set: the mode handlers, the order in which a
 // whole set read from the sensor is applied, the calculation mode's texts on four panels and its
 // send to the sensor's RAM, the SOURCE graphs and the two views.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Record files read back and written as CSV: every good line becomes a row, and the first line that is
 // not a record line is reported with its number instead of being guessed at.
 #include "scope/recorder/recordcsv.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The recorder against the simulated sensor: its panel and modes, the record file and its popups,
 // the record loop with its wait, polling and manual records, time-outs and failed writes.
 #include "link/sensortransactions.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The operator program with its recorder panel open, against the simulated sensor: helpers to choose
 // a record file, set up and start a recording, and read the record file back line by line.
 #pragma once

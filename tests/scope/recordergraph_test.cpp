@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The recorder's graph panel: curves extended frame by frame, the SIGNAL selector, and axes that
 // follow the recording.
 #include "tests/scope/recorderfixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The recorder's exchanges on the line, over loopback TCP and over a pseudo-terminal paced at 19200
 // baud: the manual mode polls at GO's pace, a recording's period is its interval plus the exchange,
 // and a frame taken one word out of place (its rest coming late) never reaches the record file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The record file's bytes: header and data lines exactly as a spreadsheet reads them.
 #include "scope/recorder/recordfile.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // EXPORT CSV and REPLAY on the recorder panel: record files already written, as CSV for other tools
 // and drawn again into the recorder graph; a bad record file is reported by line and changes nothing.
 #include "tests/scope/recorderfixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How long the SEPARATION list takes after an edit of the teach table with all 31 rows active. It
 // measures processor time, so it runs while no other test loads the machine.
 #include "separationviewfixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The SEPARATION list beside the teach table and the SIGNAL QUALITY readouts, in the program against
 // the simulated sensor: the list follows every change of the table, marks the chosen pair on the
 // tolerance graph, and the readouts measure the live colour while GO polls.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The program with the SEPARATION list at hand: rows written into the teach table, the list read back.
 #pragma once
 

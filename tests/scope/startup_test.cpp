@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "common/core/transport.h"
 #include "tests/scope/voruvfixture.h"
 

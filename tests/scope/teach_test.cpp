@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Teaching colours against the simulated sensor: TEACH DATA TO, RESET TABLE, the row colours, the
 // tolerance graph with APPLY FROM ALL and AUTO ADJUST, and the zoom view.
 #include "common/core/programstate.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The memory target's select buttons and SEND/GET with FILE: the parameter file written, read back,
 // refused when it is not a whole parameter set, and a failed save that keeps the previous file.
 #include "common/core/programstate.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The operator program started in-process against a simulated sensor on loopback TCP, its panels
 // headless, popups answered by a script. Tests act on controls the way a user does and read back
 // controls, files and the frames the sensor received.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Many simulated sensors in one process: each its own state, address, file and fault plan.
 #include "sim/eepromfile.h"
 #include "sim/simfleet.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Shaping answers by the faults.
 #include "sim/faults.h"
 #include "simtestsupport.h"

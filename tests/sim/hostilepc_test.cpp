@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The simulator's executable against PCs that misbehave: one that sends requests and never reads
 // the answers, and a port of a many-sensor line that someone else holds.
 #include "simtestsupport.h"

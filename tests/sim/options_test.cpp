@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The command line of hue3-sensor-sim, and the executable itself.
 #include "sim/simoptions.h"
 #include "simtestsupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The simulated sensor's orders, its RAM and EEPROM, and what it measures.
 #include "sim/eepromfile.h"
 #include "sim/simulatedsensor.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Building request frames for the simulated sensor in tests, and plain clients of its transports.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The simulated sensor on its transports: TCP on loopback and the pseudo-terminal.
 #include "sim/simserver.h"
 #include "simtestsupport.h"

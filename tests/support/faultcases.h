@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The ways a line can fail that the fault matrices run every exchange against, and the simulated
 // sensor's fault plan for each, sized to the exchange's answer and wait limit.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Whole files as byte strings, for tests that write a file by hand or look at one a program wrote.
 #pragma once
 

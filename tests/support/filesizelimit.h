@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A real limit on the size of the files this process writes (RLIMIT_FSIZE), for tests of a disk that
 // fills up: a write across the limit is cut short there and the next one fails with EFBIG, as a
 // write to a full disk is cut short and then fails with ENOSPC. SIGXFSZ is ignored meanwhile, so the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How many pixels differ between two pictures of the same size (-1 when the sizes differ).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Watches a widget's paint events: how many came and the region of the last one.
 #pragma once
 

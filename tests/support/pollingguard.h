@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Ends a polling loop (GO, the zoom view, the mean-value panel) that does not end by itself within
 // the given time, so that a test waiting for it to end fails instead of hanging.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The application object for headless tests: created once per test program, on the offscreen
 // platform unless the environment chose another (the end-to-end tests run under Xvfb).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A popup responder for tests: answers confirmations and file dialogs from queues filled by the test,
 // and records every popup (kind, title, text) in the order it came.
 #pragma once

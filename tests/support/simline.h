@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Where a test's COM port reaches the simulated sensor's pseudo-terminal.
 //
 // Not the terminal's own device (/dev/pts/N): when the simulated sensor hangs up, the kernel hands N to

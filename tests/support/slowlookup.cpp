@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A name lookup that is slow for one name, for testing what a slow resolver does to a program
 // without touching the machine's resolver. Put before the C library with LD_PRELOAD: the lookup of
 // HUE3_SLOW_NAME takes HUE3_SLOW_MS milliseconds and answers as 127.0.0.1 would; every other name

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Teach rows for the arithmetic's tests: the rows given, every other word at the reset value 1.
 #pragma once
 

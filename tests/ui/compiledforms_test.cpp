@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The programs make their panels' windows from the code the build wrote for each form; the window is
 // the one Qt's form loader reads from the same form: the same widgets of the same classes, names,
 // properties, items and places, drawn alike.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The panel forms of Hue3-Voruv as the program loads them from its resource file: every control the
 // program addresses is there with its callback, kind, range, ring values, label and start state; the
 // places that controls share are shared exactly; the main panel holds everything whole at its minimum

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Every program's output of one data frame and one parameter set, held against the table of the
 // sensor's words: each field under the name that output gives it, with the value of its word, and
 // nothing else; and the calculation mode read the same way everywhere.

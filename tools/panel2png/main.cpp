@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // hue3-panel2png: renders one panel of a resource file to a PNG, headless.
 //   hue3-panel2png <resource.uir> <PANELNAME or panelId> <out.png> [width height]
 // Callbacks are not needed: the panel is only looked at.

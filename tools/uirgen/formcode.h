@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The forms as the build turns them into code: each form rewritten for uic, and the table that
 // registers a builder for each under the digest of its text.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // hue3-uirgen: writes the form header (panel and control constants), the form index and the resource
 // list of one program's panel forms, and the forms as the build turns them into code. Usage:
 //   hue3-uirgen --header <out.h> --qrc <out.qrc> [--index <out.index>] --form <a.ui> [--form <b.ui> ...]
