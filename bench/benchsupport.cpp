@@ -3,6 +3,8 @@
 
 #include "common/core/programstate.h"
 #include "common/core/transactions.h"
+#include "rte/core/fileutil.h"
+#include "rte/eventloop.h"
 #include "rte/panels/panelaccess.h"
 #include "rte/panels/userint.h"
 #include "scope/shell.h"
@@ -22,6 +24,24 @@
 namespace bench {
 
 CountingResponder popups;
+
+namespace {
+bool StartRuntime(int& argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    return InitRuntime(argc, argv) == 0;
+}
+} // namespace
+
+ProgramRun::ProgramRun(int& argc, char** argv, PopupResponder* responder) : ok_(StartRuntime(argc, argv)) {
+    if (responder) SetPopupResponder(responder);
+    SetProjectDirOverride(dir_.path().toStdString());
+}
+
+ProgramRun::~ProgramRun() {
+    SetProjectDirOverride("");
+    SetPopupResponder(nullptr);
+}
 
 double Now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();

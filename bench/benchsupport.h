@@ -4,10 +4,12 @@
 #pragma once
 
 #include "common/core/commandline.h"
+#include "common/core/programstate.h"
 #include "rte/core/popups.h"
 
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <string>
 
@@ -27,6 +29,27 @@ public:
                    const std::string& title, int buttonLabel, std::string& path) override;
 };
 extern CountingResponder popups;
+
+// The operator program's run-time in this process, set up as its shell sets it up: panels offscreen
+// unless a display is set, each figure printed as soon as it is measured, the program's state made
+// current, popups answered by responder (none: the caller sets its own), and a project folder of the
+// run's own, all undone when it goes. Made first thing in main(); ok() is false when the run-time did
+// not start.
+class ProgramRun {
+public:
+    ProgramRun(int& argc, char** argv, PopupResponder* responder = &popups);
+    ~ProgramRun();
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+    bool ok() const { return ok_; }
+    const QTemporaryDir& dir() const { return dir_; }
+
+private:
+    bool ok_;
+    ProgramState state_;
+    CurrentProgram current_{state_};
+    QTemporaryDir dir_;
+};
 
 // hue3-sensor-sim as a child process; ended on SIGTERM when the object goes.
 class SimProcess {

@@ -234,20 +234,13 @@ bool MeasureEepromSend(const QTemporaryDir& dir, int repeats) {
 int main(int argc, char** argv) {
     const int goFrames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
     const int sends = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (InitRuntime(argc, argv) != 0) return 1;
-    ProgramState state;
-    const CurrentProgram current(state);
-    SetPopupResponder(&bench::popups);
-    QTemporaryDir dir;
-    SetProjectDirOverride(dir.path().toStdString());
+    const bench::ProgramRun run(argc, argv);
+    if (!run.ok()) return 1;
+    const QTemporaryDir& dir = run.dir();
 
     bool ok = MeasureGo(false, goFrames, dir);
     ok = MeasureGo(true, std::max(1, goFrames / 2), dir) && ok;
     ok = MeasureEepromSend(dir, sends) && ok;
 
-    SetProjectDirOverride("");
-    SetPopupResponder(nullptr);
     return ok ? 0 : 1;
 }

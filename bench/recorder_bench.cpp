@@ -188,13 +188,9 @@ int main(int argc, char** argv) {
     const int interval = argc > 2 ? std::clamp(std::atoi(argv[2]), 1, 65535) : 1;
     const int graphFrames = argc > 3 ? std::clamp(std::atoi(argv[3]), 1, 65535) : 20000;
     const double pollSeconds = argc > 4 ? std::clamp(std::atof(argv[4]), 0.5, 3600.0) : 10.0;
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (InitRuntime(argc, argv) != 0) return 1;
-    ProgramState state; // the program's, as its shell owns it
-    const CurrentProgram current(state);
-    QTemporaryDir dir;
-    SetProjectDirOverride(dir.path().toStdString());
+    const bench::ProgramRun run(argc, argv, nullptr);
+    if (!run.ok()) return 1;
+    const QTemporaryDir& dir = run.dir();
     BenchResponder popups;
     popups.file = dir.filePath("record.dat").toStdString();
     SetPopupResponder(&popups);
@@ -249,8 +245,6 @@ int main(int argc, char** argv) {
     const GraphCost graph = MeasureFullGraph(graphFrames);
     ShutdownVoruv();
     server.stop();
-    SetPopupResponder(nullptr);
-    SetProjectDirOverride("");
 
     if (lineExchange < 0.0) {
         std::fprintf(stderr, "hue3-bench-recorder: the order-19 exchange failed\n");

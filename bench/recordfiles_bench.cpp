@@ -205,18 +205,12 @@ void MeasureGraph(int frames) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     std::vector<double> sizes; // "0" alone: the graph only
     for (int i = 1; i < argc; ++i)
         if (std::atof(argv[i]) > 0.0) sizes.push_back(std::atof(argv[i]));
     if (argc == 1) sizes = {1, 100, 1000};
-    if (InitRuntime(argc, argv) != 0) return 1;
-    ProgramState state; // the program's, as its shell owns it
-    const CurrentProgram current(state);
-    SetPopupResponder(&bench::popups);
-    QTemporaryDir dir;
-    SetProjectDirOverride(dir.path().toStdString());
+    const bench::ProgramRun run(argc, argv);
+    if (!run.ok()) return 1;
     MeasureExports(sizes);
 
     bench::SimProcess sim;

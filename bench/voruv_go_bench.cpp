@@ -435,14 +435,9 @@ bool MeasureEepromSend(const QTemporaryDir& dir, int repeats) {
 int main(int argc, char** argv) {
     const int goFrames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
     const int serialFrames = argc > 2 ? std::max(1, std::atoi(argv[2])) : 200;
-    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure as soon as it is measured
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (InitRuntime(argc, argv) != 0) return 1;
-    ProgramState state; // the program's, as its shell owns it
-    const CurrentProgram current(state);
-    SetPopupResponder(&bench::popups);
-    QTemporaryDir dir;
-    SetProjectDirOverride(dir.path().toStdString());
+    const bench::ProgramRun run(argc, argv);
+    if (!run.ok()) return 1;
+    const QTemporaryDir& dir = run.dir();
 
     double serialCpu = 0.0, pacedTcpCpu = 0.0;
     bool ok = MeasureGoSerial(dir, serialFrames, serialCpu);
@@ -459,7 +454,5 @@ int main(int argc, char** argv) {
     ok = DiagnoseGoTcp(std::min(goFrames, 200)) && ok;
     ok = MeasureGoTcp(goFrames) && ok;
 
-    SetProjectDirOverride("");
-    SetPopupResponder(nullptr);
     return ok ? 0 : 1;
 }

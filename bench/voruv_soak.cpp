@@ -43,14 +43,8 @@ void CountFrame() {
 int main(int argc, char** argv) {
     const double minutes = argc > 1 ? std::max(0.01, std::atof(argv[1])) : 60.0;
     const double period = argc > 2 ? std::max(0.5, std::atof(argv[2])) : 60.0;
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (InitRuntime(argc, argv) != 0) return 1;
-    ProgramState state; // the program's, as its shell owns it
-    const CurrentProgram current(state);
-    SetPopupResponder(&bench::popups);
-    QTemporaryDir dir;
-    SetProjectDirOverride(dir.path().toStdString());
+    const bench::ProgramRun run(argc, argv);
+    if (!run.ok()) return 1;
 
     bench::SimProcess sim;
     if (!bench::StartOnTcp(sim)) return 1;
@@ -84,7 +78,5 @@ int main(int argc, char** argv) {
     const bool ok = bench::popups.count == 0 && static_cast<int>(samples.size()) > sampleCount &&
                     growth <= kGrowthLimitKb;
     bench::StopProgram();
-    SetProjectDirOverride("");
-    SetPopupResponder(nullptr);
     return ok ? 0 : 1;
 }

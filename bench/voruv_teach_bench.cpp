@@ -224,14 +224,9 @@ bool MeasureAutoAdjust() {
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 60.0;
     const double serialSeconds = argc > 2 ? std::max(1.0, std::atof(argv[2])) : 20.0;
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (InitRuntime(argc, argv) != 0) return 1;
-    ProgramState state; // the program's, as its shell owns it
-    const CurrentProgram current(state);
-    SetPopupResponder(&bench::popups);
-    QTemporaryDir dir;
-    SetProjectDirOverride(dir.path().toStdString());
+    const bench::ProgramRun run(argc, argv);
+    if (!run.ok()) return 1;
+    const QTemporaryDir& dir = run.dir();
 
     bool ok = MeasureAutoAdjust();
     ok = ZoomOver(nullptr, seconds) && ok;
@@ -240,7 +235,5 @@ int main(int argc, char** argv) {
     ok = MeasureMeanValuePolling(nullptr, seconds) && ok;
     ok = MeasureMeanValuePolling(&dir, serialSeconds) && ok;
 
-    SetProjectDirOverride("");
-    SetPopupResponder(nullptr);
     return ok ? 0 : 1;
 }
