@@ -11,6 +11,7 @@
 //   hue3-bench-engineering [GO_FRAMES [SENDS]]     (defaults 1000 and 5)
 #include "../tests/bridge/bridgetestsupport.h"
 #include "bench/benchsupport.h"
+#include "bench/eepromsend.h"
 #include "common/core/programstate.h"
 #include "common/core/transactions.h"
 #include "link/sensorline.h"
@@ -44,7 +45,6 @@ constexpr int kSensors = 64;
 constexpr double kPauseSeconds = 0.050; // GO's pause, also the bridge's
 constexpr double kByteSeconds = 10.0 / kDefaultBaud;
 constexpr double kSerialExchangeSeconds = (36 + 32) * kByteSeconds;
-constexpr double kEepromSendSeconds = 33 * 36 * kByteSeconds;
 constexpr int kWarmupFrames = 20;
 
 // Frames the subscriber has of each topic.
@@ -194,38 +194,14 @@ bool MeasureEepromSend(const QTemporaryDir& dir, int repeats) {
     options.tcpPort = std::to_string(port);
     if (!bench::StartProgram(options)) return false;
     Press(PANEL_EEPROM);
-    std::vector<double> times;
-    bool ok = true;
-    for (int i = 0; i < repeats && ok; ++i) {
-        DelayWithEvents(1.0); // the bridge has read the last set back and polls again
-        sensor.clearReceived();
-        const double start = Now();
-        SendPara();
-        auto writes = [&] {
-            int n = 0;
-            for (const auto& f : sensor.received())
-                n += f.order == ORDER_PARA || f.order == ORDER_ROW || f.order == ORDER_STORE;
-            return n;
-        };
-        while (writes() < 33 && Now() - start < 5.0)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        const double end = Now();
-        ok = writes() == 33 && bench::popups.count == 0;
-        if (ok) times.push_back(end - start);
-    }
+    // Each after a second, in which the bridge has read the last set back and polls again.
+    const std::vector<double> times = bench::TimeEepromSends(sensor, repeats, 1.0);
     bench::StopProgram();
     server.stop();
-    if (!ok)
-        return std::fprintf(stderr, "hue3-bench-engineering: the 33 frames of a send did not arrive\n"),
-               false;
-    double sum = 0.0;
-    for (double t : times)
-        sum += t;
-    const double mean = sum / static_cast<double>(times.size());
-    std::printf("SEND to EEPROM through the bridge at 19200 baud: %.1f ms for 33 frames, ratio %.3f to the "
-                "%.1f ms wire time (mean of %zu; worst %.1f ms; goal within 5 %%)\n",
-                mean * 1000.0, mean / kEepromSendSeconds, kEepromSendSeconds * 1000.0, times.size(),
-                *std::max_element(times.begin(), times.end()) * 1000.0);
+    if (times.empty())
+        return std::fputs("hue3-bench-engineering: a send did not arrive whole\n", stderr), false;
+    bench::PrintEepromSends("SEND to EEPROM through the bridge at 19200 baud", times,
+                            bench::EepromSendWireSeconds(kDefaultBaud));
     return true;
 }
 

@@ -14,6 +14,7 @@
 // program's alone; only the send uses a sensor in this process, which sees when each frame arrives.
 //   hue3-bench-voruv [GO_FRAMES [SERIAL_FRAMES]]     (defaults 10000 and 200)
 #include "bench/benchsupport.h"
+#include "bench/eepromsend.h"
 #include "common/core/linkstate.h"
 #include "common/core/programstate.h"
 #include "common/core/transactions.h"
@@ -60,7 +61,6 @@ constexpr double kPauseSeconds = 0.050; // GO's pause between two frames
 constexpr int kBaud = kDefaultBaud;     // the sensor's own rate, as the programs run it
 constexpr double kByteSeconds = 10.0 / kBaud;
 constexpr double kSerialExchangeSeconds = (36 + 32) * kByteSeconds;
-constexpr double kEepromSendSeconds = 33 * 36 * kByteSeconds;
 constexpr int kWarmupFrames = 50;
 constexpr int kSerialComPort = 1;
 
@@ -395,38 +395,13 @@ bool MeasureEepromSend(const QTemporaryDir& dir, int repeats) {
     options.serialPort = kSerialComPort;
     if (!StartProgram(options)) return false;
     Press(PANEL_EEPROM);
-    std::vector<double> times;
-    bool ok = true;
-    for (int i = 0; i < repeats && ok; ++i) {
-        sensor.clearReceived();
-        const double start = Now();
-        SendPara();
-        const double sent = Now();
-        while (sensor.received().size() < 33 && Now() - start < 5.0)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        const double end = Now();
-        const auto frames = sensor.received();
-        ok = frames.size() == 33 && frames.back().order == 6 && bench::popups.count == 0;
-        if (ok) times.push_back(end - start);
-        if (i == 0)
-            std::printf("    SendPara returned after %.2f ms; the line then carries the frames\n",
-                        (sent - start) * 1000.0);
-    }
+    double sendPara = 0.0;
+    const std::vector<double> times = bench::TimeEepromSends(sensor, repeats, 0.0, &sendPara);
     StopProgram();
     server.stop();
-    if (!ok) {
-        std::fprintf(stderr, "hue3-bench-voruv: the sensor did not receive the 33 frames of a send\n");
-        return false;
-    }
-    double sum = 0.0;
-    for (double t : times)
-        sum += t;
-    const double mean = sum / static_cast<double>(times.size());
-    const double worst = *std::max_element(times.begin(), times.end());
-    std::printf("SEND to EEPROM at 19200 baud: %.1f ms for 33 frames, ratio %.3f to the %.1f ms wire time "
-                "(mean of %zu; worst %.1f ms; goal within 5 %%)\n",
-                mean * 1000.0, mean / kEepromSendSeconds, kEepromSendSeconds * 1000.0, times.size(),
-                worst * 1000.0);
+    if (times.empty()) return std::fputs("hue3-bench-voruv: a send did not arrive whole\n", stderr), false;
+    std::printf("    SendPara returned after %.2f ms; the line then carries the frames\n", sendPara * 1000.0);
+    bench::PrintEepromSends("SEND to EEPROM at 19200 baud", times, bench::EepromSendWireSeconds(kBaud));
     return true;
 }
 
