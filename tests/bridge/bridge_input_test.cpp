@@ -3,6 +3,7 @@
 // that is no plain file is refused at once by name, and --check-config refuses what the start refuses,
 // with the same FILE:LINE and reason, so that a check before a start (ExecStartPre) is worth its word.
 #include "bridgetestsupport.h"
+#include "tests/support/processrun.h"
 
 #include <gtest/gtest.h>
 
@@ -12,28 +13,11 @@ namespace {
 
 using namespace hue3::bridgetest;
 
-struct BridgeRun {
-    int code = -1; // -1: it did not end in time
-    std::string err;
-    double seconds = 0;
-};
+using BridgeRun = hue3::test::ProcessRun;
 
 BridgeRun RunBridge(const QStringList& args, int timeoutMs = 10000) {
-    QProcess p;
-    QElapsedTimer clock;
-    clock.start();
-    p.start(QCoreApplication::applicationDirPath() + "/hue3-bridge", args);
-    BridgeRun r;
-    if (!p.waitForStarted(5000)) return r;
-    if (!p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished(1000);
-        return r;
-    }
-    r.seconds = clock.nsecsElapsed() / 1e9;
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.err = p.readAllStandardError().toStdString();
-    return r;
+    return hue3::test::RunProcess(QCoreApplication::applicationDirPath() + "/hue3-bridge", args, {},
+                                  timeoutMs);
 }
 
 // Both the check and the start end at once with code 2 and one line that starts with prefix and says
@@ -45,7 +29,7 @@ void ExpectRefusedByBoth(const std::string& config, const std::string& prefix, c
     const BridgeRun start = RunBridge({"--config", file});
     for (const BridgeRun* r : {&check, &start}) {
         const char* mode = r == &check ? "check" : "start";
-        EXPECT_EQ(r->code, 2) << what << " (" << mode << "): " << r->err;
+        EXPECT_EQ(r->exitCode, 2) << what << " (" << mode << "): " << r->err;
         EXPECT_EQ(r->err.rfind("hue3-bridge: " + prefix, 0), 0u) << what << " (" << mode << "): " << r->err;
         EXPECT_NE(r->err.find(says), std::string::npos) << what << " (" << mode << "): " << r->err;
         EXPECT_EQ(std::count(r->err.begin(), r->err.end(), '\n'), 1)

@@ -36,25 +36,11 @@ protected:
 // commands ahead of it.
 CtlResult RunCtlInto(const QStringList& args, const QString& redirect, const QString& before = {},
                      int timeoutMs = 15000) {
-    QProcess p;
-    QElapsedTimer clock;
-    clock.start();
     // The exit code is hue3ctl's, not that of the reader at the end of the pipe.
-    p.start("bash",
-            QStringList{"-c", before + "\"$0\" \"$@\" " + redirect + "; exit ${PIPESTATUS[0]}", CtlPath()} +
-                args);
-    CtlResult r;
-    if (!p.waitForStarted(5000)) return r;
-    if (!p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished(1000);
-        return r;
-    }
-    r.seconds = clock.nsecsElapsed() / 1e9;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput().toStdString();
-    r.err = p.readAllStandardError().toStdString();
-    return r;
+    return RunProcess(
+        "bash",
+        QStringList{"-c", before + "\"$0\" \"$@\" " + redirect + "; exit ${PIPESTATUS[0]}", CtlPath()} + args,
+        {}, timeoutMs);
 }
 
 TEST_F(CtlEdgeTest, outputNobodyTakesEndsTheCommandWithOneLineAndCode5) {

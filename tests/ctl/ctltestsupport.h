@@ -6,36 +6,19 @@
 #include "link/parameterfile.h"
 #include "sim/simserver.h"
 #include "tests/support/filebytes.h"
+#include "tests/support/processrun.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QTcpServer>
 
 #include <array>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace hue3::test {
 
-struct CtlResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-    double seconds = 0;
-    std::vector<std::string> errLines() const { return SplitLines(err); }
-    std::vector<std::string> outLines() const { return SplitLines(out); }
-
-    static std::vector<std::string> SplitLines(const std::string& text) {
-        std::vector<std::string> lines;
-        std::istringstream in(text);
-        std::string line;
-        while (std::getline(in, line))
-            lines.push_back(line);
-        return lines;
-    }
-};
+// What hue3ctl printed, and its exit code.
+using CtlResult = ProcessRun;
 
 // Starts the simulated sensor on a free loopback port; address is then what tells hue3ctl to reach it.
 inline bool StartTcpSim(SimServer& server, QStringList& address, std::string& error) {
@@ -52,24 +35,7 @@ inline QString CtlPath() {
 }
 
 inline CtlResult RunCtl(const QStringList& args, const QByteArray& input = {}, int timeoutMs = 30000) {
-    QProcess p;
-    QElapsedTimer clock;
-    clock.start();
-    p.start(CtlPath(), args);
-    CtlResult r;
-    if (!p.waitForStarted(5000)) return r;
-    if (!input.isEmpty()) p.write(input);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished(1000);
-        return r;
-    }
-    r.seconds = clock.nsecsElapsed() / 1e9;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput().toStdString();
-    r.err = p.readAllStandardError().toStdString();
-    return r;
+    return RunProcess(CtlPath(), args, input, timeoutMs);
 }
 
 // A TCP port on loopback where nobody listens: a sensor that is not there.
