@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QHash>
 #include <QLabel>
 #include <QLayout>
 #include <QMainWindow>
@@ -42,6 +43,16 @@ QString FindPicture(const PanelRecord& panel, const QString& path) {
     return {};
 }
 
+// Asking the font list for a family takes a font-config substitution each time (about a fifth of a
+// millisecond), and the start-up's texts ask for the same family one after the other; the program
+// adds no fonts while it runs, so an answer holds.
+bool SystemHasFamily(const QString& family) {
+    static QHash<QString, bool> known;
+    const auto found = known.constFind(family);
+    if (found != known.constEnd()) return *found;
+    return *known.insert(family, QFontDatabase::hasFamily(family));
+}
+
 } // namespace
 
 int NewCtrl(int panel, const std::string& text, int left, int top, const std::string& fontFamily,
@@ -52,7 +63,7 @@ int NewCtrl(int panel, const std::string& text, int left, int top, const std::st
     auto* label = new QLabel(QString::fromStdString(text), content);
     QFont font = label->font();
     // A family the system does not have (the platform's own application font) keeps ours.
-    if (!fontFamily.empty() && QFontDatabase::hasFamily(QString::fromStdString(fontFamily)))
+    if (!fontFamily.empty() && SystemHasFamily(QString::fromStdString(fontFamily)))
         font.setFamily(QString::fromStdString(fontFamily));
     // Panel coordinates are pixels, and so are text sizes on them: lines placed 15 units apart with
     // a size of 12 must not overlap, whatever the screen resolution.
