@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -29,30 +30,51 @@ int GlyphIndex(QChar c) {
     return -1;
 }
 
-// Whether the font lays out every pair of the characters as their two advances, with no kerning
-// between them: only then is a run of looked-up glyphs what the label's own layout gives. Found once
-// per font.
-bool LaysOutWithoutKerning(const QFont& font) {
+// Every ordered pair of the characters side by side, each pair once: c0 c0 c1 c0 c2 ... (a de Bruijn
+// sequence of order 2, as Lyndon words of length 1 and 2 in order, and the first character again).
+QString EveryPairSideBySide() {
+    QString text;
+    for (int i = 0; i < kNumberCharacterCount; ++i) {
+        text += QChar(kNumberCharacters[i]);
+        for (int j = i + 1; j < kNumberCharacterCount; ++j) {
+            text += QChar(kNumberCharacters[i]);
+            text += QChar(kNumberCharacters[j]);
+        }
+    }
+    text += QChar(kNumberCharacters[0]);
+    return text;
+}
+
+} // namespace
+
+bool ReadoutLabel::LaysOutWithoutKerning(const QFont& font) {
     static QHash<QString, bool> known;
     const QString key = font.key();
     const auto it = known.constFind(key);
     if (it != known.constEnd()) return it.value();
+    // One line with every pair in it, laid out as the label lays out its text: each glyph must stand
+    // one plain advance after the one before, and each character must be a glyph of its own (no
+    // ligature), or a pair is laid out otherwise than as two looked-up glyphs.
+    const QString text = EveryPairSideBySide();
     const QFontMetricsF metrics(font);
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e9);
+    layout.endLayout();
+    // The line's glyphs in order, whichever runs the layout cut them into.
+    QList<QPointF> positions;
+    for (const QGlyphRun& run : line.glyphRuns())
+        positions += run.positions();
+    bool plain = positions.size() == text.size() && line.textLength() == text.size();
     qreal advance[kNumberCharacterCount];
     for (int i = 0; i < kNumberCharacterCount; ++i)
         advance[i] = metrics.horizontalAdvance(QChar(kNumberCharacters[i]));
-    bool plain = true;
-    for (int i = 0; i < kNumberCharacterCount && plain; ++i)
-        for (int j = 0; j < kNumberCharacterCount && plain; ++j) {
-            const QChar chars[] = {QChar(kNumberCharacters[i]), QChar(kNumberCharacters[j])};
-            const QString pair(chars, 2);
-            plain = std::abs(metrics.horizontalAdvance(pair) - advance[i] - advance[j]) < 1e-6;
-        }
+    for (qsizetype i = 0; i + 1 < positions.size() && plain; ++i)
+        plain = std::abs(positions[i + 1].x() - positions[i].x() - advance[GlyphIndex(text[i])]) < 1e-6;
     known.insert(key, plain);
     return plain;
 }
-
-} // namespace
 
 bool ReadoutLabel::IsShortNumber(const QString& text) {
     if (text.isEmpty() || text.size() > kLongestShortNumber) return false;

@@ -29,6 +29,10 @@ public:
 
     // The characters drawn from prepared glyphs, and the longest text drawn that way.
     static bool IsShortNumber(const QString& text);
+    // Whether the font lays out every pair of those characters as their two advances (no kerning, no
+    // ligature): only then is a run of looked-up glyphs what the label's own layout gives. Found once
+    // per font.
+    static bool LaysOutWithoutKerning(const QFont& font);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -7,11 +7,15 @@
 #include "tests/support/qtapp.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <cmath>
+#include <cstdio>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -92,6 +96,52 @@ TEST_F(ReadoutLabelTest, onlyAShortNumberIsDrawnFromGlyphs) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ReadoutLabel::IsShortNumber(c.text), c.number);
     }
+}
+
+// The rule the glyph run relies on, measured pair by pair: each pair of the characters as wide as
+// its two characters.
+bool EveryPairIsTwoAdvances(const QFont& font) {
+    const QString characters = QStringLiteral("0123456789-+.,: /()%");
+    const QFontMetricsF metrics(font);
+    for (QChar a : characters)
+        for (QChar b : characters) {
+            const QChar pair[] = {a, b};
+            if (std::abs(metrics.horizontalAdvance(QString(pair, 2)) - metrics.horizontalAdvance(a) -
+                         metrics.horizontalAdvance(b)) >= 1e-6)
+                return false;
+        }
+    return true;
+}
+
+// Every font of the machine, plain and bold, at the sizes of the panels: the one-line check finds
+// kerning exactly where the pairs measured one by one do.
+TEST_F(ReadoutLabelTest, kerningIsFoundAsInThePairsMeasuredOneByOne) {
+    int kerning = 0, plain = 0;
+    for (const QString& family : QFontDatabase::families())
+        for (bool bold : {false, true})
+            for (int pointSize : {9, 13, 15}) {
+                QFont font(family, pointSize);
+                font.setBold(bold);
+                SCOPED_TRACE(font.key().toStdString());
+                const bool expected = EveryPairIsTwoAdvances(font);
+                EXPECT_EQ(ReadoutLabel::LaysOutWithoutKerning(font), expected);
+                ++(expected ? plain : kerning);
+            }
+    // Spacing that the label's layout adds between characters: a run of plain advances would be
+    // drawn narrower than the label draws it.
+    for (const QString& family : QFontDatabase::families()) {
+        QFont words(family, 13);
+        words.setWordSpacing(3);
+        QFont letters(family, 13);
+        letters.setLetterSpacing(QFont::AbsoluteSpacing, 1.5);
+        for (const QFont& font : {words, letters}) {
+            SCOPED_TRACE(font.key().toStdString());
+            const bool expected = EveryPairIsTwoAdvances(font);
+            EXPECT_EQ(ReadoutLabel::LaysOutWithoutKerning(font), expected);
+            ++(expected ? plain : kerning);
+        }
+    }
+    std::printf("fonts without kerning %d, with %d\n", plain, kerning);
 }
 
 // The look of the panels: a framed group on the panel's colour, and readouts that the style sheet
