@@ -15,9 +15,10 @@ QPixmap OpaqueFace(const QWidget& widget, const std::function<void(QPainter&)>& 
         QPainter painter(&image);
         draw(painter);
     }
-    for (int y = 0; y < image.height(); ++y) {
+    const int width = image.width(), height = image.height();
+    for (int y = 0; y < height; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x)
+        for (int x = 0; x < width; ++x)
             if (qAlpha(line[x]) != 255) return {};
     }
     return QPixmap::fromImage(image);
