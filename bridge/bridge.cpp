@@ -3,6 +3,7 @@
 
 #include "bridge/bridgelog.h"
 #include "bridge/engineeringport.h"
+#include "bridge/httpendpoint.h"
 #include "bridge/modbusoutput.h"
 #include "bridge/mqttoutput.h"
 #include "link/imagewords.h"
@@ -22,6 +23,7 @@ bool Bridge::start(std::string& error) {
                 o->stateChanged(ref);
         });
         connect(s->link.get(), &SensorLink::paramsRead, this, [this, &ref](const ImageWords& image) {
+            ref.paramsAt = QDateTime::currentDateTimeUtc();
             for (auto& o : outputs_)
                 o->params(ref, image);
         });
@@ -41,6 +43,10 @@ bool Bridge::start(std::string& error) {
         if (!s->link->config().engineeringPort) continue;
         ports_.push_back(std::make_unique<EngineeringPort>(config_.engineering.listen, *s, this));
         if (!ports_.back()->start(error)) return false;
+    }
+    if (config_.http.port) {
+        http_ = std::make_unique<HttpEndpoint>(config_.http, sensors_, outputs_);
+        if (!http_->start(error)) return false;
     }
     for (auto& s : sensors_)
         s->link->start();

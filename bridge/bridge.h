@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // The bridge: every configured sensor on its own link, all in one event loop, each sensor's news
 // handed to every output (MQTT, Modbus TCP) in the order they happen; a sensor with an engineering
-// port reached through it as well.
+// port reached through it as well; the HTTP endpoint reads them.
 #pragma once
 
 #include "bridge/bridgeconfig.h"
@@ -15,6 +15,7 @@
 #include <vector>
 
 class EngineeringPort;
+class HttpEndpoint;
 
 class Bridge : public QObject {
     Q_OBJECT
@@ -37,4 +38,5 @@ private:
     std::vector<std::unique_ptr<BridgeSensor>> sensors_;
     std::vector<std::unique_ptr<BridgeOutput>> outputs_;  // after sensors_: they read them to the end
     std::vector<std::unique_ptr<EngineeringPort>> ports_; // last: they go before the sensors
+    std::unique_ptr<HttpEndpoint> http_;                  // reads sensors_ and outputs_
 };

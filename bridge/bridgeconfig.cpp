@@ -66,6 +66,7 @@ bool ParseBridgeConfig(const std::string& text, const std::string& fileName, Bri
             return ModbusSectionHandler(out.modbus);
         }
         if (name == "engineering") return EngineeringSectionHandler(out.engineering);
+        if (name == "http") return HttpSectionHandler(out.http);
         if (IsSensorHeader(name)) return SensorSectionHandler(name, line, out.sensors, reason);
         reason = "unknown section [" + name + "]";
         return nullptr;

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
 // The bridge's configuration: one INI file with an [mqtt] section, a [modbus] section or both, one
-// [sensor NAME] section per sensor and, for engineering ports, an [engineering] section if need be, each
-// section read by its own handler. A bad file is refused with its line and the reason.
+// [sensor NAME] section per sensor, for engineering ports an [engineering] section if need be, and an
+// optional [http] section, each section read by its own handler. A bad file is refused with its line
+// and the reason.
 #pragma once
 
 #include "bridge/engineeringconfig.h"
+#include "bridge/httpconfig.h"
 #include "bridge/modbusconfig.h"
 #include "bridge/mqttconfig.h"
 #include "link/sensorconfig.h"
@@ -18,6 +20,7 @@ struct BridgeConfig {
     MqttConfig mqtt;
     ModbusConfig modbus;
     EngineeringConfig engineering;
+    HttpConfig http; // off unless it has a port
     std::vector<SensorConfig> sensors;
 };
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "bridge/bridgesensor.h"
+#include "bridge/promtext.h"
 
 #include <functional>
 #include <string>
@@ -30,4 +31,10 @@ public:
     virtual void stopping() {}
     // After the sensors closed: done() once the output has handed on what it holds (or could not).
     virtual void stop(std::function<void()> done) { done(); }
+
+    // For the HTTP endpoint: the output's name ("mqtt", ...), why it does not work now (empty while
+    // it does: connected, listening), and its counters as metric families.
+    virtual const char* name() const = 0;
+    virtual std::string down() const { return {}; }
+    virtual void metrics(PromText&) const {}
 };

@@ -18,4 +18,5 @@ struct BridgeSensor {
     quint64 seq = 0;                   // frames read so far
     std::optional<FrameValues> latest; // of the last frame
     QElapsedTimer sinceFrame;
+    QDateTime paramsAt; // when the parameter set was last read; null before
 };

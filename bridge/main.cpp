@@ -32,9 +32,11 @@ const char* kUsage =
     "PREFIX/bridge/CLIENTID/state) and/or serves them to Modbus TCP clients (one unit per sensor, input\n"
     "and holding registers 0-37, read device identification). A sensor with engineering = PORT is reached "
     "through that port in its own\n"
-    "wire protocol (Hue3-Voruv, Hue3CalibV60, hue3ctl --tcp HOST:PORT) while the bridge publishes.\n"
+    "wire protocol (Hue3-Voruv, Hue3CalibV60, hue3ctl --tcp HOST:PORT) while the bridge publishes. With\n"
+    "[http], /health, /metrics, /api/sensors and a line overview page at / over HTTP.\n"
     "  --config FILE     the configuration (INI: [mqtt] and/or [modbus], one [sensor NAME] per sensor,\n"
-    "                    [engineering] listen = ADDRESS for the engineering ports, 127.0.0.1 by default)\n"
+    "                    [engineering] listen = ADDRESS for the engineering ports, 127.0.0.1 by default,\n"
+    "                    [http] listen and port for the HTTP endpoint)\n"
     "  --check-config    check FILE and end: 0 when good, 2 with the line that is wrong\n"
     "  --version         the version\n"
     "  --help            this text\n"
@@ -122,6 +124,7 @@ int main(int argc, char** argv) {
                    config.mqtt.prefix;
     if (config.hasModbus)
         started += ", modbus " + config.modbus.listen + ":" + std::to_string(config.modbus.port);
+    if (config.http.port) started += ", http " + config.http.listen + ":" + std::to_string(config.http.port);
     BridgeLog(started);
     service.ready(started);
     const int rc = app.exec();

@@ -40,6 +40,7 @@ bool ModbusOutput::start(std::string& error) {
     bool ok = false;
     QMetaObject::invokeMethod(
         server_, [&] { ok = server_->start(error); }, Qt::BlockingQueuedConnection);
+    listening_ = ok;
     if (!ok) return false;
     heartbeat_.start(1000);
     for (const auto& s : sensors_) {
@@ -56,6 +57,19 @@ void ModbusOutput::stateChanged(const BridgeSensor& s) {
     if (!answers_.at(s.index)) return;
     table_.setVersion(s.link->config().unit, s.link->version());
     update(s);
+}
+
+std::string ModbusOutput::down() const {
+    return listening_ ? std::string() : "not listening";
+}
+
+void ModbusOutput::metrics(PromText& out) const {
+    out.family("hue3_bridge_modbus_requests_total", "counter",
+               "Modbus TCP requests by function code and the exception code answered.");
+    for (const auto& [key, n] : server_->counters().requests())
+        out.sample({{"function", std::to_string(key.first)},
+                    {"exception", key.second ? std::to_string(key.second) : std::string("none")}},
+                   n);
 }
 
 void ModbusOutput::update(const BridgeSensor& s) {

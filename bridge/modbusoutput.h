@@ -24,6 +24,9 @@ public:
     void stateChanged(const BridgeSensor& s) override;
     void frame(const BridgeSensor& s, const DataWords&) override { update(s); }
     void params(const BridgeSensor& s, const ImageWords&) override { update(s); }
+    const char* name() const override { return "modbus"; }
+    std::string down() const override;
+    void metrics(PromText& out) const override;
 
 private:
     // Writes the block of S into the table, when S is the sensor its unit answers for.
@@ -33,6 +36,7 @@ private:
     ModbusRegisterTable table_;
     std::vector<bool> answers_; // by sensor: the first of its unit
     ModbusServer* server_;      // lives on thread_, goes with it
+    bool listening_ = false;
     QThread thread_;
     QTimer heartbeat_; // in the sensors' loop: a loop that hangs stops it
 };

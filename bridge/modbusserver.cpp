@@ -110,7 +110,9 @@ void ModbusServer::onReadable(int fd) {
     const bool framed = c.framer.feed(std::span<const uint8_t>(bytes, static_cast<std::size_t>(n)),
                                       [&](std::span<const uint8_t> request) {
                                           ++requests;
+                                          const std::size_t at = answers_.size();
                                           AnswerRequest(request, units_, answers_);
+                                          count(request, at);
                                       });
     if (requests > 0) c.lastRequest.start();
     if (!answers_.empty()) {
@@ -129,6 +131,14 @@ void ModbusServer::onReadable(int fd) {
         c.deadline->stop();
     else if (!continued || requests > 0)
         c.deadline->start(kRequestMs);
+}
+
+void ModbusServer::count(std::span<const uint8_t> request, std::size_t answerAt) {
+    // Past the MBAP header (7 bytes): the function, and in an exception answer its code.
+    const uint8_t function = request.size() > 7 ? request[7] : 0;
+    uint8_t exception = 0;
+    if (answers_.size() > answerAt + 8 && (answers_[answerAt + 7] & 0x80)) exception = answers_[answerAt + 8];
+    counters_.count(function, exception);
 }
 
 void ModbusServer::drop(int fd, const char* why) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "bridge/bridgeconfig.h"
+#include "bridge/modbuscounters.h"
 #include "bridge/modbusframe.h"
 #include "bridge/modbusregistermap.h"
 
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,8 @@ public:
 
     // Listens; false with the reason (address in use, ...).
     bool start(std::string& error);
+    // Safe to read from any thread.
+    const ModbusCounters& counters() const { return counters_; }
 
 private:
     struct Client {
@@ -47,6 +51,7 @@ private:
     void onReadable(int fd);
     void drop(int fd, const char* why);
     void dropIdle();
+    void count(std::span<const uint8_t> request, std::size_t answerAt);
 
     ModbusConfig config_;
     ModbusUnits units_;
@@ -58,4 +63,5 @@ private:
     QTimer idle_{this};
     bool fullLogged_ = false;
     bool acceptLogged_ = false;
+    ModbusCounters counters_;
 };

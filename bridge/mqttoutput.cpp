@@ -45,6 +45,26 @@ bool MqttOutput::start(std::string& error) {
     return true;
 }
 
+std::string MqttOutput::down() const {
+    if (mqtt_.isConnected()) return {};
+    return "not connected to the broker " + config_.host + ":" + std::to_string(config_.port);
+}
+
+void MqttOutput::metrics(PromText& out) const {
+    const auto each = [&](auto value) {
+        for (const auto& s : sensors_)
+            out.sample({{"sensor", s->link->config().name}},
+                       static_cast<std::uint64_t>(value(*publishers_[s->index])));
+    };
+    out.family("hue3_bridge_mqtt_frames_published_total", "counter", "Frames handed to the broker.");
+    each([](const MqttPublisher& p) { return p.published(); });
+    out.family("hue3_bridge_mqtt_frames_queued", "gauge", "Frames waiting for the broker.");
+    each([](const MqttPublisher& p) { return p.queued(); });
+    out.family("hue3_bridge_mqtt_frames_dropped_total", "counter",
+               "Frames dropped, the oldest first, while the queue was full.");
+    each([](const MqttPublisher& p) { return p.droppedTotal(); });
+}
+
 void MqttOutput::stateChanged(const BridgeSensor& s) {
     const SensorLink& l = *s.link;
     publishers_[s.index]->state(StatePayload(l.state(), l.version(), l.since(), config_.clientId));

@@ -29,6 +29,9 @@ public:
                        const std::string& by) override;
     void stopping() override;
     void stop(std::function<void()> done) override;
+    const char* name() const override { return "mqtt"; }
+    std::string down() const override;
+    void metrics(PromText& out) const override;
 
     // PREFIX/bridge/CLIENT_ID/state
     std::string bridgeTopic() const;

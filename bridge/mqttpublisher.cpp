@@ -115,6 +115,7 @@ bool MqttPublisher::flush() {
     while (!queue_.empty()) {
         if (!mqtt_.publish(topic_ + "/frame", queue_.front(), config_.qos, false)) return false;
         queue_.pop_front();
+        ++published_;
         if (waited_) ++sentFromQueue_;
     }
     if (waited_) {

@@ -42,6 +42,9 @@ public:
     // At the stop: a frame held back for its turn in rate mode joins the queue.
     void releaseHeld();
     std::size_t queued() const { return queue_.size(); }
+    // Frames handed to the broker and frames the full queue dropped, since the start.
+    quint64 published() const { return published_; }
+    quint64 droppedTotal() const { return droppedTotal_; }
 
 private:
     void enqueue(QByteArray payload);
@@ -55,6 +58,7 @@ private:
     quint64 droppedTotal_ = 0;  // since the start
     bool waited_ = false;       // frames waited for the broker to come back
     quint64 sentFromQueue_ = 0; // since then
+    quint64 published_ = 0;
     QByteArray params_, state_;
     bool paramsDue_ = false, stateDue_ = false;
     static constexpr std::size_t kMaxEvents = 100; // one per pause in an engineering client's writes

@@ -41,14 +41,18 @@ void FrameRegisters(const FrameValues& v, uint16_t* block) {
         if (f.modbusRegister >= 0) block[f.modbusRegister] = v.*f.value;
 }
 
-QByteArray FramePayload(const QDateTime& time, quint64 seq, const FrameValues& v, bool si) {
+QJsonObject FrameObject(const QDateTime& time, quint64 seq, const FrameValues& v, bool si) {
     QJsonObject o;
     o["time"] = QString::fromUtf8(IsoTime(time));
     o["seq"] = static_cast<qint64>(seq);
     for (const FrameField& f : kFrameFields)
         if (f.mqttKey) o[f.mqttKey] = v.*f.value;
     o["calcmode"] = ModeText(si);
-    return Compact(o);
+    return o;
+}
+
+QByteArray FramePayload(const QDateTime& time, quint64 seq, const FrameValues& v, bool si) {
+    return Compact(FrameObject(time, seq, v, si));
 }
 
 QByteArray StatePayload(const std::string& state, const std::string& version, const QDateTime& since,

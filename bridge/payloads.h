@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QJsonObject>
 
 #include <string>
 
@@ -22,6 +23,7 @@ FrameValues ValuesOf(const DataWords& words);
 // The frame's Modbus registers of the unit's block.
 void FrameRegisters(const FrameValues& v, uint16_t* block);
 
+QJsonObject FrameObject(const QDateTime& time, quint64 seq, const FrameValues& v, bool si);
 QByteArray FramePayload(const QDateTime& time, quint64 seq, const FrameValues& v, bool si);
 // BRIDGE: the client id of the bridge that said it, whose retained "offline" makes the state stale.
 QByteArray StatePayload(const std::string& state, const std::string& version, const QDateTime& since,

@@ -15,7 +15,10 @@ SensorLink::SensorLink(const SensorConfig& config, QObject* parent)
     // take turns with its frames.
     session_.setQueueing(true);
     retry_.setSingleShot(true);
-    connect(&retry_, &QTimer::timeout, this, &SensorLink::connectNow);
+    connect(&retry_, &QTimer::timeout, this, [this] {
+        ++reconnects_;
+        connectNow();
+    });
     connect(&session_, &SensorSession::opened, this, &SensorLink::onOpened);
     connect(&session_, &SensorSession::lost, this, [this] { fail("closed", "the line went away"); });
     connect(&poller_, &SensorPoller::frame, this, &SensorLink::frame);

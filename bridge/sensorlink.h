@@ -20,6 +20,8 @@ public:
     static constexpr int kPollPauseMs = 50; // the operator program's GO pace
     static constexpr int kFirstRetryMs = 500;
     static constexpr int kMaxRetryMs = 30000;
+    // Every state() there is, for readers that list them all.
+    static constexpr const char* kStates[] = {"connecting", "online", "engineering", "no answer", "closed"};
 
     explicit SensorLink(const SensorConfig& config, QObject* parent = nullptr);
 
@@ -45,6 +47,9 @@ public:
     void cancelRelay(SensorSession::Owner owner) { session_.cancel(owner); }
     // An engineering client connected (true) or left.
     void setEngineering(bool on);
+    // Tries again after a failure, so far.
+    quint64 reconnects() const { return reconnects_; }
+    const SensorSession& session() const { return session_; }
 
 signals:
     void stateChanged();
@@ -78,4 +83,5 @@ private:
     ImageWords image_{};
     bool hasImage_ = false;
     std::string changedBy_; // an engineering client wrote, nothing read back yet
+    quint64 reconnects_ = 0;
 };

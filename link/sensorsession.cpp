@@ -186,6 +186,7 @@ void SensorSession::startNext() {
 }
 
 void SensorSession::deliverLater(ExchangeResult result, Done done) {
+    ++ended_[static_cast<int>(result.status)];
     QTimer::singleShot(0, this, [result = std::move(result), done = std::move(done)] { done(result); });
 }
 
@@ -403,6 +404,7 @@ void SensorSession::finish(ExchangeStatus status) {
     result_ = ExchangeResult{};
     r.status = status;
     r.seconds = static_cast<double>(clock_.nsecsElapsed()) / 1e9;
+    ++ended_[static_cast<int>(status)];
     emit exchangeEnded();
     startNext();
     if (done) done(r);

@@ -26,6 +26,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -44,6 +45,7 @@ enum class ExchangeStatus {
 };
 
 const char* ExchangeStatusText(ExchangeStatus status); // "no answer", "answer too long", ...
+constexpr int kExchangeStatusCount = static_cast<int>(ExchangeStatus::Unsteady) + 1;
 
 struct ExchangeRequest {
     QByteArray frame;          // the request frame
@@ -116,6 +118,8 @@ public:
     // lookedBeforeAnswer. Until then that answer is not known to be sound.
     bool lookBehindOwed() const { return lookBehindOwed_; }
 
+    // Exchanges ended so far with status, refused and cancelled ones too: what a line's health reads.
+    quint64 exchangesEnded(ExchangeStatus status) const { return ended_[static_cast<int>(status)]; }
     // Bytes dropped so far: stale bytes found before a request and unasked bytes between exchanges.
     quint64 droppedBytes() const { return droppedBytes_; }
     // Bytes the line delivered since the last exchange ended, nobody asked for them (dropped); the
@@ -159,6 +163,7 @@ private:
     State state_ = State::Closed;
     int openCode_ = 0;
     quint64 droppedBytes_ = 0;
+    std::array<quint64, kExchangeStatusCount> ended_{};
     qint64 stray_ = 0;
     int inTransportSignal_ = 0;
     // Flood watch: unasked bytes per window, and how many windows in a row were over the bound.

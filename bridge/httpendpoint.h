@@ -1,0 +1,44 @@
+// The bridge's HTTP endpoint, in the bridge's own event loop: /health, /metrics (Prometheus),
+// /api/sensors (JSON) and the line overview page, static files from the installed data folder (the
+// source tree's in a build-tree run). Every answer is read from the counters the sensors' links and
+// the outputs keep; nothing here waits for a sensor.
+#pragma once
+
+#include "bridge/bridgestatus.h"
+#include "bridge/httpconfig.h"
+
+#include <QElapsedTimer>
+#include <QHttpServer>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <string>
+#include <vector>
+
+class HttpEndpoint : public QObject {
+    Q_OBJECT
+public:
+    HttpEndpoint(const HttpConfig& config, const BridgeSensors& sensors, const BridgeOutputs& outputs,
+                 QObject* parent = nullptr);
+
+    // Listens; false with the reason (address in use, ...).
+    bool start(std::string& error);
+    // Where the page's files are served from.
+    const QString& pageDir() const { return pageDir_; }
+
+private:
+    void measureRates();
+    QHttpServerResponse pageFile(const QString& name) const;
+
+    HttpConfig config_;
+    const BridgeSensors& sensors_;
+    const BridgeOutputs& outputs_;
+    QHttpServer server_;
+    QString pageDir_;
+    // Frames per second of each sensor over the last second: the page's frames/s.
+    QTimer rateTimer_;
+    QElapsedTimer rateClock_;
+    std::vector<quint64> rateSeqs_;
+    std::vector<double> rates_;
+};
