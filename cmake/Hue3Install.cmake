@@ -4,7 +4,8 @@
 #                            entries and icons
 #   headless  hue3-headless: hue3-bridge, hue3ctl, hue3-sensor-sim, hue3-bridge@.service under
 #                            lib/systemd/system (reads /etc/hue3/%i.ini; made when installing), the
-#                            example configuration under share/doc/hue3; no GUI library
+#                            example configuration under share/doc/hue3, the bridge's overview page
+#                            under share/hue3/www; no GUI library
 # Each has its man pages, copyright file and changelog. An installed copy keeps its configuration files
 # in the user's data directory (rte/core/configdir).
 
@@ -74,6 +75,7 @@ install(CODE "
 " COMPONENT headless)
 install(FILES packaging/hue3-bridge.example.ini DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/hue3
     COMPONENT headless)
+install(DIRECTORY bridge/www/ DESTINATION ${HUE3_INSTALL_DATADIR}/www COMPONENT headless)
 
 set(CPACK_PACKAGE_NAME hue3)
 set(CPACK_PACKAGE_VENDOR "Hue3")

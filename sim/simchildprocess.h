@@ -40,6 +40,7 @@ public:
         if (!process_.waitForFinished(5000)) process_.kill();
         process_.waitForFinished(1000);
     }
+    qint64 pid() const { return process_.processId(); }
     ~SimChildProcess() {
         if (process_.state() != QProcess::NotRunning) stop();
     }

@@ -69,8 +69,9 @@ TEST(BridgeExampleTest, everyCommentedSettingWorksOnceItsHashIsRemoved) {
         const auto [c, o] = Check(dir, changed);
         EXPECT_EQ(c, 0) << "uncommented:" << tried.toStdString() << "\n" << o.toStdString();
     }
-    for (const char* key : {"client_id", "tls_ca", "tls_cert", "tls_key", "username", "password_file",
-                            "[modbus]", "listen", "port", "max_clients", "unit", "[sensor", "serial"})
+    for (const char* key :
+         {"client_id", "tls_ca", "tls_cert", "tls_key", "username", "password_file", "[modbus]", "listen",
+          "port", "max_clients", "[http]", "unit", "[sensor", "serial"})
         EXPECT_TRUE(uncommented.count(key)) << key << " was not among the commented settings";
 }
 

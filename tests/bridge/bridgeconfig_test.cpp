@@ -157,6 +157,12 @@ const BadCase kBadCases[] = {
      "[mqtt]\n[engineering]\nlisten = localhost\n[sensor a]\ntcp = h:1\n", 3, "listen must be an IP address"},
     {"unknown key in engineering", "[mqtt]\n[engineering]\nport = 7001\n[sensor a]\ntcp = h:1\n", 3,
      "unknown key 'port' in [engineering]"},
+    {"http listen a name", "[mqtt]\n[http]\nlisten = localhost\nport = 8080\n[sensor a]\ntcp = h:1\n", 3,
+     "listen must be an IP address"},
+    {"http port past 65535", "[mqtt]\n[http]\nport = 65536\n[sensor a]\ntcp = h:1\n", 3,
+     "port must be 1-65535"},
+    {"unknown key in http", "[mqtt]\n[http]\nport = 8080\npath = /x\n[sensor a]\ntcp = h:1\n", 4,
+     "unknown key 'path' in [http]"},
 };
 
 class BadConfigTest : public testing::TestWithParam<BadCase> {};
@@ -244,6 +250,26 @@ TEST(BridgeConfigTest, engineeringPortsAreOffUnlessASensorNamesOneAndListenOnLoo
         "[mqtt]\n[engineering]\nlisten = ::\n[sensor a]\ntcp = h:1\nengineering = 7001\n", "b.ini", c, error))
         << error;
     EXPECT_EQ(c.engineering.listen, "::");
+}
+
+// HTTP: off without a port, on 127.0.0.1 unless told, IPv6 addresses too.
+TEST(BridgeConfigTest, httpSectionIsOffWithoutAPort) {
+    BridgeConfig c;
+    std::string error;
+    ASSERT_TRUE(ParseBridgeConfig("[mqtt]\n[sensor a]\ntcp = h:1\n", "b.ini", c, error)) << error;
+    EXPECT_EQ(c.http.port, 0);
+    ASSERT_TRUE(
+        ParseBridgeConfig("[mqtt]\n[http]\nlisten = 0.0.0.0\n[sensor a]\ntcp = h:1\n", "b.ini", c, error))
+        << error;
+    EXPECT_EQ(c.http.port, 0);
+    ASSERT_TRUE(ParseBridgeConfig("[mqtt]\n[http]\nport = 8080\n[sensor a]\ntcp = h:1\n", "b.ini", c, error))
+        << error;
+    EXPECT_EQ(c.http.listen, "127.0.0.1");
+    EXPECT_EQ(c.http.port, 8080);
+    ASSERT_TRUE(ParseBridgeConfig("[mqtt]\n[http]\nlisten = ::1\nport = 80\n[sensor a]\ntcp = h:1\n", "b.ini",
+                                  c, error))
+        << error;
+    EXPECT_EQ(c.http.listen, "::1");
 }
 
 // The password lives in a file of its own beside the configuration (relative paths are the

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: Apache-2.0
 # cmake --install into a temporary prefix: every file in its usual place, and the installed programs
-# start from there: they answer --version, find their resource files under share/hue3, talk to the
+# start from there: they answer --version, find their resource files under share/hue3 (the bridge its
+# overview page under share/hue3/www), talk to the
 # installed simulated sensor, and keep their configuration in the user's data directory, never
 # beside the executables.
 #   install_test.sh BUILD_DIR WORK
@@ -24,7 +25,8 @@ for f in bin/Hue3-Voruv bin/Hue3CalibV60 bin/hue3ctl bin/hue3-sensor-sim bin/hue
     lib/systemd/system/hue3-bridge@.service share/doc/hue3/hue3-bridge.example.ini \
     "share/hue3/Hue3-Voruv V60.uir" share/hue3/Hue3CalibV60.uir share/hue3/hue3logo.png \
     share/applications/hue3-voruv.desktop share/applications/hue3calibv60.desktop \
-    share/icons/hicolor/scalable/apps/hue3-voruv.svg share/icons/hicolor/scalable/apps/hue3calibv60.svg; do
+    share/icons/hicolor/scalable/apps/hue3-voruv.svg share/icons/hicolor/scalable/apps/hue3calibv60.svg \
+    share/hue3/www/index.html share/hue3/www/overview.css share/hue3/www/overview.js; do
     [ -f "$prefix/$f" ] || fail "not installed: $f"
 done
 # Each menu entry starts an installed program and names an installed icon.
@@ -86,6 +88,16 @@ echo "7=$work/tty" >"$XDG_CONFIG_HOME/hue3/comports.ini"
     fail "the installed hue3ctl does not take COM7 from $XDG_CONFIG_HOME/hue3/comports.ini"
 "$prefix/bin/hue3ctl" --help | grep -Fq "$XDG_CONFIG_HOME/hue3/comports.ini, then /etc/hue3/comports.ini" ||
     fail "hue3ctl --help does not name where it reads comports.ini"
+# The installed bridge serves the installed page, not the source tree's (a port taken: another try).
+for _ in 1 2 3 4 5; do
+    base=$((20000 + RANDOM % 20000))
+    printf '[modbus]\nport = %d\n[http]\nport = %d\n[sensor s]\ntcp = 127.0.0.1:%d\n' "$base" "$((base + 1))" "$port" \
+        >"$work/bridge.ini"
+    timeout -s INT 2 "$prefix/bin/hue3-bridge" --config "$work/bridge.ini" >"$work/bridge.log" 2>&1
+    grep -q 'cannot listen' "$work/bridge.log" || break
+done
+grep -Fq "page from $prefix/share/hue3/www" "$work/bridge.log" ||
+    fail "the installed bridge does not serve the installed page: $(grep -e http -e hue3-bridge: "$work/bridge.log" | tail -n 2)"
 extra=$(ls -A "$prefix/bin" | grep -vx -e Hue3-Voruv -e Hue3CalibV60 -e hue3ctl -e hue3-sensor-sim -e hue3-bridge)
 [ -z "$extra" ] || fail "files written beside the installed programs: $extra"
 echo "installed into $prefix and started"

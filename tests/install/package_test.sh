@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: Apache-2.0
 # The Debian packages as cpack makes them: hue3-gui holds the two programs with their resource files,
 # menu entries and icons; hue3-headless holds the bridge, the command line, the simulated sensor, the
-# service unit and the example configuration, and depends on no GUI library (a gateway box without a
+# service unit, the example configuration and the bridge's overview page, and depends on no GUI library (a gateway box without a
 # display takes it). Every program has its man page in its package, and lintian finds no error.
 #   package_test.sh BUILD_DIR WORK
 set -uo pipefail
@@ -38,7 +38,8 @@ grep -q -e hue3-bridge -e hue3ctl -e hue3-sensor-sim "$work/list" && fail "hue3-
 holds "$headless" /usr/bin/hue3-bridge /usr/bin/hue3ctl /usr/bin/hue3-sensor-sim \
     /usr/lib/systemd/system/hue3-bridge@.service /usr/share/doc/hue3/hue3-bridge.example.ini \
     /usr/share/man/man1/hue3-bridge.1.gz /usr/share/man/man1/hue3ctl.1.gz /usr/share/man/man1/hue3-sensor-sim.1.gz \
-    /usr/share/doc/hue3-headless/copyright /usr/share/doc/hue3-headless/changelog.gz
+    /usr/share/doc/hue3-headless/copyright /usr/share/doc/hue3-headless/changelog.gz \
+    /usr/share/hue3/www/index.html /usr/share/hue3/www/overview.css /usr/share/hue3/www/overview.js
 grep -q -e Hue3-Voruv -e Hue3CalibV60 -e /usr/share/applications -e /usr/share/icons "$work/list" &&
     fail "hue3-headless holds a part of the GUI programs"
 
@@ -48,6 +49,7 @@ for lib in libqt6gui libqt6widgets libqt6opengl libqt6uitools libgl libx; do
     case "$depends" in *"$lib"*) fail "hue3-headless depends on $lib: $depends" ;; esac
 done
 case "$depends" in *libqt6core6*libqt6network6*) ;; *) fail "hue3-headless does not depend on QtCore and QtNetwork: $depends" ;; esac
+case "$depends" in *libqt6httpserver6*) ;; *) fail "hue3-headless does not depend on Qt's HTTP server: $depends" ;; esac
 case "$(dpkg-deb -f "$gui" Depends)" in *libqt6widgets6*) ;; *) fail "hue3-gui does not depend on QtWidgets" ;; esac
 for deb in "$gui" "$headless"; do
     [ "$(dpkg-deb -f "$deb" Maintainer)" != "" ] || fail "$(basename "$deb") names no maintainer"
