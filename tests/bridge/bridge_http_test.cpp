@@ -80,7 +80,7 @@ TEST_F(BridgeHttpTest, metricsCountWhatHappenedInPrometheusText) {
     ASSERT_EQ(client.read(1, regs), 0);
     ASSERT_EQ(client.read(1, regs), 0);
     EXPECT_NE(client.read(99, regs), 0);              // no such unit: an exception
-    EXPECT_NE(client.read(1, regs, true, 10, 10), 0); // past the block
+    EXPECT_NE(client.read(1, regs, true, 1000, 10), 0); // past the block
 
     ASSERT_TRUE(WaitUntil(
         [&] { return Sample(http, R"(hue3_bridge_sensor_reconnects_total{sensor="mute"})") >= 1; }, 20))

@@ -50,7 +50,7 @@ TEST(BridgePageTest, rowsFollowTheSensorsWithoutAReload) {
     ASSERT_TRUE(bridge.start(ini));
 
     WebDriver browser;
-    ASSERT_TRUE(browser.start(1000, 400)) << browser.error().toStdString();
+    ASSERT_TRUE(browser.start(1000, 600)) << browser.error().toStdString();
     ASSERT_TRUE(WaitUntil(
         [&] { return HttpGet(QString("http://127.0.0.1:%1/health").arg(http)).status == 200; }, 10));
     ASSERT_TRUE(browser.open(QString("http://127.0.0.1:%1/").arg(http)));
