@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int kRateMs = 1000;
+constexpr int kSensorsFreshMs = 250;
 
 // The installed copy's page, else the source tree's (a build-tree run).
 QString FindPageDir() {
@@ -46,8 +47,7 @@ HttpEndpoint::HttpEndpoint(const HttpConfig& config, const BridgeSensors& sensor
         return Answer("text/plain; version=0.0.4; charset=utf-8",
                       QByteArray::fromStdString(MetricsText(sensors_, outputs_)));
     });
-    server_.route("/api/sensors", Method::Get,
-                  [this] { return Answer("application/json", SensorsJson(sensors_, rates_)); });
+    server_.route("/api/sensors", Method::Get, [this] { return Answer("application/json", sensorsJson()); });
     server_.route("/", Method::Get, [this] { return pageFile("index.html"); });
     server_.route("/<arg>", Method::Get, [this](const QString& name) { return pageFile(name); });
 
@@ -80,6 +80,14 @@ void HttpEndpoint::measureRates() {
         rates_[s->index] = std::round(rate * 10) / 10;
         rateSeqs_[s->index] = s->seq;
     }
+}
+
+const QByteArray& HttpEndpoint::sensorsJson() {
+    if (!sensorsBuilt_.isValid() || sensorsBuilt_.elapsed() >= kSensorsFreshMs) {
+        sensorsJson_ = SensorsJson(sensors_, rates_);
+        sensorsBuilt_.start();
+    }
+    return sensorsJson_;
 }
 
 QHttpServerResponse HttpEndpoint::pageFile(const QString& name) const {

@@ -29,6 +29,7 @@ public:
 
 private:
     void measureRates();
+    const QByteArray& sensorsJson();
     QHttpServerResponse pageFile(const QString& name) const;
 
     HttpConfig config_;
@@ -41,4 +42,8 @@ private:
     QElapsedTimer rateClock_;
     std::vector<quint64> rateSeqs_;
     std::vector<double> rates_;
+    // /api/sensors as last built: every viewer of the page asks each second, and at a thousand sensors
+    // one build takes milliseconds of the sensors' loop; viewers within kSensorsFreshMs share one.
+    QByteArray sensorsJson_;
+    QElapsedTimer sensorsBuilt_;
 };
