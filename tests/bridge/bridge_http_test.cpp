@@ -79,7 +79,7 @@ TEST_F(BridgeHttpTest, metricsCountWhatHappenedInPrometheusText) {
     Block regs{};
     ASSERT_EQ(client.read(1, regs), 0);
     ASSERT_EQ(client.read(1, regs), 0);
-    EXPECT_NE(client.read(99, regs), 0);              // no such unit: an exception
+    EXPECT_NE(client.read(99, regs), 0);                // no such unit: an exception
     EXPECT_NE(client.read(1, regs, true, 1000, 10), 0); // past the block
 
     ASSERT_TRUE(WaitUntil(
