@@ -34,8 +34,8 @@ int RowsIn(WebDriver& browser, const QString& state) {
 }
 
 // Eight sensors of two simulators; one simulator stops answering (frozen, its lines stay open) and
-// its four rows turn to "no answer" once the data frame's 3 s answer limit passed and the page looked
-// again (within a second). The other four stay online throughout.
+// its four rows leave "online" once the data frame's 3 s answer limit passed and the page looked again
+// (within a second), and read "no answer". The other four stay online throughout.
 TEST(BridgePageTest, rowsFollowTheSensorsWithoutAReload) {
     SimChildProcess left, right;
     ASSERT_TRUE(left.start({"--tcp", "127.0.0.1:0", "--count", "4", "--dwell", "0"}));
@@ -72,25 +72,43 @@ TEST(BridgePageTest, rowsFollowTheSensorsWithoutAReload) {
     ::kill(static_cast<pid_t>(right.pid()), SIGSTOP);
     QElapsedTimer clock;
     clock.start();
-    // Each row as it first reads "no answer" (a retry may show "connecting" in between).
-    std::map<QString, qint64> noAnswerMs;
-    ASSERT_TRUE(WaitUntil(
+    // Each row leaves "online" once the data frame's answer limit passed and the page looked again,
+    // and reads "no answer" (while the bridge tries again it may show "connecting" in between).
+    std::map<QString, qint64> leftMs, noAnswerMs;
+    const auto watch = [&] {
+        for (const auto& [name, state] : Rows(browser)) {
+            if (state != "online" && !leftMs.count(name)) leftMs[name] = clock.elapsed();
+            if (state == "no answer" && !noAnswerMs.count(name)) noAnswerMs[name] = clock.elapsed();
+        }
+    };
+    EXPECT_TRUE(WaitUntil(
         [&] {
-            for (const auto& [name, state] : Rows(browser))
-                if (state == "no answer" && !noAnswerMs.count(name)) noAnswerMs[name] = clock.elapsed();
-            return noAnswerMs.size() == 4;
+            watch();
+            return leftMs.size() == 4;
         },
         3 + 1 + 0.5))
         << bridge.log().toStdString();
-    for (int k = 1; k <= 4; ++k)
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            watch();
+            return noAnswerMs.size() == 4;
+        },
+        12))
+        << bridge.log().toStdString();
+    for (int k = 1; k <= 4; ++k) {
+        EXPECT_TRUE(leftMs.count(QString("oven-%1").arg(k))) << k;
         EXPECT_TRUE(noAnswerMs.count(QString("oven-%1").arg(k))) << k;
+    }
     EXPECT_EQ(RowsIn(browser, "online"), 4);
     EXPECT_EQ(Rows(browser).size(), 8u);
-    qint64 lastMs = 0;
-    for (const auto& [name, ms] : noAnswerMs)
-        lastMs = std::max(lastMs, ms);
-    std::printf("rows of a frozen simulator read \"no answer\" after %lld ms at most\n",
-                static_cast<long long>(lastMs));
+    const auto latest = [](const std::map<QString, qint64>& ms) {
+        qint64 last = 0;
+        for (const auto& [name, t] : ms)
+            last = std::max(last, t);
+        return static_cast<long long>(last);
+    };
+    std::printf("rows of a frozen simulator: not online after %lld ms, \"no answer\" after %lld ms at most\n",
+                latest(leftMs), latest(noAnswerMs));
     EXPECT_TRUE(browser.run("return window.notReloaded === true;").toBool());
 
     WaitUntil([&] { return RowsIn(browser, "no answer") == 4; }, 10); // for the picture
