@@ -20,6 +20,11 @@ const std::string& Name(const BridgeSensor& s) {
     return s.link->config().name;
 }
 
+// Polled and publishing: an engineering client beside the bridge does not stop that.
+bool Online(const BridgeSensor& s) {
+    return s.link->state() == "online" || s.link->state() == "engineering";
+}
+
 } // namespace
 
 bool BridgeHealthy(const BridgeSensors& sensors, const BridgeOutputs& outputs, std::string& reason) {
@@ -29,7 +34,7 @@ bool BridgeHealthy(const BridgeSensors& sensors, const BridgeOutputs& outputs, s
             reason += (reason.empty() ? "" : "; ") + std::string(o->name()) + ": " + why;
     bool online = false;
     for (const auto& s : sensors)
-        online = online || s->link->state() == "online";
+        online = online || Online(*s);
     if (!online) reason += (reason.empty() ? "" : "; ") + std::string("no sensor online");
     return reason.empty();
 }
@@ -41,7 +46,7 @@ QByteArray HealthJson(const BridgeSensors& sensors, const BridgeOutputs& outputs
     if (!reason.empty()) o["reason"] = QString::fromStdString(reason);
     int online = 0;
     for (const auto& s : sensors)
-        online += s->link->state() == "online";
+        online += Online(*s);
     o["sensors"] = static_cast<int>(sensors.size());
     o["online"] = online;
     QJsonObject outs;
