@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the HTTP endpoint costs a bridge of many sensors, e.g.
 // build/bin/hue3-bench-bridge-http [SECONDS [SENSORS]] (5 s, 1024 by default; a simulator process per
 // 256 sensors, into a mosquitto of its own): the time and the bridge's CPU per request of /metrics and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the HTTP endpoint tells of a running bridge, as plain functions of its sensors and outputs:
 // its health, every sensor's state and last frame, and the counters in Prometheus's text format.
 #pragma once

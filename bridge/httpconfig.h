@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The [http] section: where the bridge's HTTP endpoint (health, metrics, the line overview page)
 // listens. Without a port there is no endpoint.
 #pragma once

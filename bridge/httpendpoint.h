@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The bridge's HTTP endpoint, in the bridge's own event loop: /health, /metrics (Prometheus),
 // /api/sensors (JSON) and the line overview page, static files from the installed data folder (the
 // source tree's in a build-tree run). Every answer is read from the counters the sensors' links and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The Modbus server's requests, by function code and the exception answered (0: none). Counted on the
 // server's thread and read from the bridge's, so every look goes through the lock.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Prometheus's text exposition format: metric families, each its HELP and TYPE lines followed by its
 // samples, label values escaped as the format asks.
 #pragma once

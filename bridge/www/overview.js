@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The line overview: one row per sensor, read from /api/sensors every second; rows are kept and
 // their cells rewritten, so the page never reloads.
 "use strict";

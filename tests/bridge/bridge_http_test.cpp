@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The bridge's HTTP endpoint end to end: the real executable between simulated sensors, a real
 // mosquitto and a libmodbus client; /metrics read by Prometheus's own promtool.
 #include "sim/simchildprocess.h"

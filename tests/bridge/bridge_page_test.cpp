@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The line overview page in Debian's headless Chromium, driven through chromedriver: every sensor a
 // row, rows that follow their sensor's state without a reload, and the picture for the README.
 #include "sim/simchildprocess.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A plain HTTP client for the bridge tests (QNetworkAccessManager, waited for in the event loop): the
 // bridge's endpoint and the browser driver's WebDriver are both reached through it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A small WebDriver client for the page tests: chromedriver (Debian's chromium-driver) on a free
 // port, one session of headless Chromium, and the few commands the tests need.
 #pragma once
