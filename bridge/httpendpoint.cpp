@@ -6,9 +6,8 @@
 #include "rte/core/fileutil.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QHttpServerResponse>
-#include <QTcpServer>
 
 #include <cmath>
 
@@ -24,54 +23,69 @@ QString FindPageDir() {
     return QStringLiteral(HUE3_PAGE_SOURCE_DIR);
 }
 
-QHttpServerResponse Answer(const char* type, QByteArray body,
-                           QHttpServerResponse::StatusCode status = QHttpServerResponse::StatusCode::Ok) {
-    QHttpServerResponse r(QByteArray(type), std::move(body), status);
-    r.setHeader("Cache-Control", "no-store"); // always the state of now
-    return r;
+HttpReply Answer(const char* type, QByteArray body, int status = 200) {
+    return {status, type, std::move(body), {{"Cache-Control", "no-store"}}}; // always the state of now
+}
+
+HttpReply Status(int status, const char* text,
+                 std::vector<std::pair<std::string, std::string>> headers = {}) {
+    return {status, "text/plain; charset=utf-8", QByteArray(text) + "\n", std::move(headers)};
+}
+
+// The page's kinds of file; any other is not served.
+const char* TypeOf(const QString& name) {
+    static const std::pair<const char*, const char*> kTypes[] = {{".html", "text/html; charset=utf-8"},
+                                                                 {".css", "text/css; charset=utf-8"},
+                                                                 {".js", "text/javascript; charset=utf-8"},
+                                                                 {".png", "image/png"},
+                                                                 {".svg", "image/svg+xml"}};
+    for (const auto& [suffix, type] : kTypes)
+        if (name.endsWith(QLatin1String(suffix))) return type;
+    return nullptr;
 }
 
 } // namespace
 
 HttpEndpoint::HttpEndpoint(const HttpConfig& config, const BridgeSensors& sensors,
                            const BridgeOutputs& outputs, QObject* parent)
-    : QObject(parent), config_(config), sensors_(sensors), outputs_(outputs), pageDir_(FindPageDir()) {
-    using Method = QHttpServerRequest::Method;
-    server_.route("/health", Method::Get, [this] {
-        std::string reason;
-        const bool healthy = BridgeHealthy(sensors_, outputs_, reason);
-        return Answer("application/json", HealthJson(sensors_, outputs_),
-                      healthy ? QHttpServerResponse::StatusCode::Ok
-                              : QHttpServerResponse::StatusCode::ServiceUnavailable);
-    });
-    server_.route("/metrics", Method::Get, [this] {
-        return Answer("text/plain; version=0.0.4; charset=utf-8",
-                      QByteArray::fromStdString(MetricsText(sensors_, outputs_)));
-    });
-    server_.route("/api/sensors", Method::Get, [this] { return Answer("application/json", sensorsJson()); });
-    server_.route("/", Method::Get, [this] { return pageFile("index.html"); });
-    server_.route("/<arg>", Method::Get, [this](const QString& name) { return pageFile(name); });
-
+    : QObject(parent), config_(config), sensors_(sensors), outputs_(outputs),
+      server_([this](const std::string& method, const std::string& path) { return answer(method, path); }),
+      pageDir_(FindPageDir()) {
     rates_.assign(sensors_.size(), 0.0);
     rateSeqs_.assign(sensors_.size(), 0);
     connect(&rateTimer_, &QTimer::timeout, this, &HttpEndpoint::measureRates);
+    for (const auto& s : sensors_)
+        connect(s->link.get(), &SensorLink::stateChanged, this, [this] { sensorsBuilt_.invalidate(); });
 }
 
 bool HttpEndpoint::start(std::string& error) {
     const std::string where = config_.listen + ":" + std::to_string(config_.port);
-    // Our own listening socket, so that a failure keeps its reason.
-    auto* tcp = new QTcpServer(&server_);
-    if (!tcp->listen(QHostAddress(QString::fromStdString(config_.listen)),
-                     static_cast<quint16>(config_.port))) {
-        error = "http: cannot listen on " + where + ": " + tcp->errorString().toStdString();
-        delete tcp;
+    if (!server_.start(config_.listen, config_.port, error)) {
+        error = "http: cannot listen on " + where + ": " + error;
         return false;
     }
-    server_.bind(tcp);
     rateClock_.start();
     rateTimer_.start(kRateMs);
     BridgeLog("http: listening on " + where + ", page from " + pageDir_.toStdString());
     return true;
+}
+
+HttpReply HttpEndpoint::answer(const std::string& method, const std::string& path) {
+    // Nothing here takes a request's body: only reads (HEAD gets GET's headers without the body).
+    if (method != "GET" && method != "HEAD")
+        return Status(405, "method not allowed", {{"Allow", "GET, HEAD"}});
+    if (path == "/health") {
+        std::string reason;
+        const bool healthy = BridgeHealthy(sensors_, outputs_, reason);
+        return Answer("application/json", HealthJson(sensors_, outputs_), healthy ? 200 : 503);
+    }
+    if (path == "/metrics")
+        return Answer("text/plain; version=0.0.4; charset=utf-8",
+                      QByteArray::fromStdString(MetricsText(sensors_, outputs_)));
+    if (path == "/api/sensors") return Answer("application/json", sensorsJson());
+    if (path == "/") return pageFile("index.html");
+    if (path.size() > 1 && path[0] == '/') return pageFile(path.substr(1));
+    return Status(404, "not found");
 }
 
 void HttpEndpoint::measureRates() {
@@ -91,10 +105,17 @@ const QByteArray& HttpEndpoint::sensorsJson() {
     return sensorsJson_;
 }
 
-QHttpServerResponse HttpEndpoint::pageFile(const QString& name) const {
-    // Only the page's own files: no hidden ones, nothing outside its folder.
-    const QFileInfo file(QDir(pageDir_).filePath(name));
-    if (name.startsWith('.') || name.contains('/') || !file.isFile())
-        return QHttpServerResponse(QHttpServerResponse::StatusCode::NotFound);
-    return QHttpServerResponse::fromFile(file.filePath());
+HttpReply HttpEndpoint::pageFile(const std::string& name) const {
+    // Only the page's own files, straight in its folder: no hidden one, no other folder, no link that
+    // leads out of it.
+    const QString file = QString::fromStdString(name);
+    const char* type = TypeOf(file);
+    if (!type || file.startsWith('.') || file.contains('/') || file.contains('\\'))
+        return Status(404, "not found");
+    const QFileInfo info(QDir(pageDir_).filePath(file));
+    if (!info.isFile() || info.canonicalPath() != QFileInfo(pageDir_).canonicalFilePath())
+        return Status(404, "not found");
+    QFile f(info.filePath());
+    if (!f.open(QIODevice::ReadOnly)) return Status(404, "not found");
+    return {200, type, f.readAll(), {{"Cache-Control", "no-cache"}}};
 }

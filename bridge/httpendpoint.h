@@ -7,9 +7,9 @@
 
 #include "bridge/bridgestatus.h"
 #include "bridge/httpconfig.h"
+#include "bridge/httpserver.h"
 
 #include <QElapsedTimer>
-#include <QHttpServer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -29,14 +29,15 @@ public:
     const QString& pageDir() const { return pageDir_; }
 
 private:
+    HttpReply answer(const std::string& method, const std::string& path);
     void measureRates();
     const QByteArray& sensorsJson();
-    QHttpServerResponse pageFile(const QString& name) const;
+    HttpReply pageFile(const std::string& name) const;
 
     HttpConfig config_;
     const BridgeSensors& sensors_;
     const BridgeOutputs& outputs_;
-    QHttpServer server_;
+    HttpServer server_;
     QString pageDir_;
     // Frames per second of each sensor over the last second: the page's frames/s.
     QTimer rateTimer_;
@@ -44,7 +45,8 @@ private:
     std::vector<quint64> rateSeqs_;
     std::vector<double> rates_;
     // /api/sensors as last built: every viewer of the page asks each second, and at a thousand sensors
-    // one build takes milliseconds of the sensors' loop; viewers within kSensorsFreshMs share one.
+    // one build takes milliseconds of the sensors' loop; viewers within kSensorsFreshMs share one. A
+    // sensor's new state makes the next one new, so the page shows it on its next look.
     QByteArray sensorsJson_;
     QElapsedTimer sensorsBuilt_;
 };

@@ -25,7 +25,7 @@ packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-serialport-d
           libmodbus-dev mbpoll  # hue3-bridge's Modbus TCP; mbpoll reads it in the tests
           libinih-dev           # hue3-bridge reads its configuration file with inih
           libsystemd-dev        # hue3-bridge tells systemd it is up and feeds its watchdog
-          qt6-httpserver-dev qt6-websockets-dev  # hue3-bridge's HTTP endpoint (the server's module needs WebSockets' to be found)
+          libmicrohttpd-dev     # hue3-bridge's HTTP endpoint (LGPL-2.1+; Qt's HTTP server module is GPL-3 only)
           prometheus chromium chromium-driver    # tests: promtool checks /metrics; headless Chromium drives the overview page
           lintian               # the Debian packages are checked with it in the tests
           systemd man-db        # systemd-analyze verify on the installed unit, which looks up its man page

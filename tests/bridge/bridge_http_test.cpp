@@ -7,6 +7,8 @@
 #include "httptestsupport.h"
 #include "modbustestsupport.h"
 
+#include "bridge/httpserver.h"
+
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
@@ -204,6 +206,96 @@ TEST_F(BridgeHttpTest, apiSensorsGivesEverySensorAndThePageItsOwnFilesOnly) {
     for (const char* path :
          {"/nothing.html", "/..%2Fhttpendpoint.cpp", "/%2e%2e/httpendpoint.cpp", "/api/other"})
         EXPECT_EQ(HttpGet(Url(http, path)).status, 404) << path;
+}
+
+// Requests as a client may write them, sent as written: only GET and HEAD are answered, and nothing
+// outside the page's folder (bridge/www, whose parent holds httpendpoint.cpp) is ever served, however
+// its path is spelt.
+TEST_F(BridgeHttpTest, requestsGetTheirStatusAndNothingOutsideThePage) {
+    ASSERT_TRUE(bridge.start(ModbusSection(FreePort()) + HttpSection(http) + Sensors()));
+    ASSERT_TRUE(WaitUntil([&] { return HttpGet(Url(http, "/health")).status != 0; }, 10));
+    struct Case {
+        const char* request;
+        const char* status;
+        const char* header; // one the answer must have, or nullptr
+    };
+    const Case cases[] = {
+        {"GET /index.html HTTP/1.1", "200", "Content-Type: text/html; charset=utf-8"},
+        {"GET /overview.js HTTP/1.1", "200", "Content-Type: text/javascript; charset=utf-8"},
+        {"GET /overview.css HTTP/1.1", "200", "Content-Type: text/css; charset=utf-8"},
+        {"GET /api/sensors HTTP/1.0", "200", "Content-Type: application/json"},
+        {"HEAD /metrics HTTP/1.1", "200", "Content-Type: text/plain; version=0.0.4; charset=utf-8"},
+        {"POST /health HTTP/1.1", "405", "Allow: GET, HEAD"},
+        {"DELETE /api/sensors HTTP/1.1", "405", "Allow: GET, HEAD"},
+        {"OPTIONS * HTTP/1.1", "405", "Allow: GET, HEAD"},
+        {"GET /../httpendpoint.cpp HTTP/1.1", "404", nullptr},
+        {"GET /..%2Fhttpendpoint.cpp HTTP/1.1", "404", nullptr},
+        {"GET /%2e%2e/httpendpoint.cpp HTTP/1.1", "404", nullptr},
+        {"GET /..%5Chttpendpoint.cpp HTTP/1.1", "404", nullptr},
+        {"GET /../../../../../../etc/passwd HTTP/1.1", "404", nullptr},
+        {"GET //etc/passwd HTTP/1.1", "404", nullptr},
+        {"GET /%2Fetc%2Fpasswd HTTP/1.1", "404", nullptr},
+        {"GET /.hidden.html HTTP/1.1", "404", nullptr},
+        {"GET /nothing.html HTTP/1.1", "404", nullptr},
+        {"GET /api/other HTTP/1.1", "404", nullptr},
+        {"GET /health/ HTTP/1.1", "404", nullptr},
+        {"GET health HTTP/1.1", "404", nullptr},
+    };
+    for (const Case& c : cases) {
+        const QByteArray head =
+            RawHttp(http, QByteArray(c.request) + "\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+        EXPECT_TRUE(head.startsWith(QByteArray("HTTP/1.1 ") + c.status)) << c.request << ":\n"
+                                                                         << head.toStdString();
+        if (c.header) EXPECT_TRUE(head.contains(c.header)) << c.request << ":\n" << head.toStdString();
+    }
+    // A request with a body is answered without it being read, and the connection ends after.
+    const QByteArray posted = RawHttp(http, "POST /api/sensors HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                            "Content-Length: 100000\r\n\r\n" +
+                                                QByteArray(1000, 'x'));
+    EXPECT_TRUE(posted.startsWith("HTTP/1.1 405")) << posted.toStdString();
+    EXPECT_TRUE(posted.contains("Connection: close")) << posted.toStdString();
+    EXPECT_TRUE(bridge.running());
+}
+
+// Clients past the limit wait in the backlog, the bridge is not busy meanwhile, and it takes them as
+// the others leave; once the backlog overflowed too, the bridge still takes new clients after.
+TEST_F(BridgeHttpTest, clientsPastTheLimitWaitUntilOthersLeave) {
+    ASSERT_TRUE(bridge.start(ModbusSection(FreePort()) + HttpSection(http) + Sensors()));
+    const QByteArray request = "GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    // Up, and no client of ours left connected: every place is the test's.
+    ASSERT_TRUE(WaitUntil([&] { return !RawHttp(http, "GET /health HTTP/1.0\r\n\r\n").isEmpty(); }, 10));
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    // A few at a time, each taken before the next come: a burst past the backlog would leave some
+    // half open, and one of those could come after the client that is to wait.
+    const auto hold = [&](unsigned n) {
+        for (unsigned k = 0; k < n; ++k) {
+            held.push_back(std::make_unique<QTcpSocket>());
+            held.back()->connectToHost("127.0.0.1", static_cast<quint16>(http));
+            if (k % 16 == 15) Sleep(0.1);
+        }
+    };
+    hold(HttpServer::kMaxClients);
+    for (const auto& h : held)
+        ASSERT_TRUE(h->waitForConnected(5000));
+    Sleep(0.5);
+    QTcpSocket next;
+    next.connectToHost("127.0.0.1", static_cast<quint16>(http));
+    ASSERT_TRUE(next.waitForConnected(5000)); // into the backlog
+    next.write(request);
+    ASSERT_TRUE(next.waitForBytesWritten(1000));
+    const double cpu = ProcessCpuSeconds(bridge.pid());
+    EXPECT_FALSE(next.waitForReadyRead(1000)) << "answered past the limit";
+    EXPECT_LT(ProcessCpuSeconds(bridge.pid()) - cpu, 0.2) << "busy while full";
+    held.front()->abort();
+    EXPECT_TRUE(next.waitForReadyRead(3000)) << "not taken once a client left";
+    EXPECT_TRUE(next.readAll().startsWith("HTTP/1.1 200"));
+
+    hold(HttpServer::kBacklog + 16); // past the limit and past the backlog
+    Sleep(1);
+    held.clear();
+    const QByteArray head = RawHttp(http, request, 5000);
+    EXPECT_TRUE(head.startsWith("HTTP/1.1 200"))
+        << "no client taken after a full backlog: " << head.toStdString();
 }
 
 TEST_F(BridgeHttpTest, aTakenPortEndsTheStartWithItsReason) {

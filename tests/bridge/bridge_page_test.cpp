@@ -34,19 +34,32 @@ int RowsIn(WebDriver& browser, const QString& state) {
     return n;
 }
 
-// Eight sensors of two simulators; one simulator stops answering (frozen, its lines stay open) and
-// its four rows leave "online" once the data frame's 3 s answer limit passed and the page looked again
-// (within a second), and read "no answer". The other four stay online throughout.
+// The latest of the times.
+long long Latest(const std::map<QString, qint64>& ms) {
+    qint64 last = 0;
+    for (const auto& [name, t] : ms)
+        last = std::max(last, t);
+    return static_cast<long long>(last);
+}
+
+// Eight sensors of three simulators. One is killed: its lines close at once, and its two rows read
+// the bridge's "closed" on the page's next look, within 3 s. One freezes (its lines stay open, its
+// sensors stop answering): its two rows read "no answer" once the data frame's answer limit of 3 s
+// passed and the page looked again. The four others stay online throughout, and the page never
+// reloads.
 TEST(BridgePageTest, rowsFollowTheSensorsWithoutAReload) {
-    SimChildProcess left, right;
-    ASSERT_TRUE(left.start({"--tcp", "127.0.0.1:0", "--count", "4", "--dwell", "0"}));
-    ASSERT_TRUE(right.start({"--tcp", "127.0.0.1:0", "--count", "4", "--dwell", "0"}));
+    SimChildProcess press, oven, dryer;
+    ASSERT_TRUE(press.start({"--tcp", "127.0.0.1:0", "--count", "4", "--dwell", "0"}));
+    ASSERT_TRUE(oven.start({"--tcp", "127.0.0.1:0", "--count", "2", "--dwell", "0"}));
+    ASSERT_TRUE(dryer.start({"--tcp", "127.0.0.1:0", "--count", "2", "--dwell", "0"}));
     const int http = FreePort();
     QByteArray ini = ModbusSection(FreePort()) + HttpSection(http);
-    for (int k = 0; k < 4; ++k) {
-        ini += SensorSection("press-" + QByteArray::number(k + 1), left.ports[k]);
-        ini += SensorSection("oven-" + QByteArray::number(k + 1), right.ports[k]);
-    }
+    for (int k = 0; k < 4; ++k)
+        ini += SensorSection("press-" + QByteArray::number(k + 1), press.ports[k]);
+    for (int k = 0; k < 2; ++k)
+        ini += SensorSection("oven-" + QByteArray::number(k + 1), oven.ports[k]);
+    for (int k = 0; k < 2; ++k)
+        ini += SensorSection("dryer-" + QByteArray::number(k + 1), dryer.ports[k]);
     BridgeProcess bridge;
     ASSERT_TRUE(bridge.start(ini));
 
@@ -70,57 +83,41 @@ TEST(BridgePageTest, rowsFollowTheSensorsWithoutAReload) {
         },
         5));
 
-    ::kill(static_cast<pid_t>(right.pid()), SIGSTOP);
+    ::kill(static_cast<pid_t>(oven.pid()), SIGKILL);
+    ::kill(static_cast<pid_t>(dryer.pid()), SIGSTOP);
     QElapsedTimer clock;
     clock.start();
-    // Each row leaves "online" once the data frame's answer limit passed and the page looked again,
-    // and reads "no answer" (while the bridge tries again it may show "connecting" in between).
-    std::map<QString, qint64> leftMs, noAnswerMs;
+    std::map<QString, qint64> closedMs, noAnswerMs;
+    bool pressOnline = true;
     const auto watch = [&] {
         for (const auto& [name, state] : Rows(browser)) {
-            if (state != "online" && !leftMs.count(name)) leftMs[name] = clock.elapsed();
-            if (state == "no answer" && !noAnswerMs.count(name)) noAnswerMs[name] = clock.elapsed();
+            if (name.startsWith("oven") && state == "closed" && !closedMs.count(name))
+                closedMs[name] = clock.elapsed();
+            if (name.startsWith("dryer") && state == "no answer" && !noAnswerMs.count(name))
+                noAnswerMs[name] = clock.elapsed();
+            if (name.startsWith("press") && state != "online") pressOnline = false;
         }
+        return closedMs.size() == 2 && noAnswerMs.size() == 2;
     };
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            watch();
-            return leftMs.size() == 4;
-        },
-        3 + 1 + 0.5))
-        << bridge.log().toStdString();
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            watch();
-            return noAnswerMs.size() == 4;
-        },
-        12))
-        << bridge.log().toStdString();
-    for (int k = 1; k <= 4; ++k) {
-        EXPECT_TRUE(leftMs.count(QString("oven-%1").arg(k))) << k;
-        EXPECT_TRUE(noAnswerMs.count(QString("oven-%1").arg(k))) << k;
-    }
+    // The answer limit, the page's look a second later and time for a busy machine.
+    ASSERT_TRUE(WaitUntil(watch, 3 + 1 + 2)) << bridge.log().toStdString();
+    std::printf(
+        "rows of a killed simulator \"closed\" after %lld ms, of a frozen one \"no answer\" after %lld ms\n",
+        Latest(closedMs), Latest(noAnswerMs));
+    EXPECT_LE(Latest(closedMs), 3000) << "a killed simulator's rows";
+    EXPECT_TRUE(pressOnline);
     EXPECT_EQ(RowsIn(browser, "online"), 4);
     EXPECT_EQ(Rows(browser).size(), 8u);
-    const auto latest = [](const std::map<QString, qint64>& ms) {
-        qint64 last = 0;
-        for (const auto& [name, t] : ms)
-            last = std::max(last, t);
-        return static_cast<long long>(last);
-    };
-    std::printf("rows of a frozen simulator: not online after %lld ms, \"no answer\" after %lld ms at most\n",
-                latest(leftMs), latest(noAnswerMs));
     EXPECT_TRUE(browser.run("return window.notReloaded === true;").toBool());
 
-    WaitUntil([&] { return RowsIn(browser, "no answer") == 4; }, 10); // for the picture
-    // The README's picture: both kinds of rows.
+    // The README's picture: every kind of row.
     const QByteArray png = browser.screenshot();
     ASSERT_TRUE(png.startsWith("\x89PNG\r\n\x1a\n")) << "not a PNG: " << png.left(40).toStdString();
     const QString picture = QCoreApplication::applicationDirPath() + "/hue3-bridge-overview.png";
     WriteFile(picture, png);
     std::printf("screenshot: %s\n", qPrintable(picture));
 
-    ::kill(static_cast<pid_t>(right.pid()), SIGKILL); // a stopped process would not take SIGTERM
+    ::kill(static_cast<pid_t>(dryer.pid()), SIGKILL); // a stopped process would not take SIGTERM
 }
 
 } // namespace

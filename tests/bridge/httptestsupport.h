@@ -3,10 +3,12 @@
 // bridge's endpoint and the browser driver's WebDriver are both reached through it.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTcpSocket>
 #include <QTimer>
 
 namespace hue3::bridgetest {
@@ -38,6 +40,22 @@ inline HttpAnswer HttpCall(const QByteArray& method, const QString& url, const Q
 
 inline HttpAnswer HttpGet(const QString& url) {
     return HttpCall("GET", url);
+}
+
+// The status line and headers of the answer to request, sent as written (no client to tidy its path
+// or method); empty when none came within timeoutMs.
+inline QByteArray RawHttp(int port, const QByteArray& request, int timeoutMs = 5000) {
+    QTcpSocket socket;
+    socket.connectToHost("127.0.0.1", static_cast<quint16>(port));
+    if (!socket.waitForConnected(timeoutMs)) return {};
+    socket.write(request);
+    QByteArray answer;
+    QElapsedTimer clock;
+    clock.start();
+    while (!answer.contains("\r\n\r\n") && clock.elapsed() < timeoutMs &&
+           socket.waitForReadyRead(static_cast<int>(timeoutMs - clock.elapsed())))
+        answer += socket.readAll();
+    return answer.left(answer.indexOf("\r\n\r\n"));
 }
 
 inline QByteArray HttpSection(int port) {

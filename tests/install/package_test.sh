@@ -49,7 +49,8 @@ for lib in libqt6gui libqt6widgets libqt6opengl libqt6uitools libgl libx; do
     case "$depends" in *"$lib"*) fail "hue3-headless depends on $lib: $depends" ;; esac
 done
 case "$depends" in *libqt6core6*libqt6network6*) ;; *) fail "hue3-headless does not depend on QtCore and QtNetwork: $depends" ;; esac
-case "$depends" in *libqt6httpserver6*) ;; *) fail "hue3-headless does not depend on Qt's HTTP server: $depends" ;; esac
+case "$depends" in *libmicrohttpd12*) ;; *) fail "hue3-headless does not depend on libmicrohttpd: $depends" ;; esac
+case "$depends" in *libqt6httpserver6* | *libqt6websockets6*) fail "hue3-headless depends on Qt's HTTP server (GPL-3 only): $depends" ;; esac
 case "$(dpkg-deb -f "$gui" Depends)" in *libqt6widgets6*) ;; *) fail "hue3-gui does not depend on QtWidgets" ;; esac
 for deb in "$gui" "$headless"; do
     [ "$(dpkg-deb -f "$deb" Maintainer)" != "" ] || fail "$(basename "$deb") names no maintainer"
