@@ -20,18 +20,29 @@ using namespace hue3::bridgetest;
 
 namespace {
 
-// Every sensor's frames so far, summed from /metrics.
-double FramesRead(int port) {
-    double sum = 0;
-    for (const QByteArray& line : HttpGet(QString("http://127.0.0.1:%1/metrics").arg(port)).body.split('\n'))
-        if (line.startsWith("hue3_bridge_sensor_frames_total{"))
-            sum += line.mid(line.lastIndexOf(' ') + 1).toDouble();
-    return sum;
+// What /metrics tells: every sensor's frames so far, summed, and the endpoint's own counters.
+struct Counters {
+    double frames = 0;
+    double httpRequests = 0;
+    double httpCpuSeconds = 0;
+};
+
+Counters Read(int port) {
+    Counters c;
+    for (const QByteArray& line :
+         HttpGet(QString("http://127.0.0.1:%1/metrics").arg(port)).body.split('\n')) {
+        const double value = line.mid(line.lastIndexOf(' ') + 1).toDouble();
+        if (line.startsWith("hue3_bridge_sensor_frames_total{")) c.frames += value;
+        if (line.startsWith("hue3_bridge_http_requests_total ")) c.httpRequests = value;
+        if (line.startsWith("hue3_bridge_http_cpu_seconds_total ")) c.httpCpuSeconds = value;
+    }
+    return c;
 }
 
 struct Phase {
     double framesPerSensorSecond = 0;
     double cpuPercent = 0;
+    double httpCpuUs = 0; // the loop's CPU time on HTTP a request, as the bridge counted it
     int requests = 0;
     std::vector<double> ms;
     qint64 bytes = 0;
@@ -40,7 +51,7 @@ struct Phase {
 // For seconds: path asked back to back (none when path is empty).
 Phase Run(const BridgeProcess& bridge, int port, int sensors, double seconds, const QString& path) {
     Phase p;
-    const double frames0 = FramesRead(port);
+    const Counters before = Read(port);
     const double cpu0 = ProcessCpuSeconds(bridge.pid());
     QElapsedTimer clock;
     clock.start();
@@ -58,7 +69,12 @@ Phase Run(const BridgeProcess& bridge, int port, int sensors, double seconds, co
     }
     const double wall = static_cast<double>(clock.elapsed()) / 1000.0;
     p.cpuPercent = (ProcessCpuSeconds(bridge.pid()) - cpu0) / wall * 100;
-    p.framesPerSensorSecond = (FramesRead(port) - frames0) / wall / sensors;
+    const Counters after = Read(port);
+    p.framesPerSensorSecond = (after.frames - before.frames) / wall / sensors;
+    // The reads of /metrics around the phase count as well; back to back requests outnumber them.
+    if (after.httpRequests > before.httpRequests)
+        p.httpCpuUs =
+            (after.httpCpuSeconds - before.httpCpuSeconds) / (after.httpRequests - before.httpRequests) * 1e6;
     std::sort(p.ms.begin(), p.ms.end());
     return p;
 }
@@ -132,12 +148,11 @@ int main(int argc, char** argv) {
     for (const char* path : {"/metrics", "/api/sensors"}) {
         const Phase p = Run(bridge, http, sensors, seconds, path);
         if (p.ms.empty()) continue;
-        const double extraCpuUs = (p.cpuPercent - idle.cpuPercent) / 100 * seconds * 1e6 / p.requests;
         std::printf(
             "  %-12s  %d requests back to back, %lld bytes each: %.1f ms median, %.1f ms max a request, "
-            "%.0f us of the bridge's CPU a request; meanwhile %.1f frames/s a sensor, bridge CPU %.0f%%\n",
-            path, p.requests, static_cast<long long>(p.bytes), p.ms[p.ms.size() / 2], p.ms.back(), extraCpuUs,
-            p.framesPerSensorSecond, p.cpuPercent);
+            "%.0f us of the loop's CPU a request; meanwhile %.1f frames/s a sensor, bridge CPU %.0f%%\n",
+            path, p.requests, static_cast<long long>(p.bytes), p.ms[p.ms.size() / 2], p.ms.back(),
+            p.httpCpuUs, p.framesPerSensorSecond, p.cpuPercent);
     }
     bridge.terminate();
     BuildCost(sensors);

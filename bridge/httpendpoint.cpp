@@ -2,6 +2,7 @@
 #include "bridge/httpendpoint.h"
 
 #include "bridge/bridgelog.h"
+#include "bridge/promtext.h"
 #include "rte/core/datafiles.h"
 #include "rte/core/fileutil.h"
 
@@ -81,11 +82,21 @@ HttpReply HttpEndpoint::answer(const std::string& method, const std::string& pat
     }
     if (path == "/metrics")
         return Answer("text/plain; version=0.0.4; charset=utf-8",
-                      QByteArray::fromStdString(MetricsText(sensors_, outputs_)));
+                      QByteArray::fromStdString(MetricsText(sensors_, outputs_) + ownMetrics()));
     if (path == "/api/sensors") return Answer("application/json", sensorsJson());
     if (path == "/") return pageFile("index.html");
     if (path.size() > 1 && path[0] == '/') return pageFile(path.substr(1));
     return Status(404, "not found");
+}
+
+std::string HttpEndpoint::ownMetrics() const {
+    PromText out;
+    out.family("hue3_bridge_http_requests_total", "counter", "HTTP requests answered (this one too).");
+    out.sample({}, server_.answered());
+    out.family("hue3_bridge_http_cpu_seconds_total", "counter",
+               "CPU time of the bridge's loop spent on HTTP: reading, answering and sending.");
+    out.sample({}, server_.cpuSeconds());
+    return out.text();
 }
 
 void HttpEndpoint::measureRates() {

@@ -30,6 +30,8 @@ public:
 
 private:
     HttpReply answer(const std::string& method, const std::string& path);
+    // The endpoint's own counters, in Prometheus's text.
+    std::string ownMetrics() const;
     void measureRates();
     const QByteArray& sensorsJson();
     HttpReply pageFile(const std::string& name) const;

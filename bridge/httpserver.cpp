@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,6 +49,12 @@ MHD_Result Answer(void* cls, MHD_Connection* connection, const char* url, const 
     return queued;
 }
 
+double ThreadCpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 // Our own listening socket, so that a failure keeps its reason; -1 with it in error.
 int Listen(const std::string& address, int port, std::string& error) {
     addrinfo hints{};
@@ -73,7 +80,12 @@ int Listen(const std::string& address, int port, std::string& error) {
 
 } // namespace
 
-HttpServer::HttpServer(Handler handler, QObject* parent) : QObject(parent), handler_(std::move(handler)) {
+HttpServer::HttpServer(Handler handler, QObject* parent)
+    : QObject(parent),
+      handler_([this, handler = std::move(handler)](const std::string& method, const std::string& path) {
+          ++answered_;
+          return handler(method, path);
+      }) {
     due_.setSingleShot(true);
     connect(&due_, &QTimer::timeout, this, &HttpServer::run);
     acceptPause_.setSingleShot(true);
@@ -111,6 +123,7 @@ unsigned HttpServer::clients() const {
 }
 
 void HttpServer::onConnection() {
+    const double cpu = ThreadCpuSeconds();
     while (clients() < kMaxClients) {
         sockaddr_storage from{};
         socklen_t length = sizeof from;
@@ -127,16 +140,18 @@ void HttpServer::onConnection() {
                               "), taking none for " + std::to_string(kAcceptPauseMs) + " ms at a time",
                           LogPriority::Error);
             acceptLogged_ = true;
-            return;
+            break;
         }
         acceptLogged_ = false;
         // libmicrohttpd owns the socket from here, and closes it also when it cannot take it.
         MHD_add_connection(daemon_, fd, reinterpret_cast<sockaddr*>(&from), length);
     }
+    cpuSeconds_ += ThreadCpuSeconds() - cpu;
     run();
 }
 
 void HttpServer::run() {
+    const double cpu = ThreadCpuSeconds();
     MHD_run(daemon_);
     // Work left over (data read ahead, a client's idle limit) is due in this many ms.
     MHD_UNSIGNED_LONG_LONG ms = 0;
@@ -145,6 +160,7 @@ void HttpServer::run() {
     else
         due_.stop();
     updateListening();
+    cpuSeconds_ += ThreadCpuSeconds() - cpu;
 }
 
 void HttpServer::updateListening() {

@@ -11,6 +11,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,6 +48,9 @@ public:
 
     // Clients connected now.
     unsigned clients() const;
+    // Requests answered so far, and the CPU time the loop spent on them: reading, answering, sending.
+    std::uint64_t answered() const { return answered_; }
+    double cpuSeconds() const { return cpuSeconds_; }
 
 private:
     void onConnection();
@@ -62,4 +66,6 @@ private:
     QTimer due_;         // when libmicrohttpd wants to run without an event (a client's time is up, ...)
     QTimer acceptPause_; // out of descriptors: no accept for a while
     bool acceptLogged_ = false;
+    std::uint64_t answered_ = 0;
+    double cpuSeconds_ = 0;
 };

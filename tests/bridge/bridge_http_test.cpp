@@ -119,6 +119,10 @@ TEST_F(BridgeHttpTest, metricsCountWhatHappenedInPrometheusText) {
         if (sample.startsWith("hue3_bridge_modbus_requests_total{") && !sample.contains("exception=\"none\""))
             exceptions += value;
     EXPECT_EQ(exceptions, 2);
+    // The endpoint counts its own requests, this one too, and the loop's time on them.
+    const auto again = Samples(HttpGet(Url(http, "/metrics")).body);
+    EXPECT_EQ(again.at("hue3_bridge_http_requests_total"), at("hue3_bridge_http_requests_total") + 1);
+    EXPECT_GE(again.at("hue3_bridge_http_cpu_seconds_total"), at("hue3_bridge_http_cpu_seconds_total"));
 }
 
 // Health: 503 with every reason while the broker is away and no sensor is online; 200 once the broker
@@ -296,6 +300,33 @@ TEST_F(BridgeHttpTest, clientsPastTheLimitWaitUntilOthersLeave) {
     const QByteArray head = RawHttp(http, request, 5000);
     EXPECT_TRUE(head.startsWith("HTTP/1.1 200"))
         << "no client taken after a full backlog: " << head.toStdString();
+}
+
+// With its descriptors used up, the bridge stops taking clients for a while instead of trying again
+// at once (a core spinning on the readable listening socket), says why once, and takes them again
+// once clients left.
+TEST_F(BridgeHttpTest, noDescriptorLeftPausesTakingClientsInsteadOfSpinning) {
+    bridge.openFileLimit = 40;
+    ASSERT_TRUE(bridge.start(ModbusSection(FreePort()) + HttpSection(http) + Sensors()));
+    ASSERT_TRUE(WaitUntil([&] { return !RawHttp(http, "GET /health HTTP/1.0\r\n\r\n").isEmpty(); }, 10));
+    std::vector<std::unique_ptr<QTcpSocket>> crowd;
+    for (int k = 0; k < 50; ++k) {
+        crowd.push_back(std::make_unique<QTcpSocket>());
+        crowd.back()->connectToHost("127.0.0.1", static_cast<quint16>(http));
+        if (k % 16 == 15) Sleep(0.1);
+    }
+    EXPECT_TRUE(WaitUntil(
+        [&] { return bridge.log().contains("http: cannot take a client (Too many open files)"); }, 5))
+        << bridge.log().toStdString();
+    const double cpu = ProcessCpuSeconds(bridge.pid());
+    Sleep(2);
+    EXPECT_LT(ProcessCpuSeconds(bridge.pid()) - cpu, 0.3) << "busy without descriptors";
+    crowd.clear();
+    EXPECT_TRUE(WaitUntil(
+        [&] { return RawHttp(http, "GET /health HTTP/1.0\r\n\r\n").startsWith("HTTP/1.1 200"); }, 10))
+        << bridge.log().toStdString();
+    EXPECT_EQ(bridge.log().count("http: cannot take a client"), 1) << bridge.log().toStdString();
+    EXPECT_EQ(bridge.terminate(), 0);
 }
 
 TEST_F(BridgeHttpTest, aTakenPortEndsTheStartWithItsReason) {
