@@ -37,6 +37,6 @@ void PromText::sample(Labels labels, std::uint64_t value) {
 void PromText::sample(Labels labels, double value) {
     begin(labels);
     char text[32];
-    std::snprintf(text, sizeof text, " %.3f\n", value);
+    std::snprintf(text, sizeof text, " %.9g\n", value);
     out_ += text;
 }
