@@ -5,7 +5,6 @@
 
 #include <microhttpd.h>
 
-#include <fcntl.h>
 #include <netdb.h>
 #include <sys/socket.h>
 #include <time.h>
