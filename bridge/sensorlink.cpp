@@ -142,7 +142,24 @@ void SensorLink::setEngineering(bool on) {
 }
 
 void SensorLink::pollUnlessHeld() {
-    if (online_ && !relay_.holding()) poller_.start();
+    if (online_ && !relay_.holding() && !commandHeld_) poller_.start();
+}
+
+void SensorLink::holdForCommand(bool on) {
+    commandHeld_ = on;
+    if (on)
+        poller_.stop();
+    else
+        pollUnlessHeld();
+}
+
+void SensorLink::commandImage(const ImageWords& image) {
+    // An engineering client's writes still to be read back keep their own comparison: only the set
+    // is taken, not who changed it.
+    image_ = image;
+    hasImage_ = true;
+    si_ = ImageView(image.data()).mode() == CalcMode::SI;
+    emit paramsRead(image);
 }
 
 void SensorLink::takeImage(const ImageWords& image) {

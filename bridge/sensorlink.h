@@ -51,6 +51,15 @@ public:
     quint64 reconnects() const { return reconnects_; }
     const SensorSession& session() const { return session_; }
 
+    // Online (or in engineering): the session answers.
+    bool online() const { return online_; }
+    // For the commands (bridge/sensorcommands.h), which run on the sensor's own session.
+    SensorSession& session() { return session_; }
+    // A command runs: no polling until it is over.
+    void holdForCommand(bool on);
+    // A command read the set (or wrote it and read it back): the link's set, published.
+    void commandImage(const ImageWords& image);
+
 signals:
     void stateChanged();
     void paramsRead(const ImageWords& image);
@@ -80,6 +89,7 @@ private:
     bool si_ = false;
     bool online_ = false;
     bool engineering_ = false;
+    bool commandHeld_ = false;
     ImageWords image_{};
     bool hasImage_ = false;
     std::string changedBy_; // an engineering client wrote, nothing read back yet

@@ -1,0 +1,220 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "bridge/sensorcommands.h"
+
+#include "bridge/sensorlink.h"
+#include "link/readtwice.h"
+
+#include <QTimer>
+
+SensorCommands::SensorCommands(SensorLink& link, QObject* parent) : QObject(parent), link_(link) {}
+
+SensorCommands::~SensorCommands() {
+    if (running_) link_.holdForCommand(false);
+}
+
+void SensorCommands::read(CommandDone done) {
+    Job job;
+    job.done = std::move(done);
+    submit(std::move(job));
+}
+
+void SensorCommands::write(const CommandRequest& request, SetEdit edit, CommandDone done) {
+    Job job;
+    job.write = true;
+    job.request = request;
+    job.edit = std::move(edit);
+    job.done = std::move(done);
+    submit(std::move(job));
+}
+
+void SensorCommands::write(const CommandRequest& request, const ImageWords& target, CommandDone done) {
+    write(
+        request,
+        [target](const ImageWords&, ImageWords& out, std::string&) {
+            out = target;
+            return true;
+        },
+        std::move(done));
+}
+
+void SensorCommands::refuse(const CommandRequest& request, const std::string& error) {
+    report(request, ChangeReport::Result::Refused, error, {});
+}
+
+void SensorCommands::submit(Job job) {
+    CommandOutcome refused;
+    if (!link_.online())
+        refused.error = "sensor " + link_.config().name + " is not online: " + link_.state();
+    else if (running_ && queue_.size() >= kWaiting)
+        refused.error =
+            "busy: " + std::to_string(kWaiting) + " commands wait for sensor " + link_.config().name;
+    if (!refused.error.empty()) {
+        if (job.write) report(job.request, ChangeReport::Result::Refused, refused.error, {});
+        job.done(refused);
+        return;
+    }
+    queue_.push_back(std::move(job));
+    if (!running_) next();
+}
+
+void SensorCommands::next() {
+    if (queue_.empty()) {
+        if (running_) link_.holdForCommand(false);
+        running_ = false;
+        return;
+    }
+    job_ = std::move(queue_.front());
+    queue_.pop_front();
+    outcome_ = {};
+    if (!link_.online()) {
+        // Went away while this one waited.
+        if (!running_) running_ = true; // finish() releases
+        outcome_.error = "sensor " + link_.config().name + " is not online: " + link_.state();
+        finish(outcome_, ChangeReport::Result::Refused);
+        return;
+    }
+    if (!running_) link_.holdForCommand(true);
+    running_ = true;
+    readFirst();
+}
+
+void SensorCommands::readFirst() {
+    const quint64 g = ++generation_;
+    ReadImageTwice(
+        link_.session(), false,
+        [this, self = QPointer<SensorCommands>(this), g](const ExchangeResult& r, const ImageWords& image) {
+            if (!self || g != generation_) return;
+            if (!r.ok()) {
+                outcome_.error = failure("reading the set", r);
+                finish(outcome_, ChangeReport::Result::Failed);
+                return;
+            }
+            outcome_.before = image;
+            outcome_.after = image;
+            if (!job_.write) {
+                link_.commandImage(image);
+                outcome_.ok = true;
+                finish(outcome_, ChangeReport::Result::Ok);
+                return;
+            }
+            target_ = image;
+            std::string error;
+            if (!job_.edit(image, target_, error)) {
+                outcome_.error = error;
+                finish(outcome_, ChangeReport::Result::Refused);
+                return;
+            }
+            sendTarget();
+        });
+}
+
+void SensorCommands::sendTarget() {
+    const quint64 g = ++generation_;
+    ImageWrite w;
+    w.frame = frame_.data();
+    w.image = target_.data();
+    w.store = job_.request.store;
+    WriteImage(link_.session(), w,
+               [this, self = QPointer<SensorCommands>(this), g](const ExchangeResult& last, int written) {
+                   if (!self || g != generation_) return;
+                   if (!last.ok()) {
+                       const int frames = static_cast<int>(kTeachRows) + 1 + (job_.request.store ? 1 : 0);
+                       outcome_.error = failure("writing the set", last) + " after " +
+                                        std::to_string(written) + " of " + std::to_string(frames) + " frames";
+                       finish(outcome_, ChangeReport::Result::Failed);
+                       return;
+                   }
+                   QTimer::singleShot(kAfterSendMs, this, [this, g] {
+                       if (g == generation_) readBack();
+                   });
+               });
+}
+
+namespace {
+
+// hue3ctl send's words for a set the sensor did not take whole.
+std::string NotTaken(const char* memory, const std::vector<WordDifference>& d) {
+    return std::string("the sensor did not take every word (") + memory + "): " + d.front().name + " sent " +
+           std::to_string(d.front().a) + ", read back " + std::to_string(d.front().b) + " (" +
+           std::to_string(d.size()) + " of " + std::to_string(kImageWords) + " words differ)";
+}
+
+} // namespace
+
+void SensorCommands::readBack() {
+    const quint64 g = ++generation_;
+    ReadImageTwice(
+        link_.session(), false,
+        [this, self = QPointer<SensorCommands>(this), g](const ExchangeResult& r, const ImageWords& image) {
+            if (!self || g != generation_) return;
+            if (!r.ok()) {
+                outcome_.error = failure("reading back the set", r);
+                finish(outcome_, ChangeReport::Result::Failed);
+                return;
+            }
+            outcome_.after = image;
+            outcome_.changes = DiffImages(outcome_.before, image);
+            link_.commandImage(image);
+            if (const auto d = DiffImages(target_, image); !d.empty()) {
+                outcome_.error = NotTaken("RAM", d);
+                finish(outcome_, ChangeReport::Result::Failed);
+                return;
+            }
+            if (job_.request.store) {
+                readBackEeprom();
+                return;
+            }
+            outcome_.ok = true;
+            finish(outcome_, ChangeReport::Result::Ok);
+        });
+}
+
+void SensorCommands::readBackEeprom() {
+    const quint64 g = ++generation_;
+    ReadImageTwice(
+        link_.session(), true,
+        [this, self = QPointer<SensorCommands>(this), g](const ExchangeResult& r, const ImageWords& image) {
+            if (!self || g != generation_) return;
+            if (!r.ok()) {
+                outcome_.error = failure("reading back the EEPROM set", r);
+                finish(outcome_, ChangeReport::Result::Failed);
+                return;
+            }
+            if (const auto d = DiffImages(target_, image); !d.empty()) {
+                outcome_.error = NotTaken("EEPROM", d);
+                finish(outcome_, ChangeReport::Result::Failed);
+                return;
+            }
+            outcome_.ok = true;
+            finish(outcome_, ChangeReport::Result::Ok);
+        });
+}
+
+std::string SensorCommands::failure(const std::string& step, const ExchangeResult& r) const {
+    return step + ": " + ExchangeStatusText(r.status);
+}
+
+void SensorCommands::finish(CommandOutcome outcome, ChangeReport::Result result) {
+    ++generation_;
+    Job job = std::move(job_);
+    job_ = {};
+    if (job.write) report(job.request, result, outcome.error, outcome.changes);
+    job.done(outcome);
+    // Done from a callback of the session: the next starts from the loop, after the session ended
+    // this exchange.
+    QTimer::singleShot(0, this, &SensorCommands::next);
+}
+
+void SensorCommands::report(const CommandRequest& request, ChangeReport::Result result,
+                            const std::string& error, const std::vector<WordDifference>& changes) {
+    ChangeReport r;
+    r.sensor = link_.config().name;
+    r.by = request.by;
+    r.what = request.what;
+    r.changes = changes;
+    r.result = result;
+    r.error = error;
+    // A write that reached the sensor changed what it holds even when it failed half way.
+    r.deliberate = request.deliberate && result != ChangeReport::Result::Refused;
+    emit reported(r);
+}
