@@ -13,11 +13,15 @@ Bridge::Bridge(BridgeConfig config, QObject* parent) : QObject(parent), config_(
 Bridge::~Bridge() = default;
 
 bool Bridge::start(std::string& error) {
+    if (!config_.audit.file.empty() && !audit_.open(config_.audit.file, error)) return false;
     for (const SensorConfig& c : config_.sensors) {
         auto s = std::make_unique<BridgeSensor>();
         s->index = sensors_.size();
         s->link = std::make_unique<SensorLink>(c, this);
+        s->commands = std::make_unique<SensorCommands>(*s->link, this);
         BridgeSensor& ref = *s;
+        connect(s->commands.get(), &SensorCommands::reported, this,
+                [this, &ref](const ChangeReport& r) { onReport(ref, r); });
         connect(s->link.get(), &SensorLink::stateChanged, this, [this, &ref] {
             for (auto& o : outputs_)
                 o->stateChanged(ref);
@@ -35,7 +39,7 @@ bool Bridge::start(std::string& error) {
                 [this, &ref](const DataWords& words) { onFrame(ref, words); });
         sensors_.push_back(std::move(s));
     }
-    if (config_.hasMqtt) outputs_.push_back(std::make_unique<MqttOutput>(config_.mqtt, sensors_));
+    if (config_.hasMqtt) outputs_.push_back(std::make_unique<MqttOutput>(config_, sensors_));
     if (config_.hasModbus) outputs_.push_back(std::make_unique<ModbusOutput>(config_.modbus, sensors_));
     for (auto& o : outputs_)
         if (!o->start(error)) return false;
@@ -63,17 +67,40 @@ void Bridge::onFrame(BridgeSensor& s, const DataWords& words) {
 
 void Bridge::onParamsChanged(BridgeSensor& s, const ImageWords& before, const ImageWords& after,
                              const std::string& by) {
-    // Every change says who made it: the log keeps the words, the outputs publish them.
-    constexpr std::size_t kLogged = 8;
-    const std::vector<WordDifference> changes = DiffImages(before, after);
-    std::string line = "sensor " + s.link->config().name + ": parameter set changed by " + by + ":";
-    for (std::size_t i = 0; i < changes.size() && i < kLogged; ++i)
-        line += (i ? ", " : " ") + changes[i].name + " " + std::to_string(changes[i].a) + " -> " +
-                std::to_string(changes[i].b);
-    if (changes.size() > kLogged) line += " and " + std::to_string(changes.size() - kLogged) + " more";
-    BridgeLog(line);
     for (auto& o : outputs_)
         o->paramsChanged(s, before, after, by);
+    ChangeReport r;
+    r.sensor = s.link->config().name;
+    r.by = by;
+    r.what = "params changed";
+    r.changes = DiffImages(before, after);
+    r.deliberate = true;
+    s.commands->report(r);
+}
+
+void Bridge::onReport(BridgeSensor& s, const ChangeReport& r) {
+    // Every change says who made it: the log keeps the words, the audit trail the whole, the outputs
+    // publish it.
+    constexpr std::size_t kLogged = 8;
+    const bool ok = r.result == ChangeReport::Result::Ok;
+    std::string line = "sensor " + r.sensor + ": ";
+    if (ok && !r.changes.empty())
+        line += "parameter set changed by " + r.by + " (" + r.what + "):";
+    else if (ok)
+        line += r.what + " by " + r.by + ": nothing changed";
+    else
+        line += r.what + " by " + r.by + " " + ResultText(r.result) + ": " + r.error;
+    for (std::size_t i = 0; i < r.changes.size() && i < kLogged; ++i)
+        line += (i    ? ", "
+                 : ok ? " "
+                      : "; ") +
+                r.changes[i].name + " " + std::to_string(r.changes[i].a) + " -> " +
+                std::to_string(r.changes[i].b);
+    if (r.changes.size() > kLogged) line += " and " + std::to_string(r.changes.size() - kLogged) + " more";
+    BridgeLog(line, ok ? LogPriority::Info : LogPriority::Warning);
+    audit_.write(r);
+    for (auto& o : outputs_)
+        o->changeReported(s, r);
 }
 
 void Bridge::shutdown(std::function<void()> done) {

@@ -4,6 +4,7 @@
 // port reached through it as well; the HTTP endpoint reads them.
 #pragma once
 
+#include "bridge/audittrail.h"
 #include "bridge/bridgeconfig.h"
 #include "bridge/bridgeoutput.h"
 #include "bridge/bridgesensor.h"
@@ -32,9 +33,12 @@ private:
     void onFrame(BridgeSensor& s, const DataWords& words);
     void onParamsChanged(BridgeSensor& s, const ImageWords& before, const ImageWords& after,
                          const std::string& by);
+    // Every change and refused write: the log, the audit trail, the outputs.
+    void onReport(BridgeSensor& s, const ChangeReport& report);
     void stopOutputs(std::size_t next, std::function<void()> done);
 
     BridgeConfig config_;
+    AuditTrail audit_;
     std::vector<std::unique_ptr<BridgeSensor>> sensors_;
     std::vector<std::unique_ptr<BridgeOutput>> outputs_;  // after sensors_: they read them to the end
     std::vector<std::unique_ptr<EngineeringPort>> ports_; // last: they go before the sensors

@@ -67,6 +67,9 @@ bool ParseBridgeConfig(const std::string& text, const std::string& fileName, Bri
         }
         if (name == "engineering") return EngineeringSectionHandler(out.engineering);
         if (name == "http") return HttpSectionHandler(out.http);
+        if (name == "access") return AccessSectionHandler(out.access);
+        if (name == "recipes") return RecipesSectionHandler(out.recipes, fileName);
+        if (name == "audit") return AuditSectionHandler(out.audit, fileName);
         if (IsSensorHeader(name)) return SensorSectionHandler(name, line, out.sensors, reason);
         reason = "unknown section [" + name + "]";
         return nullptr;

@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: Apache-2.0
 // The bridge's configuration: one INI file with an [mqtt] section, a [modbus] section or both, one
-// [sensor NAME] section per sensor, for engineering ports an [engineering] section if need be, and an
+// [sensor NAME] section per sensor and, for engineering ports, an [engineering] section if need be,
+// what the plant may change ([access]), its recipes ([recipes]), the audit trail ([audit]) and an
 // optional [http] section, each section read by its own handler. A bad file is refused with its line
 // and the reason.
 #pragma once
 
+#include "bridge/accessconfig.h"
+#include "bridge/auditconfig.h"
 #include "bridge/engineeringconfig.h"
 #include "bridge/httpconfig.h"
 #include "bridge/modbusconfig.h"
 #include "bridge/mqttconfig.h"
+#include "bridge/recipes.h"
 #include "link/sensorconfig.h"
 
 #include <string>
@@ -21,6 +25,9 @@ struct BridgeConfig {
     ModbusConfig modbus;
     EngineeringConfig engineering;
     HttpConfig http; // off unless it has a port
+    AccessConfig access;
+    RecipesConfig recipes;
+    AuditConfig audit;
     std::vector<SensorConfig> sensors;
 };
 

@@ -6,6 +6,7 @@
 
 #include "bridge/bridgesensor.h"
 #include "bridge/promtext.h"
+#include "bridge/changereport.h"
 
 #include <functional>
 #include <string>
@@ -26,6 +27,11 @@ public:
     virtual void paramsChanged(const BridgeSensor& sensor, const ImageWords& before, const ImageWords& after,
                                const std::string& by) {
         (void)sensor, (void)before, (void)after, (void)by;
+    }
+    // A change of the sensor's set or a refused write, whoever made it (the parameter set read back
+    // reached params() first).
+    virtual void changeReported(const BridgeSensor& sensor, const ChangeReport& report) {
+        (void)sensor, (void)report;
     }
     // The bridge stops: called before the sensors close (their "closed" states still follow).
     virtual void stopping() {}

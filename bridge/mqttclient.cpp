@@ -130,6 +130,7 @@ mosquitto* MqttClient::create(std::string& error) {
     mosquitto_disconnect_v5_callback_set(m, &MqttClient::OnDisconnect);
     mosquitto_publish_v5_callback_set(m, &MqttClient::OnPublish);
     mosquitto_log_callback_set(m, &MqttClient::OnLog);
+    mosquitto_message_v5_callback_set(m, &MqttClient::OnMessage);
     // The window bounds what we hand over; the library may send all of it (the broker's receive
     // maximum permitting) and queues nothing of its own beyond it.
     mosquitto_max_inflight_messages_set(m, static_cast<unsigned>(kWindow));
@@ -320,7 +321,7 @@ void MqttClient::probeNext() {
         Unacked m = std::move(resend_.front());
         resend_.erase(resend_.begin());
         probeSent_.start();
-        if (!send(m.topic, m.payload, m.qos, m.retain, m.order)) {
+        if (!send(m.topic, m.payload, m.qos, m.retain, m.order, m.correlation)) {
             resend_.insert(resend_.begin(), std::move(m));
             return;
         }
@@ -363,8 +364,18 @@ bool MqttClient::publish(const std::string& topic, const QByteArray& payload, in
     return send(topic, payload, qos, retain, 0);
 }
 
+bool MqttClient::publish(const std::string& topic, const QByteArray& payload, int qos, bool retain,
+                         const QByteArray& correlation) {
+    if (!connected_) return false;
+    if (probing_ || unacked_.size() >= kWindow) {
+        full_ = true;
+        return false;
+    }
+    return send(topic, payload, qos, retain, 0, correlation);
+}
+
 bool MqttClient::send(const std::string& topic, const QByteArray& payload, int qos, bool retain,
-                      quint64 order) {
+                      quint64 order, const QByteArray& correlation) {
     if (closesAt_ && PacketSize(topic, payload.size(), qos, protocol_) >= closesAt_) {
         refused(topic, payload.size(), closesText());
         return true;
@@ -373,8 +384,13 @@ bool MqttClient::send(const std::string& topic, const QByteArray& payload, int q
     // A QoS 0 message written at once is told as published before the call returns.
     publishing_ = true;
     writtenAtOnce_ = false;
-    const int rc = mosquitto_publish(mosq_, &mid, topic.c_str(), static_cast<int>(payload.size()),
-                                     payload.constData(), qos, retain);
+    mosquitto_property* props = nullptr;
+    if (!correlation.isEmpty() && protocol_ == MQTT_PROTOCOL_V5)
+        mosquitto_property_add_binary(&props, MQTT_PROP_CORRELATION_DATA, correlation.constData(),
+                                      static_cast<uint16_t>(correlation.size()));
+    const int rc = mosquitto_publish_v5(mosq_, &mid, topic.c_str(), static_cast<int>(payload.size()),
+                                        payload.constData(), qos, retain, props);
+    mosquitto_property_free_all(&props);
     publishing_ = false;
     if (rc == MOSQ_ERR_OVERSIZE_PACKET) {
         refused(topic, payload.size(),
@@ -385,7 +401,8 @@ bool MqttClient::send(const std::string& topic, const QByteArray& payload, int q
         handleRc(rc, "publish");
         return false;
     }
-    if (!writtenAtOnce_) unacked_[mid] = Unacked{order ? order : ++handedOver_, topic, payload, qos, retain};
+    if (!writtenAtOnce_)
+        unacked_[mid] = Unacked{order ? order : ++handedOver_, topic, payload, qos, retain, correlation};
     updateWrite();
     return true;
 }
@@ -426,6 +443,8 @@ void MqttClient::onConnack(int rc, const mosquitto_property* props) {
     since_.start();
     lastComplaint_.clear();
     if (!quiet_) BridgeLog(brokerName() + ": connected as " + config_.clientId);
+    for (const std::string& pattern : subscriptions_)
+        mosquitto_subscribe(mosq_, nullptr, pattern.c_str(), 1);
     // What the last connection left unacknowledged goes first, each in its old place.
     if (probing_) {
         probeNext();
@@ -434,7 +453,8 @@ void MqttClient::onConnack(int rc, const mosquitto_property* props) {
         std::vector<Unacked> again = std::move(resend_);
         resend_.clear();
         for (std::size_t i = 0; i < again.size(); ++i) {
-            if (!send(again[i].topic, again[i].payload, again[i].qos, again[i].retain, again[i].order)) {
+            if (!send(again[i].topic, again[i].payload, again[i].qos, again[i].retain, again[i].order,
+                      again[i].correlation)) {
                 resend_.insert(resend_.end(), std::make_move_iterator(again.begin() + static_cast<long>(i)),
                                std::make_move_iterator(again.end()));
                 if (!connected_) return; // lost again on the way
@@ -463,6 +483,25 @@ void MqttClient::OnLog(mosquitto*, void* p, int level, const char* text) {
     // Only OpenSSL's reasons are kept: the library says nothing else we do not already report.
     if ((level & MOSQ_LOG_ERR) && std::strncmp(text, "OpenSSL Error", 13) == 0)
         static_cast<MqttClient*>(p)->tlsError_ = text;
+}
+
+void MqttClient::OnMessage(mosquitto*, void* p, const mosquitto_message* m, const mosquitto_property* props) {
+    MqttRequest r;
+    r.topic = m->topic;
+    r.payload = QByteArray(static_cast<const char*>(m->payload), m->payloadlen);
+    r.retained = m->retain;
+    char* response = nullptr;
+    if (mosquitto_property_read_string(props, MQTT_PROP_RESPONSE_TOPIC, &response, false)) {
+        r.responseTopic = response;
+        free(response);
+    }
+    void* data = nullptr;
+    uint16_t length = 0;
+    if (mosquitto_property_read_binary(props, MQTT_PROP_CORRELATION_DATA, &data, &length, false)) {
+        r.correlation = QByteArray(static_cast<const char*>(data), length);
+        free(data);
+    }
+    emit static_cast<MqttClient*>(p)->received(r);
 }
 
 void MqttClient::OnPublish(mosquitto*, void* p, int mid, int reason, const mosquitto_property*) {

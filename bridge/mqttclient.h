@@ -33,6 +33,16 @@ struct mosquitto;
 struct mqtt5__property;
 typedef struct mqtt5__property mosquitto_property;
 
+// A message received on a subscribed topic; under MQTT 5 with the sender's response topic and
+// correlation data when it gave them.
+struct MqttRequest {
+    std::string topic;
+    QByteArray payload;
+    bool retained = false;
+    std::string responseTopic;
+    QByteArray correlation;
+};
+
 class MqttClient : public QObject {
     Q_OBJECT
 public:
@@ -57,6 +67,12 @@ public:
     // Messages handed over and not yet acknowledged by the broker (QoS 0: not yet written), also
     // those kept from a lost connection for the next one.
     std::size_t unacknowledged() const { return unacked_.size() + resend_.size(); }
+    // The same with the correlation data of the request it answers (MQTT 5; dropped under 3.1.1).
+    bool publish(const std::string& topic, const QByteArray& payload, int qos, bool retain,
+                 const QByteArray& correlation);
+
+    // Subscribed at QoS 1 on every connection; what comes is told by received().
+    void subscribe(std::vector<std::string> patterns) { subscriptions_ = std::move(patterns); }
 
     // What the library holds for us at most: while the broker is connected but stalled, the rest
     // waits in the senders' bounded queues.
@@ -67,11 +83,14 @@ signals:
     void disconnected();
     // Room in the window again after a publish was turned away for want of it.
     void ready();
+    void received(const MqttRequest& message);
 
 private:
     static void OnConnect(mosquitto*, void* self, int rc, int flags, const mosquitto_property* props);
     static void OnDisconnect(mosquitto*, void* self, int rc, const mosquitto_property* props);
     static void OnPublish(mosquitto*, void* self, int mid, int reason, const mosquitto_property* props);
+    static void OnMessage(mosquitto*, void* self, const struct mosquitto_message* m,
+                          const mosquitto_property* props);
     static void OnLog(mosquitto*, void* self, int level, const char* text);
 
     // A client of its own for each connection: the library then holds no copy of a message from the
@@ -89,7 +108,8 @@ private:
     // all of them taken, the window opens again.
     void probeNext();
     // Hands a message to the library under the given order (0: a new one).
-    bool send(const std::string& topic, const QByteArray& payload, int qos, bool retain, quint64 order);
+    bool send(const std::string& topic, const QByteArray& payload, int qos, bool retain, quint64 order,
+              const QByteArray& correlation = {});
     std::string closesText() const;
     // Lets go of the connection's client.
     void retire();
@@ -144,8 +164,10 @@ private:
         QByteArray payload;
         int qos;
         bool retain;
+        QByteArray correlation;
     };
     std::map<int, Unacked> unacked_;
     std::vector<Unacked> resend_;
     quint64 handedOver_ = 0;
+    std::vector<std::string> subscriptions_;
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "bridge/mqttconfig.h"
 
+#include "bridge/configpath.h"
+
 #include "bridge/credentials.h"
 #include "rte/core/fileutil.h"
 
@@ -26,12 +28,6 @@ std::string MqttStringProblem(const std::string& what, const std::string& text) 
     if (mosquitto_validate_utf8(text.c_str(), static_cast<int>(text.size())) != MOSQ_ERR_SUCCESS)
         return what + " is no valid UTF-8 text (or holds a control character)";
     return {};
-}
-
-std::string Resolve(const std::string& path, const std::string& configFile) {
-    std::filesystem::path p(path);
-    if (p.is_absolute()) return path;
-    return (std::filesystem::path(configFile).parent_path() / p).string();
 }
 
 class Section : public IniSection {
@@ -65,7 +61,7 @@ public:
             if (!ParseInt(value, 1, 10000000, m_.queue))
                 return fail(reason, "queue must be 1-10000000 frames");
         } else if (key == "tls_ca" || key == "tls_cert" || key == "tls_key") {
-            std::string path = Resolve(value, file_);
+            std::string path = ResolveBesideConfig(value, file_);
             if (const std::string credential = CredentialFile(path); key == "tls_key" && !credential.empty())
                 path = credential;
             if (!std::filesystem::is_regular_file(path)) return fail(reason, key + ": no such file " + path);
@@ -75,7 +71,7 @@ public:
                 return fail(reason, why);
             m_.username = value;
         } else if (key == "password_file") {
-            m_.passwordFile = Resolve(value, file_);
+            m_.passwordFile = ResolveBesideConfig(value, file_);
         } else {
             return fail(reason, "unknown key '" + key + "' in [mqtt]");
         }

@@ -2,14 +2,16 @@
 #include "bridge/mqttoutput.h"
 
 #include "bridge/bridgelog.h"
+#include "bridge/commandpayloads.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
 
-MqttOutput::MqttOutput(const MqttConfig& config, const std::vector<std::unique_ptr<BridgeSensor>>& sensors,
+MqttOutput::MqttOutput(const BridgeConfig& config, const std::vector<std::unique_ptr<BridgeSensor>>& sensors,
                        QObject* parent)
-    : QObject(parent), config_(config), sensors_(sensors),
-      mqtt_(config, bridgeTopic(), QByteArray("offline")) {
+    : QObject(parent), config_(config.mqtt), sensors_(sensors),
+      mqtt_(config.mqtt, bridgeTopic(), QByteArray("offline")),
+      commands_(mqtt_, config, sensors, [this] { flush(); }) {
     for (const auto& s : sensors_) {
         const SensorConfig& c = s->link->config();
         publishers_.push_back(
@@ -41,6 +43,7 @@ bool MqttOutput::start(std::string& error) {
     // place of whatever an earlier run left retained.
     for (const auto& s : sensors_)
         stateChanged(*s);
+    commands_.start();
     mqtt_.start();
     return true;
 }
@@ -78,9 +81,8 @@ void MqttOutput::params(const BridgeSensor& s, const ImageWords& image) {
     publishers_[s.index]->params(ParamsPayload(QDateTime::currentDateTimeUtc(), image));
 }
 
-void MqttOutput::paramsChanged(const BridgeSensor& s, const ImageWords& before, const ImageWords& after,
-                               const std::string& by) {
-    publishers_[s.index]->event(ParamsChangedPayload(QDateTime::currentDateTimeUtc(), by, before, after));
+void MqttOutput::changeReported(const BridgeSensor& s, const ChangeReport& report) {
+    publishers_[s.index]->event(EventPayload(report));
 }
 
 void MqttOutput::flush() {

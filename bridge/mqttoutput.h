@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
 // The MQTT output: one client to the broker, the bridge's own retained "online"/"offline" (also its
 // will), and per sensor its state, its parameter set and its frames through an MqttPublisher. On each
-// connection the retained topics are said again and what waited is sent.
+// connection the retained topics are said again and what waited is sent. The plant's commands come
+// in on the same connection (bridge/mqttcommands.h).
 #pragma once
 
 #include "bridge/bridgeoutput.h"
 #include "bridge/mqttclient.h"
+#include "bridge/mqttcommands.h"
 #include "bridge/mqttpublisher.h"
 
 #include <QElapsedTimer>
@@ -18,15 +20,14 @@
 class MqttOutput : public QObject, public BridgeOutput {
     Q_OBJECT
 public:
-    MqttOutput(const MqttConfig& config, const std::vector<std::unique_ptr<BridgeSensor>>& sensors,
+    MqttOutput(const BridgeConfig& config, const std::vector<std::unique_ptr<BridgeSensor>>& sensors,
                QObject* parent = nullptr);
 
     bool start(std::string& error) override;
     void stateChanged(const BridgeSensor& sensor) override;
     void frame(const BridgeSensor& sensor, const DataWords& words) override;
     void params(const BridgeSensor& sensor, const ImageWords& image) override;
-    void paramsChanged(const BridgeSensor& sensor, const ImageWords& before, const ImageWords& after,
-                       const std::string& by) override;
+    void changeReported(const BridgeSensor& sensor, const ChangeReport& report) override;
     void stopping() override;
     void stop(std::function<void()> done) override;
     const char* name() const override { return "mqtt"; }
@@ -44,6 +45,7 @@ private:
     const std::vector<std::unique_ptr<BridgeSensor>>& sensors_;
     MqttClient mqtt_;
     std::vector<std::unique_ptr<MqttPublisher>> publishers_; // by sensor index
+    MqttCommands commands_;
     bool stopping_ = false;
     void release();
 

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "bridge/payloads.h"
 
-#include "link/imagewords.h"
-
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -90,24 +88,5 @@ QByteArray DroppedPayload(const QDateTime& time, quint64 dropped, quint64 total)
     o["time"] = QString::fromUtf8(IsoTime(time));
     o["dropped"] = static_cast<qint64>(dropped);
     o["total"] = static_cast<qint64>(total);
-    return Compact(o);
-}
-
-QByteArray ParamsChangedPayload(const QDateTime& time, const std::string& by, const ImageWords& before,
-                                const ImageWords& after) {
-    QJsonObject o;
-    o["time"] = QString::fromUtf8(IsoTime(time));
-    o["type"] = "params changed";
-    o["by"] = QString::fromStdString(by);
-    QJsonArray changes;
-    for (const WordDifference& d : DiffImages(before, after)) {
-        QJsonObject c;
-        c["word"] = static_cast<int>(d.index);
-        c["name"] = QString::fromStdString(d.name);
-        c["old"] = d.a;
-        c["new"] = d.b;
-        changes.append(c);
-    }
-    o["changes"] = changes;
     return Compact(o);
 }

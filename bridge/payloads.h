@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // The JSON the bridge publishes: one data frame, a sensor's state, its parameter set, the bridge's
-// drop report, the event of a changed parameter set. Plain functions of their inputs, so the tests can read
-// them back.
+// drop report (bridge/commandpayloads.h has the change events). Plain functions of their inputs, so the tests
+// can read them back.
 #pragma once
 
 #include "link/sensortransactions.h"
@@ -30,6 +30,3 @@ QByteArray StatePayload(const std::string& state, const std::string& version, co
                         const std::string& bridge);
 QByteArray ParamsPayload(const QDateTime& time, const ImageWords& image);
 QByteArray DroppedPayload(const QDateTime& time, quint64 dropped, quint64 total);
-// An engineering client changed the parameter set: who, and each word that differs, by its name.
-QByteArray ParamsChangedPayload(const QDateTime& time, const std::string& by, const ImageWords& before,
-                                const ImageWords& after);

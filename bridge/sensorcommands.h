@@ -64,6 +64,9 @@ public:
     // A write refused by the caller's path before it reached the engine (bad request, access): told
     // as every other refusal is.
     void refuse(const CommandRequest& request, const std::string& error);
+    // A change another path made or found (the engineering port, data storage, a set changed from
+    // outside): told the same way.
+    void report(const ChangeReport& report) { emit reported(report); }
 
     bool running() const { return running_; }
     std::size_t waiting() const { return queue_.size(); }
