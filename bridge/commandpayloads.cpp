@@ -57,7 +57,7 @@ QByteArray AuditLine(const ChangeReport& report) {
 QByteArray ResultPayload(const QJsonValue& id, bool ok, const std::string& error,
                          const std::vector<WordDifference>& changes) {
     QJsonObject o;
-    o["id"] = id;
+    o["id"] = id.isUndefined() ? QJsonValue() : id;
     o["ok"] = ok;
     o["error"] = ok ? QJsonValue() : QJsonValue(Text(error));
     o["changes"] = ChangesJson(changes);
