@@ -371,4 +371,31 @@ TEST_F(CommandsTest, mqtt5ResponseTopicAndCorrelationData) {
     EXPECT_TRUE(sub->messages("hue3/s1/result").empty()) << "answered once, on the response topic";
 }
 
+// An audit trail that cannot be opened stops the start; one that cannot be written later loses no
+// line without a word: the line goes to the log with the reason.
+TEST_F(CommandsTest, anAuditFileThatCannotBeWrittenIsNeverASilentLoss) {
+    const QByteArray sensorSection = SensorSection("s1", server.tcpPort());
+    ASSERT_TRUE(bridge.start(MqttSection(broker.port, "cmd") + "[audit]\nfile = /nonexistent/audit.jsonl\n" +
+                             sensorSection));
+    ASSERT_TRUE(WaitUntil([&] { return !bridge.running(); }, 10));
+    EXPECT_TRUE(bridge.log().contains("audit file /nonexistent/audit.jsonl: No such file or directory"))
+        << bridge.log().toStdString();
+
+    BridgeProcess full;
+    ASSERT_TRUE(full.start(MqttSection(broker.port, "cmd") + "[audit]\nfile = /dev/full\n" + sensorSection));
+    ASSERT_TRUE(sub->waitFor([](const Message& m) { return m.topic == "hue3/s1/params"; }, 10))
+        << full.log().toStdString();
+    ASSERT_TRUE(Publish(broker.port, "hue3/s1/set/params", R"({"id":"f1","client":"plc3","power":600})"));
+    ASSERT_TRUE(sub->waitFor([](const Message& m) { return m.topic == "hue3/s1/result"; }, 10));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return full.log().contains(
+                       "audit file /dev/full: No space left on device; the line not kept: ") &&
+                   full.log().contains("\"by\":\"mqtt plc3\"");
+        },
+        5))
+        << full.log().toStdString();
+    EXPECT_EQ(full.terminate(), 0);
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 // number and reason, and a password file that others may read refused.
 #include "bridge/bridgeconfig.h"
 
+#include <QDir>
 #include <QSysInfo>
 #include <QTemporaryDir>
 
@@ -163,6 +164,22 @@ const BadCase kBadCases[] = {
      "port must be 1-65535"},
     {"unknown key in http", "[mqtt]\n[http]\nport = 8080\npath = /x\n[sensor a]\ntcp = h:1\n", 4,
      "unknown key 'path' in [http]"},
+    {"mqtt access of no kind", "[mqtt]\n[access]\nmqtt = yes\n[sensor a]\ntcp = h:1\n", 3,
+     "mqtt must be read or write"},
+    {"modbus access of no kind", "[mqtt]\n[access]\nmodbus = rw\n[sensor a]\ntcp = h:1\n", 3,
+     "modbus must be read or write"},
+    {"store of no kind", "[mqtt]\n[access]\nstore = true\n[sensor a]\ntcp = h:1\n", 3,
+     "store must be no or yes"},
+    {"modbus writer by name", "[mqtt]\n[access]\nmodbus_write_from = 127.0.0.1 plc3\n[sensor a]\ntcp = h:1\n",
+     3, "'plc3' is no IP address"},
+    {"unknown key in access", "[mqtt]\n[access]\nhttp = write\n[sensor a]\ntcp = h:1\n", 3,
+     "unknown key 'http' in [access]"},
+    {"recipe folder missing", "[mqtt]\n[recipes]\nfolder = /nonexistent/recipes\n[sensor a]\ntcp = h:1\n", 3,
+     "no such folder /nonexistent/recipes"},
+    {"unknown key in recipes", "[mqtt]\n[recipes]\ndir = /tmp\n[sensor a]\ntcp = h:1\n", 3,
+     "unknown key 'dir' in [recipes]"},
+    {"unknown key in audit", "[mqtt]\n[audit]\npath = a.log\n[sensor a]\ntcp = h:1\n", 3,
+     "unknown key 'path' in [audit]"},
 };
 
 class BadConfigTest : public testing::TestWithParam<BadCase> {};
@@ -270,6 +287,40 @@ TEST(BridgeConfigTest, httpSectionIsOffWithoutAPort) {
                                   c, error))
         << error;
     EXPECT_EQ(c.http.listen, "::1");
+}
+
+// Every way of changing a sensor is off until configured; the Modbus writers are addresses, one
+// client however it is spelt.
+TEST(BridgeConfigTest, accessIsReadOnlyUntilConfigured) {
+    BridgeConfig c;
+    std::string error;
+    ASSERT_TRUE(ParseBridgeConfig("[mqtt]\n[sensor a]\ntcp = h:1\n", "/etc/hue3/b.ini", c, error)) << error;
+    EXPECT_FALSE(c.access.mqttWrite);
+    EXPECT_FALSE(c.access.modbusWrite);
+    EXPECT_FALSE(c.access.store);
+    EXPECT_TRUE(c.access.modbusWriteAllowed("127.0.0.1"));
+    EXPECT_FALSE(c.access.modbusWriteAllowed("10.0.0.5"));
+    EXPECT_TRUE(c.recipes.folder.empty());
+    EXPECT_TRUE(c.audit.file.empty());
+
+    const QTemporaryDir dir;
+    QDir(dir.path()).mkdir("recipes");
+    const std::string ini = dir.filePath("b.ini").toStdString();
+    ASSERT_TRUE(ParseBridgeConfig("[mqtt]\n[access]\nmqtt = write\nmodbus = write\nstore = yes\n"
+                                  "modbus_write_from = 10.0.0.5 0:0::1\n[recipes]\nfolder = recipes\n"
+                                  "[audit]\nfile = audit.jsonl\n[sensor a]\ntcp = h:1\n",
+                                  ini, c, error))
+        << error;
+    EXPECT_TRUE(c.access.mqttWrite && c.access.modbusWrite && c.access.store);
+    struct Host {
+        const char* host;
+        bool allowed;
+    };
+    for (const Host h : {Host{"10.0.0.5", true}, Host{"::ffff:10.0.0.5", true}, Host{"::1", true},
+                         Host{"127.0.0.1", false}, Host{"10.0.0.50", false}, Host{"plc3", false}})
+        EXPECT_EQ(c.access.modbusWriteAllowed(h.host), h.allowed) << h.host;
+    EXPECT_EQ(c.recipes.folder, dir.filePath("recipes").toStdString()) << "beside the configuration";
+    EXPECT_EQ(c.audit.file, dir.filePath("audit.jsonl").toStdString());
 }
 
 // The password lives in a file of its own beside the configuration (relative paths are the
