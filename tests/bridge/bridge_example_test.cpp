@@ -39,6 +39,7 @@ TEST(BridgeExampleTest, everyCommentedSettingWorksOnceItsHashIsRemoved) {
         WriteFile(dir.filePath(f), "-----\n");
     WriteFile(dir.filePath("mqtt.password"), "s3cret\n");
     QFile::setPermissions(dir.filePath("mqtt.password"), QFile::ReadOwner | QFile::WriteOwner);
+    QDir(dir.path()).mkdir("recipes");
 
     const QStringList lines = ExampleLines();
     const auto [code, out] = Check(dir, lines);
@@ -70,8 +71,10 @@ TEST(BridgeExampleTest, everyCommentedSettingWorksOnceItsHashIsRemoved) {
         EXPECT_EQ(c, 0) << "uncommented:" << tried.toStdString() << "\n" << o.toStdString();
     }
     for (const char* key :
-         {"client_id", "tls_ca", "tls_cert", "tls_key", "username", "password_file", "[modbus]", "listen",
-          "port", "max_clients", "[http]", "unit", "[sensor", "serial"})
+         {"client_id",         "tls_ca",    "tls_cert", "tls_key",     "username", "password_file",
+          "[modbus]",          "listen",    "port",     "max_clients", "[http]",   "unit",
+          "[sensor",           "serial",    "[access]", "mqtt",        "modbus",   "store",
+          "modbus_write_from", "[recipes]", "folder",   "[audit]",     "file"})
         EXPECT_TRUE(uncommented.count(key)) << key << " was not among the commented settings";
 }
 
