@@ -7,6 +7,7 @@
 #include "link/sensorwords.h"
 #include "sim/simserver.h"
 #include "sim/simulatedsensor.h"
+#include "tests/ctl/ctltestsupport.h"
 
 #include <QJsonArray>
 
@@ -396,6 +397,29 @@ TEST_F(CommandsTest, anAuditFileThatCannotBeWrittenIsNeverASilentLoss) {
         5))
         << full.log().toStdString();
     EXPECT_EQ(full.terminate(), 0);
+}
+
+// An engineering client's writes are a change like a command's: in the audit trail, with who.
+TEST_F(CommandsTest, anEngineeringClientsChangeIsAudited) {
+    const int port = FreePort();
+    ASSERT_TRUE(bridge.start(
+        MqttSection(broker.port, "cmd") + "[audit]\nfile = audit.jsonl\n" +
+        SensorSection("s1", server.tcpPort(), "engineering = " + QByteArray::number(port) + "\n")));
+    ASSERT_TRUE(sub->waitFor([](const Message& m) { return m.topic == "hue3/s1/params"; }, 10))
+        << bridge.log().toStdString();
+    ImageWords image = sensor.ram();
+    image[kPowerWord] = 655;
+    const auto sent = hue3::test::RunCtl({"--tcp", "127.0.0.1:" + QString::number(port), "send", "-"},
+                                         QByteArray::fromStdString(hue3::test::FileText(image)));
+    ASSERT_EQ(sent.exitCode, 0) << sent.err;
+    ASSERT_TRUE(WaitUntil([&] { return !AuditLines(audit()).empty(); }, 10)) << bridge.log().toStdString();
+    const QJsonObject line = AuditLines(audit()).front();
+    EXPECT_TRUE(line["by"].toString().startsWith("engineering 127.0.0.1:"))
+        << line["by"].toString().toStdString();
+    EXPECT_EQ(line["what"].toString(), "params changed");
+    EXPECT_EQ(line["result"].toString(), "ok");
+    ASSERT_EQ(line["changes"].toArray().size(), 1);
+    EXPECT_EQ(line["changes"].toArray()[0].toObject()["new"].toInt(), 655);
 }
 
 } // namespace
