@@ -28,13 +28,12 @@ void SensorCommands::write(const CommandRequest& request, SetEdit edit, CommandD
 }
 
 void SensorCommands::write(const CommandRequest& request, const ImageWords& target, CommandDone done) {
-    write(
-        request,
-        [target](const ImageWords&, ImageWords& out, std::string&) {
-            out = target;
-            return true;
-        },
-        std::move(done));
+    Job job;
+    job.write = true;
+    job.request = request;
+    job.target = target;
+    job.done = std::move(done);
+    submit(std::move(job));
 }
 
 void SensorCommands::refuse(const CommandRequest& request, const std::string& error) {
@@ -75,6 +74,13 @@ void SensorCommands::next() {
     }
     if (!running_) link_.holdForCommand(true);
     running_ = true;
+    if (job_.write && !job_.edit) {
+        outcome_.before = link_.image();
+        outcome_.after = outcome_.before;
+        target_ = job_.target;
+        sendTarget();
+        return;
+    }
     readFirst();
 }
 

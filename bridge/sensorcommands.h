@@ -59,7 +59,8 @@ public:
     void read(CommandDone done);
     // Reads the set, edits it, writes it and reads it back.
     void write(const CommandRequest& request, SetEdit edit, CommandDone done);
-    // Writes target as it stands.
+    // Writes target as it stands. The set is not read first (a recipe switch waits for no more than
+    // its frames, the pause and the read-back): before is the set the link read last.
     void write(const CommandRequest& request, const ImageWords& target, CommandDone done);
     // A write refused by the caller's path before it reached the engine (bad request, access): told
     // as every other refusal is.
@@ -78,7 +79,8 @@ private:
     struct Job {
         bool write = false;
         CommandRequest request;
-        SetEdit edit;
+        SetEdit edit; // null: target as it stands
+        ImageWords target{};
         CommandDone done;
     };
 

@@ -157,20 +157,46 @@ TEST_F(SensorCommandsTest, readReturnsTheSetAsItStandsAndIsNotReported) {
     EXPECT_TRUE(reports.empty()) << "a read changes nothing";
 }
 
-TEST_F(SensorCommandsTest, noDataFrameBetweenTheWriteAndItsReadBack) {
-    ASSERT_TRUE(write({"mqtt test", "set params"}, Power(512)).ok);
-    const std::vector<ReceivedFrame> frames = sensor.received();
-    // From the first read of the command to the end of its read-back: the set, the rows, two reads
-    // each side and nothing else.
-    std::vector<uint16_t> orders;
-    for (const ReceivedFrame& f : frames)
-        if (f.order != ORDER_DATA || (!orders.empty() && orders.size() < 36)) orders.push_back(f.order);
-    ASSERT_GE(orders.size(), 36u);
-    std::vector<uint16_t> expected{ORDER_READ_RAM, ORDER_READ_RAM, ORDER_PARA};
-    expected.insert(expected.end(), kTeachRows, ORDER_ROW);
-    expected.insert(expected.end(), {ORDER_READ_RAM, ORDER_READ_RAM});
-    orders.resize(expected.size());
-    EXPECT_EQ(orders, expected) << "a data frame polled while the command runs";
+// What goes over the line for a write: an edit reads the set first, a whole target (a recipe) does not;
+// nothing else, no data frame, until the read-back is done.
+TEST_F(SensorCommandsTest, aWriteSendsItsFramesAndReadBackAndNoDataFrameBetween) {
+    for (const bool whole : {false, true}) {
+        SCOPED_TRACE(whole ? "target" : "edit");
+        sensor.clearReceived();
+        const uint16_t old = sensor.ram()[kPowerWord];
+        const uint16_t power = whole ? 521 : 512;
+        CommandOutcome out;
+        if (whole) {
+            ImageWords target = sensor.ram();
+            target[kPowerWord] = power;
+            bool done = false;
+            commands->write({"mqtt test", "recipe 1"}, target, [&](const CommandOutcome& o) {
+                out = o;
+                done = true;
+            });
+            ASSERT_TRUE(WaitUntil([&] { return done; }, 15));
+        } else {
+            out = write({"mqtt test", "set params"}, Power(power));
+        }
+        ASSERT_TRUE(out.ok) << out.error;
+        EXPECT_EQ(sensor.ram()[kPowerWord], power);
+        ASSERT_EQ(out.changes.size(), 1u) << "against the set the link held";
+        EXPECT_EQ(out.changes[0].a, old);
+
+        std::vector<uint16_t> expected;
+        if (!whole) expected = {ORDER_READ_RAM, ORDER_READ_RAM};
+        expected.push_back(ORDER_PARA);
+        expected.insert(expected.end(), kTeachRows, ORDER_ROW);
+        expected.insert(expected.end(), {ORDER_READ_RAM, ORDER_READ_RAM});
+        // From the command's first frame (data frames polled before it are left out) on.
+        std::vector<uint16_t> orders;
+        for (const ReceivedFrame& f : sensor.received())
+            if (f.order != ORDER_DATA || (!orders.empty() && orders.size() < expected.size()))
+                orders.push_back(f.order);
+        ASSERT_GE(orders.size(), expected.size());
+        orders.resize(expected.size());
+        EXPECT_EQ(orders, expected) << "a data frame polled while the command runs, or frames not its own";
+    }
 }
 
 TEST(SensorCommandsOffline, commandToASensorNotOnlineFailsAtOnceWithItsState) {
