@@ -136,7 +136,13 @@ void MqttCommands::run(BridgeSensor& s, Kind kind, const QJsonObject& o, const s
         s.commands->read(done);
         return;
     }
-    const AccessConfig& access = config_.access;
+    // The access rules, checked once the request is known good, so that its what names it in full.
+    const auto denied = [this](const CommandRequest& r) -> std::string {
+        if (!config_.access.mqttWrite) return "MQTT writes are off: [access] mqtt = write allows them";
+        if (r.store && !config_.access.store)
+            return "storing in the EEPROM is off: [access] store = yes allows it";
+        return {};
+    };
     CommandRequest request{by, kind == Kind::SetParams ? "set params" : "recipe"};
     std::string error;
     if (!ParseStore(o, request.store, error)) return refuse(&s, by, request.what, error, id, reply);
@@ -145,12 +151,7 @@ void MqttCommands::run(BridgeSensor& s, Kind kind, const QJsonObject& o, const s
         if (!ParseParamsRequest(o, params, error)) return refuse(&s, by, request.what, error, id, reply);
         request.store = params.store;
         if (request.store) request.what += " and store";
-        if (!access.mqttWrite)
-            return refuse(&s, by, request.what, "MQTT writes are off: [access] mqtt = write allows them", id,
-                          reply);
-        if (request.store && !access.store)
-            return refuse(&s, by, request.what,
-                          "storing in the EEPROM is off: [access] store = yes allows it", id, reply);
+        if (error = denied(request); !error.empty()) return refuse(&s, by, request.what, error, id, reply);
         s.commands->write(
             request,
             [words = params.words](const ImageWords&, ImageWords& target, std::string&) {
@@ -171,12 +172,7 @@ void MqttCommands::run(BridgeSensor& s, Kind kind, const QJsonObject& o, const s
                           std::to_string(kLastRecipe),
                       id, reply);
     request.what = "recipe " + std::to_string(static_cast<int>(d)) + (request.store ? " and store" : "");
-    if (!access.mqttWrite)
-        return refuse(&s, by, request.what, "MQTT writes are off: [access] mqtt = write allows them", id,
-                      reply);
-    if (request.store && !access.store)
-        return refuse(&s, by, request.what, "storing in the EEPROM is off: [access] store = yes allows it",
-                      id, reply);
+    if (error = denied(request); !error.empty()) return refuse(&s, by, request.what, error, id, reply);
     ImageWords image{};
     if (!LoadRecipe(config_.recipes, static_cast<int>(d), image, error))
         return refuse(&s, by, request.what, error, id, reply);

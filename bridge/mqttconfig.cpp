@@ -2,7 +2,6 @@
 #include "bridge/mqttconfig.h"
 
 #include "bridge/configpath.h"
-
 #include "bridge/credentials.h"
 #include "rte/core/fileutil.h"
 
