@@ -5,8 +5,8 @@
 #pragma once
 
 #include "bridge/bridgesensor.h"
-#include "bridge/promtext.h"
 #include "bridge/changereport.h"
+#include "bridge/promtext.h"
 
 #include <functional>
 #include <string>
