@@ -228,17 +228,23 @@ void MqttClient::onReadable() {
     if (!mosq_ || socket_ < 0) return;
     handleRc(mosquitto_loop_read(mosq_, 1), "read");
     updateWrite();
-    // Refilled once per read, not per acknowledgement: what was freed goes to the waiting senders.
-    if (full_ && connected_ && unacked_.size() < kWindow) {
-        full_ = false;
-        emit ready();
-    }
+    refill();
 }
 
 void MqttClient::onWritable() {
     if (!mosq_ || socket_ < 0) return;
     handleRc(mosquitto_loop_write(mosq_, 1), "write");
     updateWrite();
+    // A QoS 0 message leaves the window once written: nothing is read for it.
+    refill();
+}
+
+void MqttClient::refill() {
+    // Once per read or write, not per message: what was freed goes to the waiting senders.
+    if (full_ && connected_ && unacked_.size() < kWindow) {
+        full_ = false;
+        emit ready();
+    }
 }
 
 void MqttClient::handleRc(int rc, const char* what) {

@@ -118,6 +118,8 @@ private:
     void updateWrite();
     void onReadable();
     void onWritable();
+    // ready() when a turned-away publish now finds room.
+    void refill();
     void handleRc(int rc, const char* what);
     // The reason of a failed call, for the log: a TLS failure with what OpenSSL said and the
     // setting to look at, whichever step it surfaced in (so that a retry repeats it word for word).

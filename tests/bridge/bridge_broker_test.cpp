@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 
 using namespace hue3::bridgetest;
@@ -102,27 +104,49 @@ INSTANTIATE_TEST_SUITE_P(
                 "the broker closes the connection on it", 3, 1, 40}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// At qos 0 the library tells a message written at once as published before its call returns: such
-// a message must not stay counted against the window, or the bridge stops after 200 messages.
-TEST(BridgeQos0Test, framesKeepFlowingPastTheWindow) {
+// At qos 0 the window counts what the library has not written yet. A message it writes at once is
+// told as published before its call returns and must not stay counted; one it queues (a line of
+// many sensors says more states at the start than the socket takes at once) leaves the window when
+// the loop writes it, with nothing read for it. Either way lost, the bridge stops after 200 messages.
+struct Qos0Line {
+    const char* name;
+    int sensors;
+};
+
+void PrintTo(const Qos0Line& l, std::ostream* os) {
+    *os << l.name;
+}
+
+class BridgeQos0Test : public ::testing::TestWithParam<Qos0Line> {};
+
+TEST_P(BridgeQos0Test, framesKeepFlowingPastTheWindow) {
+    const Qos0Line& line = GetParam();
     MosquittoBroker broker;
     ASSERT_TRUE(broker.start());
     SimChildProcess sim;
-    ASSERT_TRUE(sim.start({"--tcp", "127.0.0.1:0", "--count", "4"}));
+    ASSERT_TRUE(sim.start({"--tcp", "127.0.0.1:0", "--count", QString::number(line.sensors)}));
     Subscriber sub(broker.port, "hue3/+/frame");
     ASSERT_TRUE(sub.waitSubscribed());
     BridgeProcess bridge;
     ASSERT_TRUE(bridge.start(MqttSection(broker.port, "q0", "qos = 0\n") + Sensors(sim)));
     Sleep(6.0);
     ASSERT_TRUE(bridge.running()) << bridge.log().toStdString();
+    std::map<std::string, std::size_t> perSensor;
+    for (const Message& m : sub.messages())
+        ++perSensor[m.topic];
     std::size_t total = 0;
-    for (const char* name : {"s1", "s2", "s3", "s4"}) {
-        const std::size_t frames = sub.seqs(std::string("hue3/") + name + "/frame").size();
-        EXPECT_GT(frames, 60u) << name; // some 19 a second once online
-        total += frames;
+    for (int k = 1; k <= line.sensors; ++k) {
+        const std::string topic = "hue3/s" + std::to_string(k) + "/frame";
+        EXPECT_GT(perSensor[topic], 60u) << topic; // some 19 a second once online
+        total += perSensor[topic];
     }
     EXPECT_GT(total, 400u); // twice the window
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, BridgeQos0Test,
+                         ::testing::Values(Qos0Line{"fourSensors_writtenAtOnce", 4},
+                                           Qos0Line{"manySensors_writtenByTheLoop", 256}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Stalled (SIGSTOP) with its connections open, then ended without reading what waited, three times:
 // the bridge resends what was not acknowledged, and only the bridge (a fresh libmosquitto client for
