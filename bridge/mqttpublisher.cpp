@@ -28,7 +28,7 @@ void MqttPublisher::frame(quint64 seq, const FrameValues& v, bool si) {
         sinceChangePublish_.start();
         break;
     case SensorConfig::Publish::Rate: {
-        const QByteArray payload = FramePayload(QDateTime::currentDateTimeUtc(), seq, v, si);
+        const QByteArray payload = FramePayload(QDateTime::currentMSecsSinceEpoch(), seq, v, si);
         const qint64 intervalMs = static_cast<qint64>(1000.0 / sensor_.rate);
         if (!rateTimer_.isActive() &&
             (!sinceRatePublish_.isValid() || sinceRatePublish_.elapsed() >= intervalMs)) {
@@ -42,7 +42,7 @@ void MqttPublisher::frame(quint64 seq, const FrameValues& v, bool si) {
         return;
     }
     }
-    enqueue(FramePayload(QDateTime::currentDateTimeUtc(), seq, v, si));
+    enqueue(FramePayload(QDateTime::currentMSecsSinceEpoch(), seq, v, si));
 }
 
 void MqttPublisher::enqueue(QByteArray payload) {

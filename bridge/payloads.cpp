@@ -5,6 +5,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <vector>
+
 namespace {
 
 const char* ModeText(bool si) {
@@ -20,10 +25,43 @@ QByteArray Compact(const QJsonObject& o) {
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
+// One member of the frame's JSON: its key as written ("key":) and where its value comes from.
+struct FrameKey {
+    enum class Kind { Time, Seq, Mode, Field };
+    std::string quoted;
+    Kind kind;
+    uint16_t DataFrame::*value = nullptr;
+};
+
+// Sorted by key, as a QJsonObject writes them: the text stays what it was when one built it.
+const std::vector<FrameKey>& FrameKeys() {
+    static const std::vector<FrameKey> keys = [] {
+        std::vector<std::pair<std::string, FrameKey>> named = {{"time", {{}, FrameKey::Kind::Time}},
+                                                               {"seq", {{}, FrameKey::Kind::Seq}},
+                                                               {"calcmode", {{}, FrameKey::Kind::Mode}}};
+        for (const FrameField& f : kFrameFields)
+            if (f.mqttKey) named.push_back({f.mqttKey, {{}, FrameKey::Kind::Field, f.value}});
+        std::sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<FrameKey> out;
+        for (auto& [name, key] : named) {
+            key.quoted = "\"" + name + "\":";
+            out.push_back(std::move(key));
+        }
+        return out;
+    }();
+    return keys;
+}
+
+void AppendNumber(QByteArray& out, quint64 n) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    out.append(digits, end - digits);
+}
+
 } // namespace
 
 QByteArray IsoTime(const QDateTime& t) {
-    return t.toUTC().toString(Qt::ISODateWithMs).toUtf8();
+    return IsoTime(t.toMSecsSinceEpoch());
 }
 
 FrameValues ValuesOf(const DataWords& words) {
@@ -50,7 +88,39 @@ QJsonObject FrameObject(const QDateTime& time, quint64 seq, const FrameValues& v
 }
 
 QByteArray FramePayload(const QDateTime& time, quint64 seq, const FrameValues& v, bool si) {
-    return Compact(FrameObject(time, seq, v, si));
+    return FramePayload(time.toMSecsSinceEpoch(), seq, v, si);
+}
+
+QByteArray FramePayload(qint64 msecsSinceEpoch, quint64 seq, const FrameValues& v, bool si) {
+    // Written straight out: a frame goes several thousand times a second, and a QJsonObject with a
+    // document around it cost most of the bridge's time.
+    QByteArray out;
+    out.reserve(200);
+    char sep = '{';
+    for (const FrameKey& k : FrameKeys()) {
+        out.append(sep);
+        sep = ',';
+        out.append(k.quoted.data(), static_cast<qsizetype>(k.quoted.size()));
+        switch (k.kind) {
+        case FrameKey::Kind::Time: {
+            char text[kIsoTimeChars];
+            WriteIsoTime(msecsSinceEpoch, text);
+            out.append('"').append(text, kIsoTimeChars).append('"');
+            break;
+        }
+        case FrameKey::Kind::Seq:
+            AppendNumber(out, seq);
+            break;
+        case FrameKey::Kind::Mode:
+            out.append('"').append(ModeText(si)).append('"');
+            break;
+        case FrameKey::Kind::Field:
+            AppendNumber(out, v.*k.value);
+            break;
+        }
+    }
+    out.append('}');
+    return out;
 }
 
 QByteArray StatePayload(const std::string& state, const std::string& version, const QDateTime& since,

@@ -4,6 +4,7 @@
 // can read them back.
 #pragma once
 
+#include "bridge/isotime.h"
 #include "link/sensortransactions.h"
 #include "link/sensorwords.h"
 
@@ -23,8 +24,11 @@ FrameValues ValuesOf(const DataWords& words);
 // The frame's Modbus registers of the unit's block.
 void FrameRegisters(const FrameValues& v, uint16_t* block);
 
+// The frame as an object among others (the status endpoint) and as the payload of its own, written
+// straight out for speed: the same members.
 QJsonObject FrameObject(const QDateTime& time, quint64 seq, const FrameValues& v, bool si);
 QByteArray FramePayload(const QDateTime& time, quint64 seq, const FrameValues& v, bool si);
+QByteArray FramePayload(qint64 msecsSinceEpoch, quint64 seq, const FrameValues& v, bool si);
 // BRIDGE: the client id of the bridge that said it, whose retained "offline" makes the state stale.
 QByteArray StatePayload(const std::string& state, const std::string& version, const QDateTime& since,
                         const std::string& bridge);
