@@ -7,6 +7,12 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
+
+#ifndef _WIN32
+#include <sys/socket.h>
+#endif
+
 namespace {
 
 // Unasked bytes are read and dropped as they come; the socket never holds more than this at once,
@@ -67,6 +73,25 @@ public:
     }
     bool isOpen() const override { return open_; }
     QIODevice& io() override { return socket_; }
+    qint64 writeRequest(const QByteArray& frame, bool answerFollows) override {
+#ifndef _WIN32
+        // The socket's own write waits for a turn of the loop on its write watch, which costs two
+        // changes of the loop's watch list and a pass more per exchange; a request sent straight
+        // costs one call. Its answer tells that it left. What the kernel does not take at once (or
+        // refuses) goes the socket's way, which reports a failure as before.
+        if (answerFollows && open_ && socket_.bytesToWrite() == 0) {
+            const ssize_t n = ::send(static_cast<int>(socket_.socketDescriptor()), frame.constData(),
+                                     static_cast<size_t>(frame.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (n == frame.size()) return n;
+            const qint64 taken = std::max<qint64>(n, 0);
+            const qint64 rest = socket_.write(frame.constData() + taken, frame.size() - taken);
+            return rest < 0 ? rest : taken + rest;
+        }
+#else
+        (void)answerFollows;
+#endif
+        return socket_.write(frame);
+    }
     qint64 discardPending() override {
         const qint64 n = socket_.bytesAvailable();
         if (n > 0) socket_.skip(n);
