@@ -97,6 +97,7 @@ public:
         stop();
     }
     QString dir() const { return dir_.path(); }
+    qint64 pid() const { return process_.processId(); }
 
     int port = 0;
 
