@@ -39,6 +39,10 @@ bool CheckWhole(BridgeConfig& out, int lines, IniError& error) {
                 return false;
             }
         }
+        if (s.storage != SensorConfig::Storage::Off && out.storage.folder.empty()) {
+            error = {s.storageLine, "sensor " + s.name + ": storage needs a [storage] section with folder = DIR"};
+            return false;
+        }
         if (!out.hasModbus) continue;
         const auto [other, fresh] = units.emplace(s.unit, s.name);
         if (!fresh) {
@@ -70,6 +74,7 @@ bool ParseBridgeConfig(const std::string& text, const std::string& fileName, Bri
         if (name == "access") return AccessSectionHandler(out.access);
         if (name == "recipes") return RecipesSectionHandler(out.recipes, fileName);
         if (name == "audit") return AuditSectionHandler(out.audit, fileName);
+        if (name == "storage") return StorageSectionHandler(out.storage, line, fileName);
         if (IsSensorHeader(name)) return SensorSectionHandler(name, line, out.sensors, reason);
         reason = "unknown section [" + name + "]";
         return nullptr;

@@ -45,15 +45,24 @@ struct ModbusUnits {
     std::function<ModbusUnitState(int unit, uint16_t* block)> registers;
     // The sensor's version text, as long as the sensor gave it.
     std::function<std::string(int unit)> version;
+    // The recipe registers (kModbusRecipeRegisters) of a unit that is not Absent; none: all 0.
+    std::function<void(int unit, uint16_t* recipe)> recipe;
+    // A write of VALUE to the recipe request register from the client at PEER: 0 when it was taken,
+    // or the exception it gets. None: no write is taken.
+    std::function<uint8_t(int unit, uint16_t value, const std::string& peer)> writeRecipe;
 };
 
-// Appends the answer to REQUEST (a whole one, as the framer gives it) to OUT: the registers read, the
-// device identification, or the exception it gets: 0A for a unit that is not configured (whatever
-// the function), 01 for every other function than 03, 04 and 2B/0E (nothing here can be written,
-// there are no coils, and a code that is no function at all is answered the same), 03 for a request
-// whose count or length is wrong, 02 for a register that is not there, 0B for a read of a unit whose
-// sensor is not online when it is to say so.
-void AnswerRequest(std::span<const uint8_t> request, const ModbusUnits& units, std::vector<uint8_t>& out);
+// Appends the answer to REQUEST (a whole one, as the framer gives it) from the client at PEER to OUT:
+// the registers read (the block or the recipe registers, not across both), the device
+// identification, a write of the recipe request register as writeRecipe takes or refuses it, or the
+// exception it gets: 0A for a unit that is not configured (whatever the function), 01 for every
+// other function than 03, 04, 06, 16 and 2B/0E (there are no coils, and a code that is no function
+// at all is answered the same) and for a write of any register but the recipe registers, 02 for a
+// write of the recipe registers that only hold what the bridge says, 03 for a request whose count or
+// length is wrong, 02 for a register that is not there, 0B for a read of a unit whose sensor is not
+// online when it is to say so.
+void AnswerRequest(std::span<const uint8_t> request, const ModbusUnits& units, std::vector<uint8_t>& out,
+                   const std::string& peer = {});
 
 template <class OnRequest> bool ModbusFramer::feed(std::span<const uint8_t> data, OnRequest&& onRequest) {
     if (held_ > 0) {

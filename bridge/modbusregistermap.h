@@ -55,6 +55,31 @@ inline constexpr std::array kModbusRegisterMap = {
 // One block per unit, from address 0.
 inline constexpr int kModbusRegisters = kModbusRegisterMap.back().first + kModbusRegisterMap.back().count;
 
+// The recipe handshake of a unit, holding registers apart from the block so that the block can grow
+// without moving them: a PLC writes the first and polls the status.
+enum class RecipeRegister { Request, InForce, Status, Error };
+
+struct ModbusRecipeRow {
+    int address;
+    const char* value; // the README's words for it
+    RecipeRegister what;
+};
+
+inline constexpr std::array kModbusRecipeMap = {
+    ModbusRecipeRow{100, "write N (1-65535) to load recipe N, the file N.dat of the recipe folder; reads 0",
+                    RecipeRegister::Request},
+    ModbusRecipeRow{101, "the recipe in force: 0 none, or the set changed since (by anyone)",
+                    RecipeRegister::InForce},
+    ModbusRecipeRow{102, "status: 0 idle, 1 busy, 2 done, 3 failed", RecipeRegister::Status},
+    ModbusRecipeRow{103, "error code of the last recipe (0 none; the table below)", RecipeRegister::Error},
+};
+
+inline constexpr int kModbusRecipeFirst = kModbusRecipeMap.front().address;
+inline constexpr int kModbusRecipeRegisters = static_cast<int>(kModbusRecipeMap.size());
+
+// What register 102 says.
+enum class RecipeStatus : uint16_t { Idle = 0, Busy = 1, Done = 2, Failed = 3 };
+
 // The (first) row of SOURCE.
 constexpr ModbusRegisterRow RowOf(ModbusSource source) {
     for (const ModbusRegisterRow& r : kModbusRegisterMap)

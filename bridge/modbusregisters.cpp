@@ -36,6 +36,36 @@ void ModbusRegisterTable::beat() {
     ++heartbeat_;
 }
 
+uint16_t& ModbusRegisterTable::recipeRegister(int unit, RecipeRegister r) {
+    return units_.at(static_cast<std::size_t>(unit)).recipe.at(static_cast<std::size_t>(r));
+}
+
+bool ModbusRegisterTable::startRecipe(int unit) {
+    std::lock_guard lock(mutex_);
+    uint16_t& status = recipeRegister(unit, RecipeRegister::Status);
+    if (status == static_cast<uint16_t>(RecipeStatus::Busy)) return false;
+    status = static_cast<uint16_t>(RecipeStatus::Busy);
+    recipeRegister(unit, RecipeRegister::Error) = 0;
+    return true;
+}
+
+void ModbusRegisterTable::endRecipe(int unit, uint16_t inForce, RecipeStatus status, uint16_t error) {
+    std::lock_guard lock(mutex_);
+    recipeRegister(unit, RecipeRegister::InForce) = inForce;
+    recipeRegister(unit, RecipeRegister::Status) = static_cast<uint16_t>(status);
+    recipeRegister(unit, RecipeRegister::Error) = error;
+}
+
+void ModbusRegisterTable::recipeOutOfForce(int unit) {
+    std::lock_guard lock(mutex_);
+    recipeRegister(unit, RecipeRegister::InForce) = 0;
+}
+
+void ModbusRegisterTable::fillRecipe(int unit, uint16_t* recipe) const {
+    std::lock_guard lock(mutex_);
+    if (const Unit* u = find(unit)) std::copy(u->recipe.begin(), u->recipe.end(), recipe);
+}
+
 const ModbusRegisterTable::Unit* ModbusRegisterTable::find(int unit) const {
     if (unit < 0 || unit >= static_cast<int>(units_.size())) return nullptr;
     const Unit& u = units_[static_cast<std::size_t>(unit)];

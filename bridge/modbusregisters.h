@@ -28,6 +28,16 @@ public:
     // The heartbeat goes one up.
     void beat();
 
+    // A recipe write was taken: the status is busy from now on, so that a PLC polling right after its
+    // write reads busy. False, and nothing changed, while the last one is still busy.
+    bool startRecipe(int unit);
+    // The recipe ended: the one in force now (0: none), done or failed, and the error code.
+    void endRecipe(int unit, uint16_t inForce, RecipeStatus status, uint16_t error);
+    // The parameter set changed other than by the recipe: no recipe is in force.
+    void recipeOutOfForce(int unit);
+    // The recipe registers of UNIT.
+    void fillRecipe(int unit, uint16_t* recipe) const;
+
     // The block of UNIT for an answer, and how the unit answers.
     ModbusUnitState fill(int unit, uint16_t* block) const;
     std::string version(int unit) const;
@@ -37,11 +47,13 @@ private:
         bool defined = false;
         bool offlineException = false;
         std::array<uint16_t, kModbusRegisters> block{};
+        std::array<uint16_t, kModbusRecipeRegisters> recipe{};
         std::optional<QElapsedTimer> sinceFrame;
         std::string version;
     };
 
     const Unit* find(int unit) const;
+    uint16_t& recipeRegister(int unit, RecipeRegister r);
 
     mutable std::mutex mutex_;
     std::array<Unit, 256> units_{}; // a unit is one byte

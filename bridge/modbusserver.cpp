@@ -5,6 +5,7 @@
 
 #include <modbus/modbus.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -59,7 +60,10 @@ bool ModbusServer::start(std::string& error) {
 void ModbusServer::onConnection() {
     // Non-blocking: an answer that does not fit into the socket at once (a client that never reads)
     // fails and drops that client instead of stopping the loop.
-    const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    sockaddr_in from{};
+    socklen_t fromLength = sizeof from;
+    const int fd =
+        ::accept4(listenFd_, reinterpret_cast<sockaddr*>(&from), &fromLength, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
         if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED) return;
         // Out of descriptors or memory: the waiting connection stays, and the socket would be
@@ -86,6 +90,8 @@ void ModbusServer::onConnection() {
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     Client& c = clients_[fd];
     c.lastRequest.start();
+    char text[INET_ADDRSTRLEN] = {};
+    c.peer = ::inet_ntop(AF_INET, &from.sin_addr, text, sizeof text) ? text : "";
     c.notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
     connect(c.notifier.get(), &QSocketNotifier::activated, this, [this, fd] { onReadable(fd); });
     c.deadline = std::make_unique<QTimer>();
@@ -111,7 +117,7 @@ void ModbusServer::onReadable(int fd) {
                                       [&](std::span<const uint8_t> request) {
                                           ++requests;
                                           const std::size_t at = answers_.size();
-                                          AnswerRequest(request, units_, answers_);
+                                          AnswerRequest(request, units_, answers_, c.peer);
                                           count(request, at);
                                       });
     if (requests > 0) c.lastRequest.start();

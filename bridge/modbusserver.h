@@ -45,6 +45,7 @@ private:
         std::unique_ptr<QTimer> deadline; // runs while part of a request is held
         ModbusFramer framer;
         QElapsedTimer lastRequest;
+        std::string peer; // the client's address: who a write came from
     };
 
     void onConnection();

@@ -69,6 +69,21 @@ public:
                 s_.offline = SensorConfig::Offline::Exception;
             else
                 return fail(reason, "offline must be values or exception");
+        } else if (key == "storage") {
+            if (value == "off")
+                s_.storage = SensorConfig::Storage::Off;
+            else if (value == "upload")
+                s_.storage = SensorConfig::Storage::Upload;
+            else if (value == "download")
+                s_.storage = SensorConfig::Storage::Download;
+            else if (value == "both")
+                s_.storage = SensorConfig::Storage::Both;
+            else
+                return fail(reason, "storage must be off, upload, download or both");
+            s_.storageLine = line;
+        } else if (key == "reread") {
+            if (!ParseInt(value, 0, 86400, s_.reread))
+                return fail(reason, "reread must be a number of seconds from 0 (never) to 86400");
         } else {
             return fail(reason, "unknown key '" + key + "' in [sensor " + s_.name + "]");
         }

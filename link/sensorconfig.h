@@ -21,6 +21,13 @@ struct SensorConfig {
     // What the bridge's Modbus unit answers while the sensor is not online: its registers as they are
     // (the state register tells), or exception 0x0B (the gateway's target did not answer).
     enum class Offline { Values, Exception } offline = Offline::Values;
+    // Data storage: the set kept in NAME.dat of the storage folder. Upload stores the sensor's set (when
+    // none is stored, and after every deliberate change), download gives the stored set back to a
+    // sensor whose set differs at connection (a replaced or reset one); both does both.
+    enum class Storage { Off, Upload, Download, Both } storage = Storage::Off;
+    int storageLine = 0;
+    // The set read again this often (seconds; 0 never), to see changes made past the bridge.
+    int reread = 60;
     int line = 0;            // where the section starts, for messages
     int unit = 0;            // Modbus unit id: the position in the file unless unit = N says otherwise
     int unitLine = 0;        // of unit = N; 0 when the unit is the position
