@@ -40,7 +40,7 @@ bool Bridge::start(std::string& error) {
         sensors_.push_back(std::move(s));
     }
     if (config_.hasMqtt) outputs_.push_back(std::make_unique<MqttOutput>(config_, sensors_));
-    if (config_.hasModbus) outputs_.push_back(std::make_unique<ModbusOutput>(config_.modbus, sensors_));
+    if (config_.hasModbus) outputs_.push_back(std::make_unique<ModbusOutput>(config_.modbus, sensors_, ModbusOutput::Recipes{}));
     for (auto& o : outputs_)
         if (!o->start(error)) return false;
     for (auto& s : sensors_) {

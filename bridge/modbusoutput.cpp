@@ -5,12 +5,25 @@
 
 #include <set>
 
-ModbusOutput::ModbusOutput(const ModbusConfig& config,
-                           const std::vector<std::unique_ptr<BridgeSensor>>& sensors)
+std::map<int, std::size_t> ModbusOutput::UnitsOf(const std::vector<std::unique_ptr<BridgeSensor>>& sensors) {
+    std::map<int, std::size_t> units;
+    for (const auto& s : sensors)
+        units.emplace(s->link->config().unit, s->index);
+    return units;
+}
+
+ModbusOutput::ModbusOutput(const ModbusConfig& config, const std::vector<std::unique_ptr<BridgeSensor>>& sensors,
+                           Recipes recipes)
     : sensors_(sensors),
+      recipes_(std::move(recipes.access), table_, UnitsOf(sensors), std::move(recipes.run),
+               std::move(recipes.refused)),
       server_(new ModbusServer(
           config, ModbusUnits{[this](int unit, uint16_t* block) { return table_.fill(unit, block); },
-                              [this](int unit) { return table_.version(unit); }})) {
+                              [this](int unit) { return table_.version(unit); },
+                              [this](int unit, uint16_t* recipe) { table_.fillRecipe(unit, recipe); },
+                              [this](int unit, uint16_t value, const std::string& peer) {
+                                  return recipes_.take(unit, value, peer);
+                              }})) {
     std::set<int> units;
     for (const auto& s : sensors_) {
         const SensorConfig& c = s->link->config();
@@ -77,4 +90,9 @@ void ModbusOutput::update(const BridgeSensor& s) {
     uint16_t block[kModbusRegisters] = {};
     FillRegisters(s, block);
     table_.set(s.link->config().unit, block, s.latest ? std::optional(s.sinceFrame) : std::nullopt);
+}
+
+void ModbusOutput::paramsChanged(const BridgeSensor& s, const ImageWords&, const ImageWords&, const std::string&) {
+    // A recipe's own change comes before its end, which puts it back in force.
+    if (answers_.at(s.index)) recipes_.changedOutside(s.link->config().unit);
 }

@@ -6,18 +6,28 @@
 #pragma once
 
 #include "bridge/bridgeoutput.h"
+#include "bridge/modbusrecipewrites.h"
 #include "bridge/modbusregisters.h"
 #include "bridge/modbusserver.h"
 
 #include <QThread>
 #include <QTimer>
 
+#include <map>
 #include <memory>
 #include <vector>
 
 class ModbusOutput : public BridgeOutput {
 public:
-    ModbusOutput(const ModbusConfig& config, const std::vector<std::unique_ptr<BridgeSensor>>& sensors);
+    // RECIPES: who may write the recipe registers, and what carries a recipe out.
+    struct Recipes {
+        ModbusRecipeWrites::Access access;
+        ModbusRecipeWrites::Run run;
+        ModbusRecipeWrites::Refused refused;
+    };
+
+    ModbusOutput(const ModbusConfig& config, const std::vector<std::unique_ptr<BridgeSensor>>& sensors,
+                 Recipes recipes);
     ~ModbusOutput() override;
 
     bool start(std::string& error) override;
@@ -27,13 +37,16 @@ public:
     const char* name() const override { return "modbus"; }
     std::string down() const override;
     void metrics(PromText& out) const override;
+    void paramsChanged(const BridgeSensor& s, const ImageWords&, const ImageWords&, const std::string&) override;
 
 private:
     // Writes the block of S into the table, when S is the sensor its unit answers for.
     void update(const BridgeSensor& s);
+    static std::map<int, std::size_t> UnitsOf(const std::vector<std::unique_ptr<BridgeSensor>>& sensors);
 
     const std::vector<std::unique_ptr<BridgeSensor>>& sensors_;
     ModbusRegisterTable table_;
+    ModbusRecipeWrites recipes_;
     std::vector<bool> answers_; // by sensor: the first of its unit
     ModbusServer* server_;      // lives on thread_, goes with it
     bool listening_ = false;

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 // The register table the bridge fills its units from is the README's: row for row, address for
-// address, word for word. And its rows cover the block once, the frame's rows exactly the registers
-// the frame table gives its fields.
+// address, word for word; so are the recipe registers and the recipe error codes. And its rows cover
+// the block once, the frame's rows exactly the registers the frame table gives its fields.
 #include "bridge/modbusregistermap.h"
+#include "bridge/recipeerrors.h"
 #include "link/sensorwords.h"
 
 #include <gtest/gtest.h>
@@ -23,12 +24,13 @@ std::string Addresses(int first, int count) {
     return text;
 }
 
-std::vector<std::string> ReadmeRows() {
+// The rows of the README's table under the header line HEADER.
+std::vector<std::string> ReadmeRows(const std::string& header = "| address | mbpoll `-r` | value |") {
     std::ifstream in(HUE3_SOURCE_DIR "/README.md");
     std::vector<std::string> rows;
     bool inTable = false;
     for (std::string line; std::getline(in, line);) {
-        if (line == "| address | mbpoll `-r` | value |") {
+        if (line == header) {
             inTable = true;
         } else if (inTable && line.rfind("|---", 0) != 0) {
             if (line.empty() || line[0] != '|') break;
@@ -44,6 +46,18 @@ TEST(ModbusRegisterMapTest, isTheReadmesRegisterTable) {
         code.push_back("| " + Addresses(r.first, r.count) + " | " + Addresses(r.first + 1, r.count) + " | " +
                        r.value + " |");
     EXPECT_EQ(ReadmeRows(), code);
+}
+
+TEST(ModbusRegisterMapTest, recipeRegistersAndErrorCodesAreTheReadmes) {
+    std::vector<std::string> registers;
+    for (const ModbusRecipeRow& r : kModbusRecipeMap)
+        registers.push_back("| " + std::to_string(r.address) + " | " + std::to_string(r.address + 1) + " | " +
+                            r.value + " |");
+    EXPECT_EQ(ReadmeRows("| holding register | mbpoll `-r` | value |"), registers);
+    std::vector<std::string> errors;
+    for (const RecipeErrorRow& e : kRecipeErrors)
+        errors.push_back("| " + std::to_string(static_cast<int>(e.code)) + " | " + e.meaning + " |");
+    EXPECT_EQ(ReadmeRows("| register 103 | meaning |"), errors);
 }
 
 TEST(ModbusRegisterMapTest, rowsCoverTheBlockOnceAndTheFrameRowsHoldTheFramesFields) {
@@ -64,6 +78,14 @@ TEST(ModbusRegisterMapTest, rowsCoverTheBlockOnceAndTheFrameRowsHoldTheFramesFie
             EXPECT_TRUE(fields.insert(f.modbusRegister).second) << f.modbusRegister;
         }
     EXPECT_EQ(fields, frameRows);
+    // The recipe registers one after another, past the block, and the error codes each their row.
+    for (std::size_t i = 0; i < kModbusRecipeMap.size(); ++i) {
+        EXPECT_EQ(kModbusRecipeMap[i].address, kModbusRecipeFirst + static_cast<int>(i));
+        EXPECT_EQ(static_cast<std::size_t>(kModbusRecipeMap[i].what), i);
+    }
+    EXPECT_GT(kModbusRecipeFirst, kModbusRegisters);
+    for (std::size_t i = 0; i < kRecipeErrors.size(); ++i)
+        EXPECT_EQ(static_cast<std::size_t>(kRecipeErrors[i].code), i);
 }
 
 } // namespace

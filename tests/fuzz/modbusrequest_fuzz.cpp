@@ -67,7 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                                     block[i] = static_cast<uint16_t>(unit);
                                 return unit == 4 ? ModbusUnitState::Offline : ModbusUnitState::Ready;
                             },
-                            [](int unit) { return std::string(static_cast<std::size_t>(unit) * 20, 'v'); }};
+                            [](int unit) { return std::string(static_cast<std::size_t>(unit) * 20, 'v'); },
+                            {},
+                            {}};
     ModbusFramer framer;
     std::vector<uint8_t> stream;
     std::vector<std::vector<uint8_t>> handed;
