@@ -62,6 +62,28 @@ TEST(BridgeConfigTest, goodFileGivesEveryValueAndTheDefaults) {
     EXPECT_DOUBLE_EQ(c.sensors[2].rate, 2.5);
 }
 
+// Data storage's folder is taken from the configuration's folder when it is relative; each sensor has
+// its own storage and reread, off and 60 s unless it says otherwise.
+TEST(BridgeConfigTest, storageAndRereadArePerSensor) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sets"));
+    const std::string text = "[mqtt]\n[storage]\nfolder = sets\n"
+                             "[sensor a]\ntcp = h:1\n"
+                             "[sensor b]\ntcp = h:2\nstorage = both\nreread = 0\n"
+                             "[sensor c]\ntcp = h:3\nstorage = download\nreread = 5\n";
+    BridgeConfig c;
+    std::string error;
+    ASSERT_TRUE(ParseBridgeConfig(text, dir.filePath("line.ini").toStdString(), c, error)) << error;
+    EXPECT_EQ(c.storage.folder, dir.filePath("sets").toStdString());
+    ASSERT_EQ(c.sensors.size(), 3u);
+    EXPECT_EQ(c.sensors[0].storage, SensorConfig::Storage::Off);
+    EXPECT_EQ(c.sensors[0].reread, 60);
+    EXPECT_EQ(c.sensors[1].storage, SensorConfig::Storage::Both);
+    EXPECT_EQ(c.sensors[1].reread, 0);
+    EXPECT_EQ(c.sensors[2].storage, SensorConfig::Storage::Download);
+    EXPECT_EQ(c.sensors[2].reread, 5);
+}
+
 // A sensor's line by its own key (tcp = HOST:PORT, serial = DEVICE [BAUD]) or by line = and the line's
 // text form.
 TEST(BridgeConfigTest, aSensorsLineIsNamedByItsKindOrInFull) {
@@ -180,6 +202,15 @@ const BadCase kBadCases[] = {
      "unknown key 'dir' in [recipes]"},
     {"unknown key in audit", "[mqtt]\n[audit]\npath = a.log\n[sensor a]\ntcp = h:1\n", 3,
      "unknown key 'path' in [audit]"},
+    {"storage without a folder section", "[mqtt]\n[sensor a]\ntcp = h:1\nstorage = upload\n", 4,
+     "storage needs a [storage] section"},
+    {"storage of no kind", "[mqtt]\n[sensor a]\ntcp = h:1\nstorage = restore\n", 4,
+     "storage must be off, upload, download or both"},
+    {"storage folder not there", "[mqtt]\n[storage]\nfolder = /nonexistent/sets\n[sensor a]\ntcp = h:1\n", 3,
+     "no such folder /nonexistent/sets"},
+    {"storage section without folder", "[mqtt]\n[storage]\n[sensor a]\ntcp = h:1\n", 2, "needs folder = DIR"},
+    {"reread negative", "[mqtt]\n[sensor a]\ntcp = h:1\nreread = -1\n", 4, "reread must be"},
+    {"reread past a day", "[mqtt]\n[sensor a]\ntcp = h:1\nreread = 90000\n", 4, "reread must be"},
 };
 
 class BadConfigTest : public testing::TestWithParam<BadCase> {};
