@@ -42,11 +42,14 @@ void SensorCommands::refuse(const CommandRequest& request, const std::string& er
 
 void SensorCommands::submit(Job job) {
     CommandOutcome refused;
-    if (!link_.online())
+    if (!link_.online()) {
         refused.error = "sensor " + link_.config().name + " is not online: " + link_.state();
-    else if (running_ && queue_.size() >= kWaiting)
+        refused.failure = CommandFailure::NotOnline;
+    } else if (running_ && queue_.size() >= kWaiting) {
         refused.error =
             "busy: " + std::to_string(kWaiting) + " commands wait for sensor " + link_.config().name;
+        refused.failure = CommandFailure::Busy;
+    }
     if (!refused.error.empty()) {
         if (job.write) report(job.request, ChangeReport::Result::Refused, refused.error, {});
         job.done(refused);
@@ -69,6 +72,7 @@ void SensorCommands::next() {
         // Went away while this one waited.
         if (!running_) running_ = true; // finish() releases
         outcome_.error = "sensor " + link_.config().name + " is not online: " + link_.state();
+        outcome_.failure = CommandFailure::NotOnline;
         finish(outcome_, ChangeReport::Result::Refused);
         return;
     }
@@ -92,12 +96,16 @@ void SensorCommands::readFirst() {
             if (!self || g != generation_) return;
             if (!r.ok()) {
                 outcome_.error = failure("reading the set", r);
+                outcome_.failure = CommandFailure::Exchange;
                 finish(outcome_, ChangeReport::Result::Failed);
                 return;
             }
             outcome_.before = image;
             outcome_.after = image;
             if (!job_.write) {
+                // Against what the link held: a read tells a set changed past the bridge.
+                outcome_.before = link_.image();
+                outcome_.changes = DiffImages(outcome_.before, image);
                 link_.commandImage(image);
                 outcome_.ok = true;
                 finish(outcome_, ChangeReport::Result::Ok);
@@ -107,6 +115,7 @@ void SensorCommands::readFirst() {
             std::string error;
             if (!job_.edit(image, target_, error)) {
                 outcome_.error = error;
+                outcome_.failure = CommandFailure::Refused;
                 finish(outcome_, ChangeReport::Result::Refused);
                 return;
             }
@@ -127,6 +136,7 @@ void SensorCommands::sendTarget() {
                        const int frames = static_cast<int>(kTeachRows) + 1 + (job_.request.store ? 1 : 0);
                        outcome_.error = failure("writing the set", last) + " after " +
                                         std::to_string(written) + " of " + std::to_string(frames) + " frames";
+                       outcome_.failure = CommandFailure::Exchange;
                        finish(outcome_, ChangeReport::Result::Failed);
                        return;
                    }
@@ -155,6 +165,7 @@ void SensorCommands::readBack() {
             if (!self || g != generation_) return;
             if (!r.ok()) {
                 outcome_.error = failure("reading back the set", r);
+                outcome_.failure = CommandFailure::Exchange;
                 finish(outcome_, ChangeReport::Result::Failed);
                 return;
             }
@@ -163,6 +174,7 @@ void SensorCommands::readBack() {
             link_.commandImage(image);
             if (const auto d = DiffImages(target_, image); !d.empty()) {
                 outcome_.error = NotTaken("RAM", d);
+                outcome_.failure = CommandFailure::NotTaken;
                 finish(outcome_, ChangeReport::Result::Failed);
                 return;
             }
@@ -183,11 +195,13 @@ void SensorCommands::readBackEeprom() {
             if (!self || g != generation_) return;
             if (!r.ok()) {
                 outcome_.error = failure("reading back the EEPROM set", r);
+                outcome_.failure = CommandFailure::Exchange;
                 finish(outcome_, ChangeReport::Result::Failed);
                 return;
             }
             if (const auto d = DiffImages(target_, image); !d.empty()) {
                 outcome_.error = NotTaken("EEPROM", d);
+                outcome_.failure = CommandFailure::NotTaken;
                 finish(outcome_, ChangeReport::Result::Failed);
                 return;
             }

@@ -25,10 +25,14 @@
 
 class SensorLink;
 
+// What kind of failure an outcome is, for a path that answers with a code (a Modbus register).
+enum class CommandFailure { None, NotOnline, Busy, Refused, Exchange, NotTaken };
+
 struct CommandOutcome {
     bool ok = false;
     std::string error;
-    ImageWords before{};                 // as read first
+    CommandFailure failure = CommandFailure::None;
+    ImageWords before{};                 // as read first (a read: the set the link held before it)
     ImageWords after{};                  // as read back (a read: the set read)
     std::vector<WordDifference> changes; // before -> after
 };

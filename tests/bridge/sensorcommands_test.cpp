@@ -117,6 +117,7 @@ TEST_F(SensorCommandsTest, refusedEditSendsNothingAndIsReported) {
         });
     EXPECT_FALSE(out.ok);
     EXPECT_EQ(out.error, "unknown name 'powr'");
+    EXPECT_EQ(out.failure, CommandFailure::Refused);
     EXPECT_EQ(Writes(sensor), 0);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].result, ChangeReport::Result::Refused);
@@ -136,6 +137,7 @@ TEST_F(SensorCommandsTest, eightWaitBeyondThatBusy) {
     EXPECT_EQ(done, 1);
     EXPECT_FALSE(outs.back().ok);
     EXPECT_EQ(outs.back().error.rfind("busy", 0), 0u) << outs.back().error;
+    EXPECT_EQ(outs.back().failure, CommandFailure::Busy);
     ASSERT_TRUE(WaitUntil([&] { return done == static_cast<int>(outs.size()); }, 60));
     for (std::size_t i = 0; i + 1 < outs.size(); ++i)
         EXPECT_TRUE(outs[i].ok) << i << ": " << outs[i].error;
@@ -216,6 +218,7 @@ TEST(SensorCommandsOffline, commandToASensorNotOnlineFailsAtOnceWithItsState) {
     EXPECT_TRUE(done) << "at once";
     EXPECT_FALSE(out.ok);
     EXPECT_NE(out.error.find(link.state()), std::string::npos) << out.error;
+    EXPECT_EQ(out.failure, CommandFailure::NotOnline);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].result, ChangeReport::Result::Refused);
     link.stop();
