@@ -6,6 +6,9 @@
 #include "bridge/httpendpoint.h"
 #include "bridge/modbusoutput.h"
 #include "bridge/mqttoutput.h"
+#include "bridge/recipeerrors.h"
+#include "bridge/sensorreread.h"
+#include "bridge/sensorstorage.h"
 #include "link/imagewords.h"
 
 Bridge::Bridge(BridgeConfig config, QObject* parent) : QObject(parent), config_(std::move(config)) {}
@@ -37,10 +40,15 @@ bool Bridge::start(std::string& error) {
                 });
         connect(s->link.get(), &SensorLink::frame, this,
                 [this, &ref](const DataWords& words) { onFrame(ref, words); });
+        storages_.push_back(c.storage == SensorConfig::Storage::Off
+                                ? nullptr
+                                : std::make_unique<SensorStorage>(*s->link, *s->commands,
+                                                                  DataStorage(config_.storage.folder), this));
+        rereads_.push_back(std::make_unique<SensorReread>(*s->link, *s->commands, this));
         sensors_.push_back(std::move(s));
     }
     if (config_.hasMqtt) outputs_.push_back(std::make_unique<MqttOutput>(config_, sensors_));
-    if (config_.hasModbus) outputs_.push_back(std::make_unique<ModbusOutput>(config_.modbus, sensors_, ModbusOutput::Recipes{}));
+    if (config_.hasModbus) outputs_.push_back(std::make_unique<ModbusOutput>(config_.modbus, sensors_, modbusRecipes()));
     for (auto& o : outputs_)
         if (!o->start(error)) return false;
     for (auto& s : sensors_) {
@@ -101,6 +109,34 @@ void Bridge::onReport(BridgeSensor& s, const ChangeReport& r) {
     audit_.write(r);
     for (auto& o : outputs_)
         o->changeReported(s, r);
+    // A deliberate change is stored after the outputs told it.
+    if (const auto& storage = storages_.at(s.index)) storage->changeReported(r);
+}
+
+ModbusOutput::Recipes Bridge::modbusRecipes() {
+    ModbusOutput::Recipes r;
+    r.access = config_.access;
+    r.run = [this](std::size_t sensor, int recipe, const std::string& by, std::function<void(RecipeError)> done) {
+        SensorCommands& commands = *sensors_.at(sensor)->commands;
+        CommandRequest request;
+        request.by = by;
+        request.what = "recipe " + std::to_string(recipe);
+        ImageWords image{};
+        std::string error;
+        if (!LoadRecipe(config_.recipes, recipe, image, error)) {
+            commands.refuse(request, error);
+            done(RecipeFileError(config_.recipes, recipe));
+            return;
+        }
+        commands.write(request, image, [done](const CommandOutcome& o) { done(RecipeErrorOf(o)); });
+    };
+    r.refused = [this](std::size_t sensor, int recipe, const std::string& by, const std::string& why) {
+        CommandRequest request;
+        request.by = by;
+        request.what = "recipe " + std::to_string(recipe);
+        sensors_.at(sensor)->commands->refuse(request, why);
+    };
+    return r;
 }
 
 void Bridge::shutdown(std::function<void()> done) {

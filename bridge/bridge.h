@@ -8,6 +8,7 @@
 #include "bridge/bridgeconfig.h"
 #include "bridge/bridgeoutput.h"
 #include "bridge/bridgesensor.h"
+#include "bridge/modbusoutput.h"
 
 #include <QObject>
 
@@ -17,6 +18,8 @@
 
 class EngineeringPort;
 class HttpEndpoint;
+class SensorReread;
+class SensorStorage;
 
 class Bridge : public QObject {
     Q_OBJECT
@@ -36,11 +39,15 @@ private:
     // Every change and refused write: the log, the audit trail, the outputs.
     void onReport(BridgeSensor& s, const ChangeReport& report);
     void stopOutputs(std::size_t next, std::function<void()> done);
+    // What a Modbus client's recipe write needs of the bridge.
+    ModbusOutput::Recipes modbusRecipes();
 
     BridgeConfig config_;
     AuditTrail audit_;
     std::vector<std::unique_ptr<BridgeSensor>> sensors_;
     std::vector<std::unique_ptr<BridgeOutput>> outputs_;  // after sensors_: they read them to the end
+    std::vector<std::unique_ptr<SensorStorage>> storages_; // by sensor; none where storage is off
+    std::vector<std::unique_ptr<SensorReread>> rereads_;
     std::vector<std::unique_ptr<EngineeringPort>> ports_; // last: they go before the sensors
     std::unique_ptr<HttpEndpoint> http_;                  // reads sensors_ and outputs_
 };

@@ -96,3 +96,9 @@ void ModbusOutput::paramsChanged(const BridgeSensor& s, const ImageWords&, const
     // A recipe's own change comes before its end, which puts it back in force.
     if (answers_.at(s.index)) recipes_.changedOutside(s.link->config().unit);
 }
+
+void ModbusOutput::reported(const BridgeSensor& s, const ChangeReport& report) {
+    // Whatever reached the sensor, even a write that failed half way, may have changed its set.
+    if (report.result != ChangeReport::Result::Refused && answers_.at(s.index))
+        recipes_.changedOutside(s.link->config().unit);
+}

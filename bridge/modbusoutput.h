@@ -21,7 +21,7 @@ class ModbusOutput : public BridgeOutput {
 public:
     // RECIPES: who may write the recipe registers, and what carries a recipe out.
     struct Recipes {
-        ModbusRecipeWrites::Access access;
+        AccessConfig access;
         ModbusRecipeWrites::Run run;
         ModbusRecipeWrites::Refused refused;
     };
@@ -38,6 +38,7 @@ public:
     std::string down() const override;
     void metrics(PromText& out) const override;
     void paramsChanged(const BridgeSensor& s, const ImageWords&, const ImageWords&, const std::string&) override;
+    void reported(const BridgeSensor& s, const ChangeReport& report) override;
 
 private:
     // Writes the block of S into the table, when S is the sensor its unit answers for.

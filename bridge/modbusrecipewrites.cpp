@@ -3,20 +3,10 @@
 
 #include "bridge/modbusexception.h"
 
-#include <QHostAddress>
-
-ModbusRecipeWrites::ModbusRecipeWrites(Access access, ModbusRegisterTable& table, std::map<int, std::size_t> units,
+ModbusRecipeWrites::ModbusRecipeWrites(AccessConfig access, ModbusRegisterTable& table, std::map<int, std::size_t> units,
                                        Run run, Refused refused)
     : access_(std::move(access)), table_(table), units_(std::move(units)), run_(std::move(run)),
       refused_(std::move(refused)) {}
-
-bool ModbusRecipeWrites::allowed(const std::string& peer) const {
-    if (!access_.write) return false;
-    const QHostAddress from(QString::fromStdString(peer));
-    for (const std::string& a : access_.from)
-        if (QHostAddress(QString::fromStdString(a)).isEqual(from, QHostAddress::TolerantConversion)) return true;
-    return false;
-}
 
 uint8_t ModbusRecipeWrites::take(int unit, uint16_t value, const std::string& peer) {
     const auto sensor = units_.find(unit);
@@ -25,8 +15,9 @@ uint8_t ModbusRecipeWrites::take(int unit, uint16_t value, const std::string& pe
     const int recipe = value;
     // Refused before anything else, and told: a client that may not write learns nothing more, and
     // the plant sees who tried.
-    if (!allowed(peer)) {
-        const std::string why = access_.write ? "this client's address may not write" : "modbus writes are off";
+    if (!access_.modbusWrite || !access_.modbusWriteAllowed(peer)) {
+        const std::string why = access_.modbusWrite ? "address " + peer + " is not in modbus_write_from"
+                                                    : "modbus writes are off (modbus = read)";
         QMetaObject::invokeMethod(
             this, [this, s = sensor->second, recipe, by, why] { refused_(s, recipe, by, why); },
             Qt::QueuedConnection);

@@ -4,6 +4,7 @@
 // address is all that says who wrote.
 #pragma once
 
+#include "bridge/accessconfig.h"
 #include "bridge/modbusregisters.h"
 #include "bridge/recipeerrors.h"
 
@@ -13,16 +14,10 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <vector>
 
 class ModbusRecipeWrites : public QObject {
     Q_OBJECT
 public:
-    // Who may write: nobody unless WRITE, then only clients at one of FROM.
-    struct Access {
-        bool write = false;
-        std::vector<std::string> from;
-    };
     // Carries out recipe RECIPE on SENSOR for BY, in the sensors' loop; DONE once it is in force or
     // failed.
     using Run = std::function<void(std::size_t sensor, int recipe, const std::string& by,
@@ -32,7 +27,8 @@ public:
                                        const std::string& why)>;
 
     // UNITS: each unit's sensor. Lives in the sensors' loop.
-    ModbusRecipeWrites(Access access, ModbusRegisterTable& table, std::map<int, std::size_t> units, Run run,
+    // ACCESS: who may write (nobody unless modbus = write, then the addresses of modbus_write_from).
+    ModbusRecipeWrites(AccessConfig access, ModbusRegisterTable& table, std::map<int, std::size_t> units, Run run,
                        Refused refused);
 
     // On the server's thread: a write of VALUE to UNIT's request register from PEER. 0 when taken
@@ -44,9 +40,7 @@ public:
     void changedOutside(int unit) { table_.recipeOutOfForce(unit); }
 
 private:
-    bool allowed(const std::string& peer) const;
-
-    const Access access_;
+    const AccessConfig access_;
     ModbusRegisterTable& table_;
     const std::map<int, std::size_t> units_;
     Run run_;

@@ -30,3 +30,11 @@ inline constexpr std::array kRecipeErrors = {
     RecipeErrorRow{RecipeError::NoAnswer, "the sensor stopped answering while the recipe was sent"},
     RecipeErrorRow{RecipeError::ReadBack, "the set read back differs from the recipe (the event names the words)"},
 };
+
+struct CommandOutcome;
+struct RecipesConfig;
+
+// The code of a recipe's outcome in the sensor's command engine.
+RecipeError RecipeErrorOf(const CommandOutcome& outcome);
+// The code of recipe N whose file could not be loaded: not there, or no parameter file.
+RecipeError RecipeFileError(const RecipesConfig& recipes, int n);

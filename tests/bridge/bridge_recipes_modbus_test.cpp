@@ -87,12 +87,9 @@ TEST_F(RecipeModbusTest, handshakeLoadsTheRecipeIntoRam) {
             return m.topic == "hue3/s1/event" && m.json()["by"].toString() == "modbus 127.0.0.1";
         },
         5));
-    EXPECT_TRUE(sub->waitFor(
-        [&](const Message& m) {
-            return m.topic == "hue3/s1/params" && m.retained &&
-                   m.json()["power"].toInt() == recipe[kPowerWord];
-        },
-        5));
+    Subscriber late(broker.port, "hue3/s1/params"); // sees the retained set
+    EXPECT_TRUE(late.waitFor(
+        [&](const Message& m) { return m.retained && m.json()["power"].toInt() == recipe[kPowerWord]; }, 5));
 
     // One that is not there: failed, code 1, nothing in force.
     EXPECT_EQ(switchTo(c, 8), 3);

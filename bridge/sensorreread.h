@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: Apache-2.0
+// Change detection of one sensor: its set read again every `reread` seconds through its command
+// engine (so it never comes between a command's frames); a set that differs from the one the bridge
+// last published was changed past the bridge (hue3ctl on another line, a keypad) and is told as made
+// by "outside". The link publishes the set it read.
+#pragma once
+
+#include "bridge/changereport.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+
+class SensorCommands;
+class SensorLink;
+
+class SensorReread : public QObject {
+    Q_OBJECT
+public:
+    using Report = std::function<void(const ChangeReport&)>;
+
+    SensorReread(SensorLink& link, SensorCommands& commands, Report report, QObject* parent = nullptr);
+
+private:
+    void readNow();
+
+    SensorLink& link_;
+    SensorCommands& commands_;
+    Report report_;
+    QTimer timer_;
+    bool reading_ = false;
+};

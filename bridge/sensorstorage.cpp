@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "bridge/sensorstorage.h"
+
+#include "bridge/bridgelog.h"
+#include "bridge/sensorcommands.h"
+#include "bridge/sensorlink.h"
+
+SensorStorage::SensorStorage(SensorLink& link, SensorCommands& commands, DataStorage storage, Report report,
+                             QObject* parent)
+    : QObject(parent), link_(link), commands_(commands), storage_(std::move(storage)), report_(std::move(report)) {
+    connect(&link_, &SensorLink::stateChanged, this, [this] {
+        // The link reads the set before it says online: the set at connection is the link's now.
+        const bool was = online_;
+        online_ = link_.online();
+        if (online_ && !was) onConnected();
+    });
+    // The engineering port's writes, read back.
+    connect(&link_, &SensorLink::paramsChanged, this,
+            [this](const ImageWords&, const ImageWords& after, const std::string& by) {
+                if (uploads()) upload(after, "after a change by " + by);
+            });
+}
+
+bool SensorStorage::uploads() const {
+    const auto m = link_.config().storage;
+    return m == SensorConfig::Storage::Upload || m == SensorConfig::Storage::Both;
+}
+
+bool SensorStorage::downloads() const {
+    const auto m = link_.config().storage;
+    return m == SensorConfig::Storage::Download || m == SensorConfig::Storage::Both;
+}
+
+void SensorStorage::onConnected() {
+    std::string error;
+    const std::optional<ImageWords> stored = storage_.load(link_.config().name, error);
+    if (!error.empty()) {
+        // A file that is there but unreadable is not overwritten: someone may want it back.
+        BridgeLog("sensor " + link_.config().name + ": storage: " + error, LogPriority::Error);
+        ChangeReport r;
+        r.sensor = link_.config().name;
+        r.by = "storage";
+        r.what = "download";
+        r.result = ChangeReport::Result::Failed;
+        r.error = error;
+        report_(r);
+        return;
+    }
+    if (!stored) {
+        if (uploads()) upload(link_.image(), "none stored");
+        return;
+    }
+    if (*stored != link_.image() && downloads()) download(*stored);
+}
+
+void SensorStorage::upload(const ImageWords& image, const std::string& why) {
+    std::string error;
+    const std::optional<ImageWords> old = storage_.load(link_.config().name, error);
+    if (old && *old == image) return;
+    ChangeReport r;
+    r.sensor = link_.config().name;
+    r.by = "storage";
+    r.what = "upload (" + why + ")";
+    if (old) r.changes = DiffImages(*old, image);
+    if (!storage_.save(link_.config().name, image, error)) {
+        r.result = ChangeReport::Result::Failed;
+        r.error = error;
+        BridgeLog("sensor " + link_.config().name + ": storage: " + error, LogPriority::Error);
+    } else {
+        BridgeLog("sensor " + link_.config().name + ": storage: set stored in " + storage_.path(link_.config().name) +
+                  " (" + why + ")");
+    }
+    report_(r);
+}
+
+void SensorStorage::download(const ImageWords& stored) {
+    BridgeLog("sensor " + link_.config().name + ": storage: the set differs from " +
+              storage_.path(link_.config().name) + ", sending it to RAM and EEPROM");
+    // The one EEPROM write that needs no store permission: it puts back what the sensor held.
+    CommandRequest request;
+    request.by = "storage";
+    request.what = "download";
+    request.store = true;
+    request.deliberate = false;
+    commands_.write(request, stored, [name = link_.config().name](const CommandOutcome& o) {
+        BridgeLog("sensor " + name + ": storage: download " + (o.ok ? "done" : "failed: " + o.error),
+                  o.ok ? LogPriority::Info : LogPriority::Warning);
+    });
+}
+
+void SensorStorage::reported(const ChangeReport& report) {
+    if (report.sensor != link_.config().name || !report.deliberate || !uploads()) return;
+    if (report.result != ChangeReport::Result::Ok) return;
+    upload(link_.image(), "after " + report.what + " by " + report.by);
+}
