@@ -92,13 +92,9 @@ void ModbusOutput::update(const BridgeSensor& s) {
     table_.set(s.link->config().unit, block, s.latest ? std::optional(s.sinceFrame) : std::nullopt);
 }
 
-void ModbusOutput::paramsChanged(const BridgeSensor& s, const ImageWords&, const ImageWords&, const std::string&) {
-    // A recipe's own change comes before its end, which puts it back in force.
-    if (answers_.at(s.index)) recipes_.changedOutside(s.link->config().unit);
-}
-
-void ModbusOutput::reported(const BridgeSensor& s, const ChangeReport& report) {
-    // Whatever reached the sensor, even a write that failed half way, may have changed its set.
+void ModbusOutput::changeReported(const BridgeSensor& s, const ChangeReport& report) {
+    // Whatever reached the sensor, even a write that failed half way, may have changed its set. A
+    // recipe's own report comes before its end, which puts it back in force.
     if (report.result != ChangeReport::Result::Refused && answers_.at(s.index))
         recipes_.changedOutside(s.link->config().unit);
 }

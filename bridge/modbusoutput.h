@@ -37,8 +37,7 @@ public:
     const char* name() const override { return "modbus"; }
     std::string down() const override;
     void metrics(PromText& out) const override;
-    void paramsChanged(const BridgeSensor& s, const ImageWords&, const ImageWords&, const std::string&) override;
-    void reported(const BridgeSensor& s, const ChangeReport& report) override;
+    void changeReported(const BridgeSensor& s, const ChangeReport& report) override;
 
 private:
     // Writes the block of S into the table, when S is the sensor its unit answers for.

@@ -7,8 +7,8 @@
 
 #include <QPointer>
 
-SensorReread::SensorReread(SensorLink& link, SensorCommands& commands, Report report, QObject* parent)
-    : QObject(parent), link_(link), commands_(commands), report_(std::move(report)) {
+SensorReread::SensorReread(SensorLink& link, SensorCommands& commands, QObject* parent)
+    : QObject(parent), link_(link), commands_(commands) {
     connect(&timer_, &QTimer::timeout, this, &SensorReread::readNow);
     if (link_.config().reread > 0) timer_.start(link_.config().reread * 1000);
 }
@@ -29,6 +29,6 @@ void SensorReread::readNow() {
         r.changes = o.changes;
         BridgeLog("sensor " + r.sensor + ": the set changed outside the bridge (" +
                   std::to_string(r.changes.size()) + " words)");
-        report_(r);
+        commands_.report(r);
     });
 }

@@ -5,12 +5,8 @@
 // by "outside". The link publishes the set it read.
 #pragma once
 
-#include "bridge/changereport.h"
-
 #include <QObject>
 #include <QTimer>
-
-#include <functional>
 
 class SensorCommands;
 class SensorLink;
@@ -18,16 +14,13 @@ class SensorLink;
 class SensorReread : public QObject {
     Q_OBJECT
 public:
-    using Report = std::function<void(const ChangeReport&)>;
-
-    SensorReread(SensorLink& link, SensorCommands& commands, Report report, QObject* parent = nullptr);
+    SensorReread(SensorLink& link, SensorCommands& commands, QObject* parent = nullptr);
 
 private:
     void readNow();
 
     SensorLink& link_;
     SensorCommands& commands_;
-    Report report_;
     QTimer timer_;
     bool reading_ = false;
 };

@@ -5,20 +5,14 @@
 #include "bridge/sensorcommands.h"
 #include "bridge/sensorlink.h"
 
-SensorStorage::SensorStorage(SensorLink& link, SensorCommands& commands, DataStorage storage, Report report,
-                             QObject* parent)
-    : QObject(parent), link_(link), commands_(commands), storage_(std::move(storage)), report_(std::move(report)) {
+SensorStorage::SensorStorage(SensorLink& link, SensorCommands& commands, DataStorage storage, QObject* parent)
+    : QObject(parent), link_(link), commands_(commands), storage_(std::move(storage)) {
     connect(&link_, &SensorLink::stateChanged, this, [this] {
         // The link reads the set before it says online: the set at connection is the link's now.
         const bool was = online_;
         online_ = link_.online();
         if (online_ && !was) onConnected();
     });
-    // The engineering port's writes, read back.
-    connect(&link_, &SensorLink::paramsChanged, this,
-            [this](const ImageWords&, const ImageWords& after, const std::string& by) {
-                if (uploads()) upload(after, "after a change by " + by);
-            });
 }
 
 bool SensorStorage::uploads() const {
@@ -43,7 +37,7 @@ void SensorStorage::onConnected() {
         r.what = "download";
         r.result = ChangeReport::Result::Failed;
         r.error = error;
-        report_(r);
+        commands_.report(r);
         return;
     }
     if (!stored) {
@@ -70,7 +64,7 @@ void SensorStorage::upload(const ImageWords& image, const std::string& why) {
         BridgeLog("sensor " + link_.config().name + ": storage: set stored in " + storage_.path(link_.config().name) +
                   " (" + why + ")");
     }
-    report_(r);
+    commands_.report(r);
 }
 
 void SensorStorage::download(const ImageWords& stored) {
@@ -88,7 +82,7 @@ void SensorStorage::download(const ImageWords& stored) {
     });
 }
 
-void SensorStorage::reported(const ChangeReport& report) {
+void SensorStorage::changeReported(const ChangeReport& report) {
     if (report.sensor != link_.config().name || !report.deliberate || !uploads()) return;
     if (report.result != ChangeReport::Result::Ok) return;
     upload(link_.image(), "after " + report.what + " by " + report.by);

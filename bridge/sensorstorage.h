@@ -2,7 +2,8 @@
 // Data storage of one sensor: upload keeps the sensor's set in its file (when none is stored, and
 // after every deliberate change: a command, a recipe, the engineering port); download gives the
 // stored set back, to RAM and EEPROM, to a sensor whose set differs at connection (a replaced or
-// reset one); both does both. Each action is told through the report path as made by "storage".
+// reset one); both does both. Each action is told through the sensor's report path as made by
+// "storage".
 #pragma once
 
 #include "bridge/changereport.h"
@@ -11,21 +12,16 @@
 
 #include <QObject>
 
-#include <functional>
-
 class SensorCommands;
 class SensorLink;
 
 class SensorStorage : public QObject {
     Q_OBJECT
 public:
-    using Report = std::function<void(const ChangeReport&)>;
+    SensorStorage(SensorLink& link, SensorCommands& commands, DataStorage storage, QObject* parent = nullptr);
 
-    SensorStorage(SensorLink& link, SensorCommands& commands, DataStorage storage, Report report,
-                  QObject* parent = nullptr);
-
-    // A change the report path told (the engine's reports come here too).
-    void reported(const ChangeReport& report);
+    // A change the report path told: a deliberate one is uploaded.
+    void changeReported(const ChangeReport& report);
 
 private:
     void onConnected();
@@ -38,6 +34,5 @@ private:
     SensorLink& link_;
     SensorCommands& commands_;
     DataStorage storage_;
-    Report report_;
     bool online_ = false;
 };
