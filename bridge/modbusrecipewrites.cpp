@@ -29,7 +29,7 @@ uint8_t ModbusRecipeWrites::take(int unit, uint16_t value, const std::string& pe
         this,
         [this, unit, s = sensor->second, recipe, by] {
             run_(s, recipe, by, [this, unit, recipe](RecipeError e) {
-                table_.endRecipe(unit, e == RecipeError::None ? static_cast<uint16_t>(recipe) : 0,
+                table_.endRecipe(unit, static_cast<uint16_t>(recipe),
                                  e == RecipeError::None ? RecipeStatus::Done : RecipeStatus::Failed,
                                  static_cast<uint16_t>(e));
             });

@@ -49,9 +49,9 @@ bool ModbusRegisterTable::startRecipe(int unit) {
     return true;
 }
 
-void ModbusRegisterTable::endRecipe(int unit, uint16_t inForce, RecipeStatus status, uint16_t error) {
+void ModbusRegisterTable::endRecipe(int unit, uint16_t recipe, RecipeStatus status, uint16_t error) {
     std::lock_guard lock(mutex_);
-    recipeRegister(unit, RecipeRegister::InForce) = inForce;
+    if (status == RecipeStatus::Done) recipeRegister(unit, RecipeRegister::InForce) = recipe;
     recipeRegister(unit, RecipeRegister::Status) = static_cast<uint16_t>(status);
     recipeRegister(unit, RecipeRegister::Error) = error;
 }

@@ -31,8 +31,9 @@ public:
     // A recipe write was taken: the status is busy from now on, so that a PLC polling right after its
     // write reads busy. False, and nothing changed, while the last one is still busy.
     bool startRecipe(int unit);
-    // The recipe ended: the one in force now (0: none), done or failed, and the error code.
-    void endRecipe(int unit, uint16_t inForce, RecipeStatus status, uint16_t error);
+    // The recipe ended: done, and RECIPE in force now; or failed with ERROR, the one in force as it
+    // was (a failure that reached the sensor was reported as a change and put it out of force).
+    void endRecipe(int unit, uint16_t recipe, RecipeStatus status, uint16_t error);
     // The parameter set changed other than by the recipe: no recipe is in force.
     void recipeOutOfForce(int unit);
     // The recipe registers of UNIT.

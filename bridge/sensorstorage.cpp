@@ -29,12 +29,11 @@ void SensorStorage::onConnected() {
     std::string error;
     const std::optional<ImageWords> stored = storage_.load(link_.config().name, error);
     if (!error.empty()) {
-        // A file that is there but unreadable is not overwritten: someone may want it back.
-        BridgeLog("sensor " + link_.config().name + ": storage: " + error, LogPriority::Error);
+        // A file that is there but unreadable is neither sent nor overwritten: someone may want it back.
         ChangeReport r;
         r.sensor = link_.config().name;
         r.by = "storage";
-        r.what = "download";
+        r.what = "read " + storage_.path(r.sensor);
         r.result = ChangeReport::Result::Failed;
         r.error = error;
         commands_.report(r);
@@ -48,21 +47,17 @@ void SensorStorage::onConnected() {
 }
 
 void SensorStorage::upload(const ImageWords& image, const std::string& why) {
+    const std::string& name = link_.config().name;
     std::string error;
-    const std::optional<ImageWords> old = storage_.load(link_.config().name, error);
-    if (old && *old == image) return;
+    if (const std::optional<ImageWords> old = storage_.load(name, error); old && *old == image) return;
+    // The sensor's set did not change: the report names no words, only where the set went and why.
     ChangeReport r;
-    r.sensor = link_.config().name;
+    r.sensor = name;
     r.by = "storage";
-    r.what = "upload (" + why + ")";
-    if (old) r.changes = DiffImages(*old, image);
-    if (!storage_.save(link_.config().name, image, error)) {
+    r.what = "upload to " + storage_.path(name) + " (" + why + ")";
+    if (!storage_.save(name, image, error)) {
         r.result = ChangeReport::Result::Failed;
         r.error = error;
-        BridgeLog("sensor " + link_.config().name + ": storage: " + error, LogPriority::Error);
-    } else {
-        BridgeLog("sensor " + link_.config().name + ": storage: set stored in " + storage_.path(link_.config().name) +
-                  " (" + why + ")");
     }
     commands_.report(r);
 }
@@ -76,10 +71,8 @@ void SensorStorage::download(const ImageWords& stored) {
     request.what = "download";
     request.store = true;
     request.deliberate = false;
-    commands_.write(request, stored, [name = link_.config().name](const CommandOutcome& o) {
-        BridgeLog("sensor " + name + ": storage: download " + (o.ok ? "done" : "failed: " + o.error),
-                  o.ok ? LogPriority::Info : LogPriority::Warning);
-    });
+    // The engine reports how it went.
+    commands_.write(request, stored, [](const CommandOutcome&) {});
 }
 
 void SensorStorage::changeReported(const ChangeReport& report) {

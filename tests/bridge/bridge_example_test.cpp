@@ -40,6 +40,7 @@ TEST(BridgeExampleTest, everyCommentedSettingWorksOnceItsHashIsRemoved) {
     WriteFile(dir.filePath("mqtt.password"), "s3cret\n");
     QFile::setPermissions(dir.filePath("mqtt.password"), QFile::ReadOwner | QFile::WriteOwner);
     QDir(dir.path()).mkdir("recipes");
+    QDir(dir.path()).mkdir("sets");
 
     const QStringList lines = ExampleLines();
     const auto [code, out] = Check(dir, lines);
@@ -74,7 +75,8 @@ TEST(BridgeExampleTest, everyCommentedSettingWorksOnceItsHashIsRemoved) {
          {"client_id",         "tls_ca",    "tls_cert", "tls_key",     "username", "password_file",
           "[modbus]",          "listen",    "port",     "max_clients", "[http]",   "unit",
           "[sensor",           "serial",    "[access]", "mqtt",        "modbus",   "store",
-          "modbus_write_from", "[recipes]", "folder",   "[audit]",     "file"})
+          "modbus_write_from", "[recipes]", "folder",   "[audit]",     "file",     "[storage]",
+          "storage",           "reread"})
         EXPECT_TRUE(uncommented.count(key)) << key << " was not among the commented settings";
 }
 

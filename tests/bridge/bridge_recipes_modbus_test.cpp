@@ -61,8 +61,8 @@ protected:
 };
 
 // Write 100, poll 102 until 2: the recipe's set is in the sensor's RAM (not its EEPROM), 101 holds
-// it, and the change is published as made by the client. A missing recipe fails with its code and
-// leaves no recipe in force.
+// it, and the change is published as made by the client. A missing recipe fails with its code,
+// sends nothing and leaves the last in force.
 TEST_F(RecipeModbusTest, handshakeLoadsTheRecipeIntoRam) {
     const ImageWords before = sim.sensor().ram();
     const ImageWords recipe = ChangedImage(before, 5);
@@ -91,10 +91,10 @@ TEST_F(RecipeModbusTest, handshakeLoadsTheRecipeIntoRam) {
     EXPECT_TRUE(late.waitFor(
         [&](const Message& m) { return m.retained && m.json()["power"].toInt() == recipe[kPowerWord]; }, 5));
 
-    // One that is not there: failed, code 1, nothing in force.
+    // One that is not there: failed, code 1, nothing sent, the last still in force.
     EXPECT_EQ(switchTo(c, 8), 3);
     EXPECT_EQ(reg(c, kError), 1);
-    EXPECT_EQ(reg(c, kInForce), 0);
+    EXPECT_EQ(reg(c, kInForce), 7);
     EXPECT_EQ(sim.sensor().ram(), recipe);
 }
 
