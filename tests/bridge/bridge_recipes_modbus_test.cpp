@@ -32,10 +32,20 @@ protected:
         QByteArray ini = MqttSection(broker.port, "recipes") + ModbusSection(modbusPort) + "[recipes]\nfolder = " +
                          dir.filePath("recipes").toUtf8() + "\n";
         if (!access.isEmpty()) ini += "[access]\n" + access;
+        ini += "[audit]\nfile = " + dir.filePath("audit.log").toUtf8() + "\n";
         ini += SensorSection("s1", sim.port, "reread = 0\n");
         if (!bridge.start(ini)) return false;
         return WaitListening(modbusPort) &&
                WaitUntil([&] { return bridge.log().contains("s1") && bridge.log().contains(": online ("); }, 15);
+    }
+    // The audit trail's lines, each as JSON.
+    std::vector<QJsonObject> audit() const {
+        QFile f(dir.filePath("audit.log"));
+        std::vector<QJsonObject> lines;
+        if (!f.open(QIODevice::ReadOnly)) return lines;
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (!line.isEmpty()) lines.push_back(QJsonDocument::fromJson(line).object());
+        return lines;
     }
     uint16_t reg(Client& c, int address) {
         uint16_t v = 0xFFFF;
@@ -84,9 +94,13 @@ TEST_F(RecipeModbusTest, handshakeLoadsTheRecipeIntoRam) {
     EXPECT_EQ(sim.sensor().eeprom(), before) << "a recipe goes to RAM only";
     EXPECT_TRUE(sub->waitFor(
         [](const Message& m) {
-            return m.topic == "hue3/s1/event" && m.json()["by"].toString() == "modbus 127.0.0.1";
+            return m.topic == "hue3/s1/event" && m.json()["by"].toString() == "modbus 127.0.0.1" &&
+                   m.json()["result"].toString() == "ok" && !m.json()["changes"].toArray().isEmpty();
         },
         5));
+    ASSERT_FALSE(audit().empty());
+    EXPECT_EQ(audit()[0]["what"].toString(), "recipe 7");
+    EXPECT_EQ(audit()[0]["by"].toString(), "modbus 127.0.0.1");
     Subscriber late(broker.port, "hue3/s1/params"); // sees the retained set
     EXPECT_TRUE(late.waitFor(
         [&](const Message& m) { return m.retained && m.json()["power"].toInt() == recipe[kPowerWord]; }, 5));
@@ -156,14 +170,21 @@ TEST_P(RecipeRefusalTest, sendsNothingToTheSensor) {
     Sleep(1.0);
     EXPECT_EQ(WritesReceived(sim.sensor()), 0);
     EXPECT_EQ(reg(c, kStatus), 0);
-    if (r.told)
+    if (r.told) {
         EXPECT_TRUE(sub->waitFor(
             [](const Message& m) {
                 return m.topic == "hue3/s1/event" && m.json()["by"].toString() == "modbus 127.0.0.1" &&
-                       m.json()["ok"] != QJsonValue(true);
+                       m.json()["result"].toString() == "refused";
             },
             5))
             << bridge.log().toStdString();
+        ASSERT_EQ(audit().size(), 1u);
+        EXPECT_EQ(audit()[0]["by"].toString(), "modbus 127.0.0.1");
+        EXPECT_EQ(audit()[0]["result"].toString(), "refused");
+        EXPECT_EQ(audit()[0]["what"].toString(), "recipe 1");
+    } else {
+        EXPECT_TRUE(audit().empty()) << "a write that is no recipe changes nothing and is not audited";
+    }
     EXPECT_EQ(bridge.terminate(), 0);
 }
 
