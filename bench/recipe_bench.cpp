@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 // A recipe switch through hue3-bridge, from a Modbus client's write of register 100 to status 2 in
-// register 102, against its wire time: the set read twice, 32 frames sent, the 0.5 s the sensor takes
+// register 102 (and from an MQTT set/recipe to its result), against its wire time: the set read twice, 32 frames sent, the 0.5 s the sensor takes
 // a sent set, and the set read back twice, each frame's bytes at the line's rate (10 bits a byte).
 // e.g. build/bin/hue3-bench-recipe [SWITCHES [SWITCHED [OTHERS [SECONDS]]]] (5 switches per line, 64
 // sensors switched at once over TCP while 64 others poll on, 5 s of that):
-// - one switch over loopback TCP and over the simulator's pseudo-terminal paced at 19200 baud, the
-//   median of SWITCHES, and its ratio to the wire time (within 1.2);
+// - one switch over loopback TCP and over the simulator's pseudo-terminal paced at 19200 baud, by
+//   Modbus and by MQTT, the median of SWITCHES, and its ratio to the wire time (within 1.2);
 // - SWITCHED sensors switched at once over TCP: until the last is done, against one switch (1.5);
 // - the frame rate of the OTHERS while the switched ones switch again and again for SECONDS, against
 //   their rate before (0.97 at least).
@@ -15,6 +15,8 @@
 #include "link/codec.h"
 #include "link/parameterfile.h"
 #include "sim/simchildprocess.h"
+
+#include <mosquitto.h>
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -108,13 +110,56 @@ double Rate(Client& c, int first, int count, double seconds) {
     return (b - a) / (clock.nsecsElapsed() / 1e9);
 }
 
+// Publishes set/recipe requests to the broker from a libmosquitto thread of its own.
+class Publisher {
+public:
+    explicit Publisher(int port) : mosq_(mosquitto_new(nullptr, true, nullptr)) {
+        mosquitto_connect(mosq_, "127.0.0.1", port, 30);
+        mosquitto_loop_start(mosq_);
+    }
+    ~Publisher() {
+        mosquitto_disconnect(mosq_);
+        mosquitto_loop_stop(mosq_, true);
+        mosquitto_destroy(mosq_);
+    }
+    bool publish(const std::string& topic, const QByteArray& payload) {
+        return mosquitto_publish(mosq_, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(), 1,
+                                 false) == MOSQ_ERR_SUCCESS;
+    }
+
+private:
+    mosquitto* mosq_;
+};
+
+// One set/recipe for s1: the seconds from its publication to the arrival of its ok result, -1 when
+// it failed.
+double MqttSwitch(Publisher& pub, Subscriber& results, int recipe, int id) {
+    const auto sent = std::chrono::system_clock::now();
+    if (!pub.publish("hue3/s1/set/recipe", "{\"id\": " + QByteArray::number(id) + ", \"recipe\": " +
+                                                QByteArray::number(recipe) + "}"))
+        return -1;
+    double seconds = -1;
+    results.waitFor(
+        [&](const Message& m) {
+            if (m.json()["id"].toInt() != id) return false;
+            seconds = m.json()["ok"].toBool() ? std::chrono::duration<double>(m.arrived - sent).count() : -1;
+            return true;
+        },
+        20);
+    return seconds;
+}
+
 struct Bridge {
+    MosquittoBroker broker;
     BridgeProcess process;
     int port = 0;
     bool start(const QString& recipes, const QByteArray& sensors) {
+        // The results' leg without Nagle's delay (mosquitto's default keeps it).
+        if (!broker.start("set_tcp_nodelay true\n")) return false;
         port = FreePort();
-        const QByteArray ini = ModbusSection(port, "max_clients = 4\n") + "[access]\nmodbus = write\n[recipes]\nfolder = " +
-                               recipes.toUtf8() + "\n" + sensors;
+        const QByteArray ini = MqttSection(broker.port, "recipe-bench") + ModbusSection(port, "max_clients = 4\n") +
+                               "[access]\nmodbus = write\nmqtt = write\n[recipes]\nfolder = " + recipes.toUtf8() +
+                               "\n" + sensors;
         return process.start(ini) && WaitListening(port);
     }
 };
@@ -154,22 +199,32 @@ int main(int argc, char** argv) {
             return std::puts("hue3-bridge did not start"), 1;
         Client c(bridge.port);
         if (!c.connect() || !Online(c, 1)) return std::puts("the sensor did not come online"), 1;
-        std::vector<double> times;
+        Subscriber results(bridge.broker.port, "hue3/s1/result");
+        results.waitSubscribed();
+        Publisher pub(bridge.broker.port);
+        std::vector<double> modbus, mqtt;
         for (int i = 0; i < switches; ++i) {
-            const double t = Switch(c, {1}, 1 + i % 2);
-            if (t < 0) failed = true;
-            times.push_back(t);
+            modbus.push_back(Switch(c, {1}, 1 + i % 2));
             Sleep(0.2);
         }
-        const double median = Median(times);
+        for (int i = 0; i < switches; ++i) {
+            mqtt.push_back(MqttSwitch(pub, results, 1 + (i + 1) % 2, 1000 + i));
+            Sleep(0.2);
+        }
         const double wire = WireSeconds(pty ? kBaud : 0);
-        const bool ok = median <= 1.2 * wire;
-        past = past || !ok;
-        if (!pty) single = median;
-        std::printf("one switch over %s: median %.3f s of %d (%.3f to %.3f), wire time %.3f s, ratio %.3f (limit 1.2) %s\n",
-                    pty ? "the pseudo-terminal at 19200 baud" : "TCP", median, switches,
-                    *std::min_element(times.begin(), times.end()), *std::max_element(times.begin(), times.end()),
-                    wire, median / wire, ok ? "ok" : "PAST THE LIMIT");
+        for (const auto& [by, times] : {std::pair{"Modbus", modbus}, std::pair{"MQTT", mqtt}}) {
+            if (*std::min_element(times.begin(), times.end()) < 0) failed = true;
+            const double median = Median(times);
+            const bool ok = median <= 1.2 * wire;
+            past = past || !ok;
+            if (!pty && std::string(by) == "Modbus") single = median;
+            std::printf("one switch by %s over %s: median %.3f s of %d (%.3f to %.3f), wire time %.3f s, ratio "
+                        "%.3f (limit 1.2) %s\n",
+                        by, pty ? "the pseudo-terminal at 19200 baud" : "TCP", median, switches,
+                        *std::min_element(times.begin(), times.end()),
+                        *std::max_element(times.begin(), times.end()), wire, median / wire,
+                        ok ? "ok" : "PAST THE LIMIT");
+        }
         bridge.process.terminate();
     }
 
