@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 // A recipe switch through hue3-bridge, from a Modbus client's write of register 100 to status 2 in
-// register 102 (and from an MQTT set/recipe to its result), against its wire time: the set read twice, 32 frames sent, the 0.5 s the sensor takes
-// a sent set, and the set read back twice, each frame's bytes at the line's rate (10 bits a byte).
-// e.g. build/bin/hue3-bench-recipe [SWITCHES [SWITCHED [OTHERS [SECONDS]]]] (5 switches per line, 64
-// sensors switched at once over TCP while 64 others poll on, 5 s of that):
+// register 102 (and from an MQTT set/recipe to its result), against its wire time: the set read twice, 32
+// frames sent, the 0.5 s the sensor takes a sent set, and the set read back twice, each frame's bytes at the
+// line's rate (10 bits a byte). e.g. build/bin/hue3-bench-recipe [SWITCHES [SWITCHED [OTHERS [SECONDS]]]] (5
+// switches per line, 64 sensors switched at once over TCP while 64 others poll on, 5 s of that):
 // - one switch over loopback TCP and over the simulator's pseudo-terminal paced at 19200 baud, by
 //   Modbus and by MQTT, the median of SWITCHES, and its ratio to the wire time (within 1.2);
 // - SWITCHED sensors switched at once over TCP: until the last is done, against one switch (1.5);
@@ -51,7 +51,8 @@ bool WriteRecipes(const QString& folder) {
         words[0] = static_cast<uint16_t>(500 + n); // power
         for (int w = 16; w < parameterfile::kWords; ++w)
             words[w] = static_cast<uint16_t>((w * 7 + n) % 200);
-        if (!parameterfile::Save((folder + "/" + QString::number(n) + ".dat").toStdString(), words).ok) return false;
+        if (!parameterfile::Save((folder + "/" + QString::number(n) + ".dat").toStdString(), words).ok)
+            return false;
     }
     return true;
 }
@@ -123,8 +124,8 @@ public:
         mosquitto_destroy(mosq_);
     }
     bool publish(const std::string& topic, const QByteArray& payload) {
-        return mosquitto_publish(mosq_, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(), 1,
-                                 false) == MOSQ_ERR_SUCCESS;
+        return mosquitto_publish(mosq_, nullptr, topic.c_str(), static_cast<int>(payload.size()),
+                                 payload.data(), 1, false) == MOSQ_ERR_SUCCESS;
     }
 
 private:
@@ -135,8 +136,8 @@ private:
 // it failed.
 double MqttSwitch(Publisher& pub, Subscriber& results, int recipe, int id) {
     const auto sent = std::chrono::system_clock::now();
-    if (!pub.publish("hue3/s1/set/recipe", "{\"id\": " + QByteArray::number(id) + ", \"recipe\": " +
-                                                QByteArray::number(recipe) + "}"))
+    if (!pub.publish("hue3/s1/set/recipe", "{\"id\": " + QByteArray::number(id) +
+                                               ", \"recipe\": " + QByteArray::number(recipe) + "}"))
         return -1;
     double seconds = -1;
     results.waitFor(
@@ -157,9 +158,10 @@ struct Bridge {
         // The results' leg without Nagle's delay (mosquitto's default keeps it).
         if (!broker.start("set_tcp_nodelay true\n")) return false;
         port = FreePort();
-        const QByteArray ini = MqttSection(broker.port, "recipe-bench") + ModbusSection(port, "max_clients = 4\n") +
-                               "[access]\nmodbus = write\nmqtt = write\n[recipes]\nfolder = " + recipes.toUtf8() +
-                               "\n" + sensors;
+        const QByteArray ini =
+            MqttSection(broker.port, "recipe-bench") + ModbusSection(port, "max_clients = 4\n") +
+            "[access]\nmodbus = write\nmqtt = write\n[recipes]\nfolder = " + recipes.toUtf8() + "\n" +
+            sensors;
         return process.start(ini) && WaitListening(port);
     }
 };
@@ -190,7 +192,8 @@ int main(int argc, char** argv) {
     for (const bool pty : {false, true}) {
         SimChildProcess sim;
         const QString tty = dir.filePath("ttyRecipe");
-        if (!(pty ? sim.start({"--pty", tty, "--baud", QString::number(kBaud)}) : sim.start({"--tcp", "127.0.0.1:0"})))
+        if (!(pty ? sim.start({"--pty", tty, "--baud", QString::number(kBaud)})
+                  : sim.start({"--tcp", "127.0.0.1:0"})))
             return std::puts("hue3-sensor-sim did not start"), 1;
         Bridge bridge;
         const QByteArray line = pty ? "serial = " + tty.toUtf8() + " " + QByteArray::number(kBaud) + "\n"
@@ -218,12 +221,12 @@ int main(int argc, char** argv) {
             const bool ok = median <= 1.2 * wire;
             past = past || !ok;
             if (!pty && std::string(by) == "Modbus") single = median;
-            std::printf("one switch by %s over %s: median %.3f s of %d (%.3f to %.3f), wire time %.3f s, ratio "
-                        "%.3f (limit 1.2) %s\n",
-                        by, pty ? "the pseudo-terminal at 19200 baud" : "TCP", median, switches,
-                        *std::min_element(times.begin(), times.end()),
-                        *std::max_element(times.begin(), times.end()), wire, median / wire,
-                        ok ? "ok" : "PAST THE LIMIT");
+            std::printf(
+                "one switch by %s over %s: median %.3f s of %d (%.3f to %.3f), wire time %.3f s, ratio "
+                "%.3f (limit 1.2) %s\n",
+                by, pty ? "the pseudo-terminal at 19200 baud" : "TCP", median, switches,
+                *std::min_element(times.begin(), times.end()), *std::max_element(times.begin(), times.end()),
+                wire, median / wire, ok ? "ok" : "PAST THE LIMIT");
         }
         bridge.process.terminate();
     }
@@ -234,7 +237,8 @@ int main(int argc, char** argv) {
         return std::puts("hue3-sensor-sim did not start"), 1;
     QByteArray sensors;
     for (int k = 0; k < switched + others; ++k)
-        sensors += SensorSection("s" + QByteArray::number(k + 1), sims.ports[static_cast<std::size_t>(k)], "reread = 0\n");
+        sensors += SensorSection("s" + QByteArray::number(k + 1), sims.ports[static_cast<std::size_t>(k)],
+                                 "reread = 0\n");
     Bridge bridge;
     if (!bridge.start(dir.path(), sensors)) return std::puts("hue3-bridge did not start"), 1;
     Client c(bridge.port);
@@ -254,9 +258,10 @@ int main(int argc, char** argv) {
     const double all = Median(times);
     const bool allOk = all <= 1.5 * single;
     past = past || !allOk;
-    std::printf("%d sensors switched at once over TCP: the last done after %.3f s (median of %d), %.3f of one "
-                "switch (limit 1.5) %s\n",
-                switched, all, switches, all / single, allOk ? "ok" : "PAST THE LIMIT");
+    std::printf(
+        "%d sensors switched at once over TCP: the last done after %.3f s (median of %d), %.3f of one "
+        "switch (limit 1.5) %s\n",
+        switched, all, switches, all / single, allOk ? "ok" : "PAST THE LIMIT");
 
     if (others > 0) {
         Client watch(bridge.port);
@@ -280,10 +285,11 @@ int main(int argc, char** argv) {
         failed = failed || switchFailed;
         const bool rateOk = during >= 0.97 * before;
         past = past || !rateOk;
-        std::printf("%d other sensors: %.1f frames/s each before, %.1f while %d sensors switched %d times: %.3f "
-                    "(limit 0.97) %s\n",
-                    others, before / others, during / others, switched, rounds.load(), during / before,
-                    rateOk ? "ok" : "PAST THE LIMIT");
+        std::printf(
+            "%d other sensors: %.1f frames/s each before, %.1f while %d sensors switched %d times: %.3f "
+            "(limit 0.97) %s\n",
+            others, before / others, during / others, switched, rounds.load(), during / before,
+            rateOk ? "ok" : "PAST THE LIMIT");
     }
     bridge.process.terminate();
     if (failed) std::puts("a switch failed");

@@ -48,7 +48,8 @@ bool Bridge::start(std::string& error) {
         sensors_.push_back(std::move(s));
     }
     if (config_.hasMqtt) outputs_.push_back(std::make_unique<MqttOutput>(config_, sensors_));
-    if (config_.hasModbus) outputs_.push_back(std::make_unique<ModbusOutput>(config_.modbus, sensors_, modbusRecipes()));
+    if (config_.hasModbus)
+        outputs_.push_back(std::make_unique<ModbusOutput>(config_.modbus, sensors_, modbusRecipes()));
     for (auto& o : outputs_)
         if (!o->start(error)) return false;
     for (auto& s : sensors_) {
@@ -116,7 +117,8 @@ void Bridge::onReport(BridgeSensor& s, const ChangeReport& r) {
 ModbusOutput::Recipes Bridge::modbusRecipes() {
     ModbusOutput::Recipes r;
     r.access = config_.access;
-    r.run = [this](std::size_t sensor, int recipe, const std::string& by, std::function<void(RecipeError)> done) {
+    r.run = [this](std::size_t sensor, int recipe, const std::string& by,
+                   std::function<void(RecipeError)> done) {
         SensorCommands& commands = *sensors_.at(sensor)->commands;
         CommandRequest request;
         request.by = by;

@@ -45,7 +45,7 @@ private:
     BridgeConfig config_;
     AuditTrail audit_;
     std::vector<std::unique_ptr<BridgeSensor>> sensors_;
-    std::vector<std::unique_ptr<BridgeOutput>> outputs_;  // after sensors_: they read them to the end
+    std::vector<std::unique_ptr<BridgeOutput>> outputs_;   // after sensors_: they read them to the end
     std::vector<std::unique_ptr<SensorStorage>> storages_; // by sensor; none where storage is off
     std::vector<std::unique_ptr<SensorReread>> rereads_;
     std::vector<std::unique_ptr<EngineeringPort>> ports_; // last: they go before the sensors

@@ -40,7 +40,8 @@ bool CheckWhole(BridgeConfig& out, int lines, IniError& error) {
             }
         }
         if (s.storage != SensorConfig::Storage::Off && out.storage.folder.empty()) {
-            error = {s.storageLine, "sensor " + s.name + ": storage needs a [storage] section with folder = DIR"};
+            error = {s.storageLine,
+                     "sensor " + s.name + ": storage needs a [storage] section with folder = DIR"};
             return false;
         }
         if (!out.hasModbus) continue;

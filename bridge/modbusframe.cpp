@@ -107,7 +107,8 @@ void AnswerRequest(std::span<const uint8_t> request, const ModbusUnits& units, s
     const uint16_t* from = nullptr;
     if (address + count <= kModbusRegisters) {
         from = block + address;
-    } else if (address >= kModbusRecipeFirst && address + count <= kModbusRecipeFirst + kModbusRecipeRegisters) {
+    } else if (address >= kModbusRecipeFirst &&
+               address + count <= kModbusRecipeFirst + kModbusRecipeRegisters) {
         if (units.recipe) units.recipe(request[6], recipe);
         from = recipe + (address - kModbusRecipeFirst);
     } else {

@@ -12,11 +12,10 @@ std::map<int, std::size_t> ModbusOutput::UnitsOf(const std::vector<std::unique_p
     return units;
 }
 
-ModbusOutput::ModbusOutput(const ModbusConfig& config, const std::vector<std::unique_ptr<BridgeSensor>>& sensors,
-                           Recipes recipes)
-    : sensors_(sensors),
-      recipes_(std::move(recipes.access), table_, UnitsOf(sensors), std::move(recipes.run),
-               std::move(recipes.refused)),
+ModbusOutput::ModbusOutput(const ModbusConfig& config,
+                           const std::vector<std::unique_ptr<BridgeSensor>>& sensors, Recipes recipes)
+    : sensors_(sensors), recipes_(std::move(recipes.access), table_, UnitsOf(sensors), std::move(recipes.run),
+                                  std::move(recipes.refused)),
       server_(new ModbusServer(
           config, ModbusUnits{[this](int unit, uint16_t* block) { return table_.fill(unit, block); },
                               [this](int unit) { return table_.version(unit); },

@@ -3,8 +3,8 @@
 
 #include "bridge/modbusexception.h"
 
-ModbusRecipeWrites::ModbusRecipeWrites(AccessConfig access, ModbusRegisterTable& table, std::map<int, std::size_t> units,
-                                       Run run, Refused refused)
+ModbusRecipeWrites::ModbusRecipeWrites(AccessConfig access, ModbusRegisterTable& table,
+                                       std::map<int, std::size_t> units, Run run, Refused refused)
     : access_(std::move(access)), table_(table), units_(std::move(units)), run_(std::move(run)),
       refused_(std::move(refused)) {}
 

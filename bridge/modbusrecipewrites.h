@@ -23,13 +23,13 @@ public:
     using Run = std::function<void(std::size_t sensor, int recipe, const std::string& by,
                                    std::function<void(RecipeError)> done)>;
     // A write that access refused, for the event and the audit trail.
-    using Refused = std::function<void(std::size_t sensor, int recipe, const std::string& by,
-                                       const std::string& why)>;
+    using Refused =
+        std::function<void(std::size_t sensor, int recipe, const std::string& by, const std::string& why)>;
 
     // UNITS: each unit's sensor. Lives in the sensors' loop.
     // ACCESS: who may write (nobody unless modbus = write, then the addresses of modbus_write_from).
-    ModbusRecipeWrites(AccessConfig access, ModbusRegisterTable& table, std::map<int, std::size_t> units, Run run,
-                       Refused refused);
+    ModbusRecipeWrites(AccessConfig access, ModbusRegisterTable& table, std::map<int, std::size_t> units,
+                       Run run, Refused refused);
 
     // On the server's thread: a write of VALUE to UNIT's request register from PEER. 0 when taken
     // (the status is busy from now on), or the exception: illegal function for a client that may not

@@ -68,9 +68,11 @@ struct ModbusRecipeRow {
 inline constexpr std::array kModbusRecipeMap = {
     ModbusRecipeRow{100, "write N (1-65535) to load recipe N, the file N.dat of the recipe folder; reads 0",
                     RecipeRegister::Request},
-    ModbusRecipeRow{101, "the recipe in force: 0 none, or the set changed since (by anyone; a recipe that failed before "
-                    "anything was sent leaves it)",
-                    RecipeRegister::InForce},
+    ModbusRecipeRow{
+        101,
+        "the recipe in force: 0 none, or the set changed since (by anyone; a recipe that failed before "
+        "anything was sent leaves it)",
+        RecipeRegister::InForce},
     ModbusRecipeRow{102, "status: 0 idle, 1 busy, 2 done, 3 failed", RecipeRegister::Status},
     ModbusRecipeRow{103, "error code of the last recipe (0 none; the table below)", RecipeRegister::Error},
 };

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "bridge/sensorreread.h"
 
-#include "bridge/bridgelog.h"
 #include "bridge/sensorcommands.h"
 #include "bridge/sensorlink.h"
 
@@ -27,8 +26,6 @@ void SensorReread::readNow() {
         r.by = "outside";
         r.what = "params changed";
         r.changes = o.changes;
-        BridgeLog("sensor " + r.sensor + ": the set changed outside the bridge (" +
-                  std::to_string(r.changes.size()) + " words)");
         commands_.report(r);
     });
 }

@@ -40,7 +40,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<IniSection> StorageSectionHandler(StorageConfig& out, int line, const std::string& configFile) {
+std::unique_ptr<IniSection> StorageSectionHandler(StorageConfig& out, int line,
+                                                  const std::string& configFile) {
     out.line = line;
     return std::make_unique<Section>(out, configFile);
 }

@@ -12,4 +12,5 @@ struct StorageConfig {
     int line = 0;       // of the section, for messages
 };
 
-std::unique_ptr<IniSection> StorageSectionHandler(StorageConfig& out, int line, const std::string& configFile);
+std::unique_ptr<IniSection> StorageSectionHandler(StorageConfig& out, int line,
+                                                  const std::string& configFile);

@@ -29,14 +29,15 @@ protected:
     // The bridge with ACCESS as its [access] section (none when empty); true once s1 is online.
     bool startBridge(const QByteArray& access) {
         modbusPort = FreePort();
-        QByteArray ini = MqttSection(broker.port, "recipes") + ModbusSection(modbusPort) + "[recipes]\nfolder = " +
-                         dir.filePath("recipes").toUtf8() + "\n";
+        QByteArray ini = MqttSection(broker.port, "recipes") + ModbusSection(modbusPort) +
+                         "[recipes]\nfolder = " + dir.filePath("recipes").toUtf8() + "\n";
         if (!access.isEmpty()) ini += "[access]\n" + access;
         ini += "[audit]\nfile = " + dir.filePath("audit.log").toUtf8() + "\n";
         ini += SensorSection("s1", sim.port, "reread = 0\n");
         if (!bridge.start(ini)) return false;
         return WaitListening(modbusPort) &&
-               WaitUntil([&] { return bridge.log().contains("s1") && bridge.log().contains(": online ("); }, 15);
+               WaitUntil([&] { return bridge.log().contains("s1") && bridge.log().contains(": online ("); },
+                         15);
     }
     // The audit trail's lines, each as JSON.
     std::vector<QJsonObject> audit() const {
@@ -140,8 +141,8 @@ struct Refusal {
     const char* what;
     QByteArray access; // the [access] section, none when empty
     uint16_t recipe;
-    int expected;      // errno
-    bool told;         // an event names the client
+    int expected; // errno
+    bool told;    // an event names the client
 };
 
 const Refusal kRefusals[] = {

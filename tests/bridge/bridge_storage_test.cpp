@@ -26,14 +26,16 @@ protected:
     }
     // The bridge with s1 given SENSORKEYS; EXTRA sections before it. True once s1 is online.
     bool startBridge(const QByteArray& sensorKeys, const QByteArray& extra = {}) {
-        const QByteArray ini = MqttSection(broker.port, "storage") + "[storage]\nfolder = " +
-                               dir.filePath("sets").toUtf8() + "\n" + extra +
+        const QByteArray ini = MqttSection(broker.port, "storage") +
+                               "[storage]\nfolder = " + dir.filePath("sets").toUtf8() + "\n" + extra +
                                SensorSection("s1", sim.port, sensorKeys);
         if (!bridge.start(ini)) return false;
         return WaitUntil([&] { return bridge.log().contains(": online ("); }, 15);
     }
     QString stored() const { return dir.filePath("sets/s1.dat"); }
-    bool storedIs(const ImageWords& image) const { return QFileInfo::exists(stored()) && LoadImage(stored()) == image; }
+    bool storedIs(const ImageWords& image) const {
+        return QFileInfo::exists(stored()) && LoadImage(stored()) == image;
+    }
     std::vector<QJsonObject> storageEvents() { return EventsBy(*sub, "hue3/s1/event", "storage"); }
 
     QTemporaryDir dir;
@@ -45,15 +47,15 @@ protected:
 
 struct AtConnection {
     const char* mode;
-    bool storedBefore;  // a set that differs from the sensor's is stored
-    bool storedAfter;   // the sensor's set is stored (an upload)
-    bool restored;      // the stored set went to RAM and EEPROM (a download)
+    bool storedBefore; // a set that differs from the sensor's is stored
+    bool storedAfter;  // the sensor's set is stored (an upload)
+    bool restored;     // the stored set went to RAM and EEPROM (a download)
 };
 
 const AtConnection kAtConnection[] = {
-    {"off", false, false, false},     {"off", true, false, false},       {"upload", false, true, false},
-    {"upload", true, false, false},   {"download", false, false, false}, {"download", true, false, true},
-    {"both", false, true, false},     {"both", true, false, true},
+    {"off", false, false, false},   {"off", true, false, false},       {"upload", false, true, false},
+    {"upload", true, false, false}, {"download", false, false, false}, {"download", true, false, true},
+    {"both", false, true, false},   {"both", true, false, true},
 };
 
 class StorageAtConnectionTest : public StorageTest, public ::testing::WithParamInterface<AtConnection> {};
@@ -64,11 +66,13 @@ TEST_P(StorageAtConnectionTest, actsOnTheSetFoundAtConnection) {
     const ImageWords original = sim.sensor().ram();
     const ImageWords other = ChangedImage(original, 9);
     if (c.storedBefore) SaveImage(stored(), other);
-    ASSERT_TRUE(startBridge("storage = " + QByteArray(c.mode) + "\nreread = 0\n")) << bridge.log().toStdString();
+    ASSERT_TRUE(startBridge("storage = " + QByteArray(c.mode) + "\nreread = 0\n"))
+        << bridge.log().toStdString();
     if (c.storedAfter) {
         EXPECT_TRUE(WaitUntil([&] { return storedIs(original); }, 5)) << bridge.log().toStdString();
     } else if (c.restored) {
-        EXPECT_TRUE(WaitUntil([&] { return sim.sensor().eeprom() == other; }, 10)) << bridge.log().toStdString();
+        EXPECT_TRUE(WaitUntil([&] { return sim.sensor().eeprom() == other; }, 10))
+            << bridge.log().toStdString();
         EXPECT_EQ(sim.sensor().ram(), other);
     } else {
         Sleep(1.5);
@@ -84,7 +88,8 @@ TEST_P(StorageAtConnectionTest, actsOnTheSetFoundAtConnection) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, StorageAtConnectionTest, testing::ValuesIn(kAtConnection),
                          [](const testing::TestParamInfo<AtConnection>& info) {
-                             return std::string(info.param.mode) + (info.param.storedBefore ? "_stored" : "_none");
+                             return std::string(info.param.mode) +
+                                    (info.param.storedBefore ? "_stored" : "_none");
                          });
 
 // A set written through the engineering port is uploaded once it is read back.
@@ -100,7 +105,8 @@ TEST_F(StorageTest, uploadFollowsAChangeThroughTheEngineeringPort) {
                              QByteArray::fromStdString(parameterfile::Text(words)));
     ASSERT_EQ(sent.exitCode, 0) << sent.err;
     EXPECT_TRUE(WaitUntil([&] { return storedIs(changed); }, 5)) << bridge.log().toStdString();
-    EXPECT_EQ(sim.sensor().eeprom(), ChangedImage(changed, -4)) << "storage never stores on the sensor's EEPROM";
+    EXPECT_EQ(sim.sensor().eeprom(), ChangedImage(changed, -4))
+        << "storage never stores on the sensor's EEPROM";
 }
 
 // A sensor replaced by one with a blank EEPROM gets its predecessor's set, RAM and EEPROM, once it is
@@ -132,7 +138,8 @@ TEST_F(StorageTest, aSetChangedOutsideIsSeenAtTheNextReread) {
     const ImageWords recipe = ChangedImage(sim.sensor().ram(), 2);
     SaveImage(dir.filePath("recipes/5.dat"), recipe);
     const int modbusPort = FreePort();
-    ASSERT_TRUE(startBridge("reread = 1\n", ModbusSection(modbusPort) + "[access]\nmodbus = write\n[recipes]\nfolder = " +
+    ASSERT_TRUE(startBridge("reread = 1\n", ModbusSection(modbusPort) +
+                                                "[access]\nmodbus = write\n[recipes]\nfolder = " +
                                                 dir.filePath("recipes").toUtf8() + "\n"))
         << bridge.log().toStdString();
     Client c(modbusPort);
@@ -140,7 +147,8 @@ TEST_F(StorageTest, aSetChangedOutsideIsSeenAtTheNextReread) {
     modbus_set_slave(c.ctx(), 1);
     ASSERT_EQ(modbus_write_register(c.ctx(), 100, 5), 1);
     uint16_t regs[4] = {};
-    ASSERT_TRUE(WaitUntil([&] { return modbus_read_registers(c.ctx(), 100, 4, regs) == 4 && regs[2] == 2; }, 10));
+    ASSERT_TRUE(
+        WaitUntil([&] { return modbus_read_registers(c.ctx(), 100, 4, regs) == 4 && regs[2] == 2; }, 10));
     EXPECT_EQ(regs[1], 5);
     Sleep(1.5); // a reread or two of the recipe's own set: nothing changed outside
     EXPECT_TRUE(EventsBy(*sub, "hue3/s1/event", "outside").empty());

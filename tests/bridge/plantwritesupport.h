@@ -39,7 +39,8 @@ inline void SaveImage(const QString& path, const ImageWords& image) {
 inline ImageWords LoadImage(const QString& path) {
     uint16_t words[parameterfile::kWords] = {};
     ImageWords image{};
-    if (parameterfile::Load(path.toStdString(), words).ok) std::copy(std::begin(words), std::end(words), image.begin());
+    if (parameterfile::Load(path.toStdString(), words).ok)
+        std::copy(std::begin(words), std::end(words), image.begin());
     return image;
 }
 
