@@ -18,6 +18,13 @@ void SensorCommands::read(CommandDone done) {
     submit(std::move(job));
 }
 
+void SensorCommands::readForChanges(CommandDone done) {
+    Job job;
+    job.publishSame = false;
+    job.done = std::move(done);
+    submit(std::move(job));
+}
+
 void SensorCommands::write(const CommandRequest& request, SetEdit edit, CommandDone done) {
     Job job;
     job.write = true;
@@ -106,7 +113,7 @@ void SensorCommands::readFirst() {
                 // Against what the link held: a read tells a set changed past the bridge.
                 outcome_.before = link_.image();
                 outcome_.changes = DiffImages(outcome_.before, image);
-                link_.commandImage(image);
+                if (job_.publishSame || !outcome_.changes.empty()) link_.commandImage(image);
                 outcome_.ok = true;
                 finish(outcome_, ChangeReport::Result::Ok);
                 return;

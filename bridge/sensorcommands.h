@@ -61,6 +61,9 @@ public:
 
     // Reads the RAM set; the link publishes it. Not reported: nothing changed.
     void read(CommandDone done);
+    // The same, but the link publishes the set only when it differs from the one it held: a check
+    // that found nothing new sends nothing to the plant.
+    void readForChanges(CommandDone done);
     // Reads the set, edits it, writes it and reads it back.
     void write(const CommandRequest& request, SetEdit edit, CommandDone done);
     // Writes target as it stands. The set is not read first (a recipe switch waits for no more than
@@ -82,6 +85,7 @@ signals:
 private:
     struct Job {
         bool write = false;
+        bool publishSame = true; // a read: the link publishes the set even when nothing changed
         CommandRequest request;
         SetEdit edit; // null: target as it stands
         ImageWords target{};

@@ -17,7 +17,7 @@ void SensorReread::readNow() {
     // must never take a command's place in the queue.
     if (reading_ || !link_.online() || commands_.running()) return;
     reading_ = true;
-    commands_.read([this, self = QPointer<SensorReread>(this)](const CommandOutcome& o) {
+    commands_.readForChanges([this, self = QPointer<SensorReread>(this)](const CommandOutcome& o) {
         if (!self) return;
         reading_ = false;
         if (!o.ok || o.changes.empty()) return;

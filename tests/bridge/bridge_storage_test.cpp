@@ -150,8 +150,11 @@ TEST_F(StorageTest, aSetChangedOutsideIsSeenAtTheNextReread) {
     ASSERT_TRUE(
         WaitUntil([&] { return modbus_read_registers(c.ctx(), 100, 4, regs) == 4 && regs[2] == 2; }, 10));
     EXPECT_EQ(regs[1], 5);
-    Sleep(1.5); // a reread or two of the recipe's own set: nothing changed outside
+    Sleep(0.3); // the recipe's own set published
+    const std::size_t published = sub->messages("hue3/s1/params").size();
+    Sleep(1.5); // a reread or two of the recipe's own set: nothing changed outside, nothing sent
     EXPECT_TRUE(EventsBy(*sub, "hue3/s1/event", "outside").empty());
+    EXPECT_EQ(sub->messages("hue3/s1/params").size(), published) << "an unchanged set is not published again";
 
     const ImageWords outside = ChangedImage(recipe, 1);
     uint16_t words[parameterfile::kWords] = {};
