@@ -137,6 +137,25 @@ TEST_F(RecipeModbusTest, writeWhileBusyGetsServerBusy) {
     EXPECT_EQ(sim.sensor().ram(), ChangedImage(base, 4));
 }
 
+// A sensor that is not online fails at once with its code: nothing waits for it, and the unit is
+// not left busy.
+TEST_F(RecipeModbusTest, aSensorNotOnlineFailsAtOnce) {
+    SaveImage(dir.filePath("recipes/1.dat"), ChangedImage(sim.sensor().ram(), 2));
+    modbusPort = FreePort();
+    const QByteArray ini = ModbusSection(modbusPort) + "[access]\nmodbus = write\n[recipes]\nfolder = " +
+                           dir.filePath("recipes").toUtf8() + "\n" + SensorSection("s1", FreePort());
+    ASSERT_TRUE(bridge.start(ini));
+    ASSERT_TRUE(WaitListening(modbusPort)) << bridge.log().toStdString();
+    Client c(modbusPort);
+    ASSERT_TRUE(c.connect());
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(switchTo(c, 1), 3);
+    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_EQ(reg(c, kError), 3);
+    EXPECT_EQ(reg(c, kInForce), 0);
+}
+
 struct Refusal {
     const char* what;
     QByteArray access; // the [access] section, none when empty
