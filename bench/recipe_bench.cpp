@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 // A recipe switch through hue3-bridge, from a Modbus client's write of register 100 to status 2 in
-// register 102 (and from an MQTT set/recipe to its result), against its wire time: the set read twice, 32
-// frames sent, the 0.5 s the sensor takes a sent set, and the set read back twice, each frame's bytes at the
-// line's rate (10 bits a byte). e.g. build/bin/hue3-bench-recipe [SWITCHES [SWITCHED [OTHERS [SECONDS]]]] (5
-// switches per line, 64 sensors switched at once over TCP while 64 others poll on, 5 s of that):
+// register 102 (and from an MQTT set/recipe to its result), against its wire time: 32 frames sent
+// (a recipe is sent as it stands, without reading the set first), the 0.5 s the sensor takes a sent
+// set, and the set read back twice, each frame's bytes at the line's rate (10 bits a byte). e.g.
+// build/bin/hue3-bench-recipe [SWITCHES [SWITCHED [OTHERS [SECONDS]]]] (5 switches per line, 64 sensors
+// switched at once over TCP while 64 others poll on, 5 s of that):
 // - one switch over loopback TCP and over the simulator's pseudo-terminal paced at 19200 baud, by
 //   Modbus and by MQTT, the median of SWITCHES, and its ratio to the wire time (within 1.2);
 // - SWITCHED sensors switched at once over TCP: until the last is done, against one switch (1.5);
@@ -35,11 +36,10 @@ constexpr int kRequest = 100, kStatus = 102;
 constexpr int kBaud = 19200;
 constexpr double kAfterSendSeconds = 0.5;
 
-// The bytes on the line of one switch: two reads of the set, the parameter frame and 31 rows, two
-// reads back.
+// The bytes on the line of one switch: the parameter frame and 31 rows, two reads back.
 double WireSeconds(int baud) {
     const double read = kFrameBytes + kImageBytes;
-    const double bytes = 4 * read + (1 + kTeachRows) * kFrameBytes;
+    const double bytes = 2 * read + (1 + kTeachRows) * kFrameBytes;
     return (baud > 0 ? bytes * 10 / baud : 0) + kAfterSendSeconds;
 }
 
@@ -266,7 +266,9 @@ int main(int argc, char** argv) {
     if (others > 0) {
         Client watch(bridge.port);
         watch.connect();
+        double cpu = ProcessCpuSeconds(bridge.process.pid());
         const double before = Rate(watch, switched + 1, others, seconds);
+        const double cpuBefore = (ProcessCpuSeconds(bridge.process.pid()) - cpu) / seconds;
         std::atomic<bool> stop{false};
         std::atomic<int> rounds{0};
         std::atomic<bool> switchFailed{false};
@@ -279,7 +281,9 @@ int main(int argc, char** argv) {
             }
         });
         Sleep(0.3); // the first switch under way
+        cpu = ProcessCpuSeconds(bridge.process.pid());
         const double during = Rate(watch, switched + 1, others, seconds);
+        const double cpuDuring = (ProcessCpuSeconds(bridge.process.pid()) - cpu) / seconds;
         stop = true;
         switching.join();
         failed = failed || switchFailed;
@@ -287,9 +291,9 @@ int main(int argc, char** argv) {
         past = past || !rateOk;
         std::printf(
             "%d other sensors: %.1f frames/s each before, %.1f while %d sensors switched %d times: %.3f "
-            "(limit 0.97) %s\n",
+            "(limit 0.97) %s; the bridge's CPU %.0f %% of a core before, %.0f %% meanwhile\n",
             others, before / others, during / others, switched, rounds.load(), during / before,
-            rateOk ? "ok" : "PAST THE LIMIT");
+            rateOk ? "ok" : "PAST THE LIMIT", 100 * cpuBefore, 100 * cpuDuring);
     }
     bridge.process.terminate();
     if (failed) std::puts("a switch failed");
