@@ -32,12 +32,12 @@ void SimSession::schedule(const std::vector<Segment>& segments, double start) {
     double t = out_.empty() ? start : std::max(start, out_.back().at);
     for (const Segment& s : segments) {
         t += s.delaySeconds;
-        for (uint8_t b : s.bytes) {
+        for (std::size_t i = 0; i < s.bytes.size(); ++i) {
             if (byteSeconds_ > 0.0) {
                 t = std::max(t, outLineFreeAt_) + byteSeconds_;
                 outLineFreeAt_ = t;
             }
-            out_.push_back({t, b});
+            out_.push_back({t, s.bytes[i], i + 1 == s.bytes.size()});
         }
     }
 }
@@ -61,16 +61,26 @@ std::vector<uint8_t> SimSession::takeDue(double now) {
         }
     }
     std::vector<uint8_t> due;
-    while (!out_.empty() && out_.front().at <= now) {
-        due.push_back(out_.front().value);
-        out_.pop_front();
+    for (const OutByte* end = nextSegmentEnd(); end && end->at <= now; end = nextSegmentEnd()) {
+        bool last = false;
+        while (!last) {
+            last = out_.front().endsSegment;
+            due.push_back(out_.front().value);
+            out_.pop_front();
+        }
     }
     return due;
+}
+
+const SimSession::OutByte* SimSession::nextSegmentEnd() const {
+    for (const OutByte& b : out_)
+        if (b.endsSegment) return &b;
+    return nullptr;
 }
 
 double SimSession::nextDue() const {
     double next = std::numeric_limits<double>::infinity();
     if (!frames_.empty() && !closeRequested_) next = frames_.front().at;
-    if (!out_.empty()) next = std::min(next, out_.front().at);
+    if (const OutByte* end = nextSegmentEnd()) next = std::min(next, end->at);
     return next;
 }

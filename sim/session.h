@@ -2,7 +2,10 @@
 // One conversation of the simulated sensor with a PC, independent of the transport: cuts frames,
 // lets the sensor answer, shapes the answer by the faults and times every byte. On a paced line a
 // request counts as received only after its bytes' line time and each answer byte leaves at the
-// line rate; otherwise bytes move at once.
+// line rate; otherwise bytes move at once. The bytes a wire carries back to back (one segment of an
+// answer) leave together once the last of them is due: a loaded machine that wakes the line late
+// must not open a pause inside them that no wire has, between a frame's count and the bytes behind
+// it.
 #pragma once
 
 #include "link/framereader.h"
@@ -49,7 +52,10 @@ private:
     struct OutByte {
         double at;
         uint8_t value;
+        bool endsSegment;
     };
+    // The last byte of the segment that leaves next.
+    const OutByte* nextSegmentEnd() const;
     void schedule(const std::vector<Segment>& segments, double start);
 
     SimulatedSensor& sensor_;
