@@ -13,6 +13,8 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -57,6 +59,20 @@ void SleepSeconds(double seconds) {
     const long ns = static_cast<long>(seconds * 1e9);
     const timespec t{ns / 1000000000L, ns % 1000000000L};
     nanosleep(&t, nullptr);
+}
+
+// A hang-up waits this long at most for the PC to take the bytes written before it, looking every
+// few milliseconds.
+constexpr double kLongestHangUpWait = 1.0;
+constexpr int kHangUpLookMs = 2;
+
+// Bytes written to the line that the PC has not read yet. A look at the terminal's side first moves
+// what the kernel still holds on the way to it into its queue, where the count sees it.
+int PcHolds(int slave) {
+    pollfd look{slave, POLLIN, 0};
+    poll(&look, 1, 0);
+    int n = 0;
+    return ioctl(slave, FIONREAD, &n) == 0 ? n : 0;
 }
 
 void CloseFd(int& fd) {
@@ -141,22 +157,12 @@ private:
         if (!silent_) backlog_.insert(backlog_.end(), due.begin(), due.end());
         if (session_.closeDue() && !silent_) {
             silent_ = true;
-            if (session_.hardClose()) {
-                // The adapter is pulled: what was written is flushed, then both ends go and the
-                // device disappears, so the PC's side reads a hang-up. Its name goes with it, as an
-                // adapter's does: the kernel gives the freed /dev/pts number to the next terminal
-                // opened anywhere, and a PC connecting again through the link must not reach that.
-                if (!backlog_.empty()) [[maybe_unused]]
-                    auto n = write(master_, backlog_.data(), backlog_.size());
-                backlog_.clear();
-                tcdrain(master_);
-                close();
-                return;
-            }
+            if (session_.hardClose()) hangUpBy_ = SimNow() + kLongestHangUpWait;
         }
-        if (!backlog_.empty()) {
-            const ssize_t n = write(master_, backlog_.data(), backlog_.size());
-            if (n > 0) backlog_.erase(backlog_.begin(), backlog_.begin() + n);
+        writeBacklog();
+        if (hangUpBy_ > 0.0) {
+            hangUpOnceTaken();
+            return;
         }
         writable_->setEnabled(!backlog_.empty());
         readable_->setEnabled(!lineFailed_ && session_.takesMore(backlog_.size()));
@@ -165,6 +171,28 @@ private:
             timer_.start(static_cast<int>(std::max(0.0, std::floor((next - SimNow()) * 1000.0))));
         else
             timer_.stop();
+    }
+
+    void writeBacklog() {
+        if (backlog_.empty()) return;
+        const ssize_t n = write(master_, backlog_.data(), backlog_.size());
+        if (n > 0) backlog_.erase(backlog_.begin(), backlog_.begin() + n);
+    }
+
+    // The adapter is pulled: its last bytes were on the wire already and reach the PC's side before
+    // the plug goes (closing the master at once would drop what the PC has not read yet, and the PC
+    // would take the answer for cut short). Then both ends go and the device disappears, so the PC's
+    // side reads a hang-up. Its name goes with it, as an adapter's does: the kernel gives the freed
+    // /dev/pts number to the next terminal opened anywhere, and a PC connecting again through the
+    // link must not reach that. A PC that does not read is not waited for past a bound.
+    void hangUpOnceTaken() {
+        if ((backlog_.empty() && PcHolds(slave_) == 0) || SimNow() >= hangUpBy_) {
+            close();
+            return;
+        }
+        writable_->setEnabled(!backlog_.empty());
+        readable_->setEnabled(false);
+        timer_.start(kHangUpLookMs);
     }
 
     void closeLine() {
@@ -205,6 +233,7 @@ private:
     std::vector<uint8_t> backlog_; // due but not yet taken by the line
     bool silent_ = false;          // a closed line: nothing goes in or out any more
     bool lineFailed_ = false;      // reading the line failed: not to be read again
+    double hangUpBy_ = 0.0;        // a hang-up is due: the line goes at the latest then
 };
 
 PtyRunner::PtyRunner(SimulatedSensor& sensor, std::function<FaultPlan()> faults, SimLoop& loop)

@@ -90,10 +90,11 @@ e2e_screenshot "$E2E_WORK/junk.png"
 e2e_close_and_expect_exit0
 e2e_stop_sim
 
-# 3. The serial device goes away after 20 requests (start-up's 2 and 18 of GO): the port is closed,
-# the loss is told once in a popup of its own, then GO's time-out report follows; GO again fails at
-# once with its time-out report instead of waiting on a device that is not there, and sends nothing.
-e2e_start_sim_serial 19200 --close-after 20 --hang-up
+# 3. The serial device goes away after 20 answers (start-up's 2 and 18 of GO), as GO's next request
+# reaches it, so GO waits for an answer when the line goes: the port is closed, the loss is told once
+# in a popup of its own, then GO's time-out report follows; GO again fails at once with its time-out
+# report instead of waiting on a device that is not there, and sends nothing.
+e2e_start_sim_serial 19200 --close-at 5:19 --hang-up
 e2e_start_voruv
 e2e_expect_startup
 go_until_report "the pulled device" 5000

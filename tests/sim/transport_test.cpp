@@ -16,6 +16,20 @@
 
 namespace {
 
+// Reads until the line hangs up (reads as ended) and returns the bytes read before; -1 when it did not
+// hang up within timeoutMs of quiet.
+int ReadUntilHangUp(int fd, int timeoutMs) {
+    int got = 0;
+    pollfd p{fd, POLLIN, 0};
+    uint8_t buf[64];
+    while (poll(&p, 1, timeoutMs) == 1) {
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0) return got;
+        got += static_cast<int>(n);
+    }
+    return -1;
+}
+
 class SimTcpTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -138,14 +152,9 @@ TEST_F(SimPtyTest, aHangUpTakesTheLinkWithTheLineAndReplugBringsItBack) {
     ASSERT_GE(fd, 0);
     const auto frame = MakeFrame(7);
     ASSERT_EQ(write(fd, frame.data(), frame.size()), 36);
-    // The last answer may go down with the line; the hang-up is what counts.
-    // A hung-up terminal polls as hung up or reads as ended (EIO).
-    bool hungUp = false;
-    pollfd p{fd, POLLIN, 0};
-    uint8_t buf[64];
-    while (!hungUp && poll(&p, 1, 2000) == 1)
-        hungUp = (p.revents & (POLLHUP | POLLERR)) != 0 || read(fd, buf, sizeof buf) <= 0;
-    EXPECT_TRUE(hungUp) << "the line hung up";
+    // The last answer reaches the PC whole, then the line hangs up: a hung-up terminal reads as
+    // ended (EIO).
+    EXPECT_EQ(ReadUntilHangUp(fd, 2000), 48) << "the answer before the hang-up";
     close(fd);
     struct stat st {};
     EXPECT_NE(lstat(options.ptyPath.c_str(), &st), 0) << "the link went with the line";
@@ -157,6 +166,45 @@ TEST_F(SimPtyTest, aHangUpTakesTheLinkWithTheLineAndReplugBringsItBack) {
     ASSERT_EQ(write(fd, frame.data(), frame.size()), 36);
     EXPECT_EQ(ReadFor(fd, 48, 1000), 48);
     close(fd);
+}
+
+// The hang-up waits for the PC to take the bytes that were on the wire before it, but not without
+// end for a PC that does not read.
+TEST_F(SimPtyTest, aHangUpWaitsForThePcToReadTheLastAnswerWithinABound) {
+    struct Case {
+        const char* name;
+        int readAfterMs; // < 0: never reads
+    };
+    for (const Case c : {Case{"reads late", 300}, Case{"never reads", -1}}) {
+        SCOPED_TRACE(c.name);
+        FaultPlan f;
+        f.closeAfter = 1;
+        f.hangUp = true;
+        server.setFaults(f);
+        SimServerOptions options;
+        options.ptyPath = Path("ttySIM");
+        std::string error;
+        ASSERT_TRUE(server.start(options, error)) << error;
+        const int fd = OpenLine(options.ptyPath);
+        ASSERT_GE(fd, 0);
+        const auto frame = MakeFrame(7);
+        ASSERT_EQ(write(fd, frame.data(), frame.size()), 36);
+        struct stat st {};
+        if (c.readAfterMs >= 0) {
+            usleep(static_cast<useconds_t>(c.readAfterMs) * 1000);
+            EXPECT_EQ(lstat(options.ptyPath.c_str(), &st), 0) << "the line waits for the PC";
+            EXPECT_EQ(ReadUntilHangUp(fd, 2000), 48);
+        } else {
+            QElapsedTimer clock;
+            clock.start();
+            while (lstat(options.ptyPath.c_str(), &st) == 0 && clock.elapsed() < 5000)
+                usleep(10000);
+            EXPECT_NE(lstat(options.ptyPath.c_str(), &st), 0) << "the line went all the same";
+            EXPECT_GE(ReadUntilHangUp(fd, 2000), 0);
+        }
+        close(fd);
+        server.stop();
+    }
 }
 
 TEST_F(SimPtyTest, staleLinkIsReplacedButAFileIsNot) {
