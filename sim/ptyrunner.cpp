@@ -14,7 +14,6 @@
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -66,13 +65,11 @@ void SleepSeconds(double seconds) {
 constexpr double kLongestHangUpWait = 1.0;
 constexpr int kHangUpLookMs = 2;
 
-// Bytes written to the line that the PC has not read yet. A look at the terminal's side first moves
-// what the kernel still holds on the way to it into its queue, where the count sees it.
-int PcHolds(int slave) {
+// The PC's side has bytes it would be woken for: in raw mode as many as its driver waits for (VMIN).
+// The look also moves what the kernel still holds on the way into the terminal's queue first.
+bool PcWouldRead(int slave) {
     pollfd look{slave, POLLIN, 0};
-    poll(&look, 1, 0);
-    int n = 0;
-    return ioctl(slave, FIONREAD, &n) == 0 ? n : 0;
+    return poll(&look, 1, 0) == 1 && (look.revents & POLLIN) != 0;
 }
 
 void CloseFd(int& fd) {
@@ -179,14 +176,16 @@ private:
         if (n > 0) backlog_.erase(backlog_.begin(), backlog_.begin() + n);
     }
 
-    // The adapter is pulled: its last bytes were on the wire already and reach the PC's side before
-    // the plug goes (closing the master at once would drop what the PC has not read yet, and the PC
-    // would take the answer for cut short). Then both ends go and the device disappears, so the PC's
-    // side reads a hang-up. Its name goes with it, as an adapter's does: the kernel gives the freed
-    // /dev/pts number to the next terminal opened anywhere, and a PC connecting again through the
-    // link must not reach that. A PC that does not read is not waited for past a bound.
+    // The adapter is pulled once the PC has taken what its driver hands it of the bytes written
+    // before: closing the master drops a terminal's unread input, and a whole last answer would be
+    // lost or not depending on how soon the PC ran. Bytes the driver holds back for a count that
+    // does not come go down with the line, as on a real adapter. Then both ends go and the device
+    // disappears, so the PC's side reads a hang-up. Its name goes with it, as an adapter's does: the
+    // kernel gives the freed /dev/pts number to the next terminal opened anywhere, and a PC
+    // connecting again through the link must not reach that. A PC that does not read is not waited
+    // for past a bound.
     void hangUpOnceTaken() {
-        if ((backlog_.empty() && PcHolds(slave_) == 0) || SimNow() >= hangUpBy_) {
+        if ((backlog_.empty() && !PcWouldRead(slave_)) || SimNow() >= hangUpBy_) {
             close();
             return;
         }

@@ -169,13 +169,17 @@ TEST_F(SimPtyTest, aHangUpTakesTheLinkWithTheLineAndReplugBringsItBack) {
 }
 
 // The hang-up waits for the PC to take the bytes that were on the wire before it, but not without
-// end for a PC that does not read.
+// end for a PC that does not read, nor at all for bytes its driver holds back for a count that does
+// not come (they go down with the line).
 TEST_F(SimPtyTest, aHangUpWaitsForThePcToReadTheLastAnswerWithinABound) {
     struct Case {
         const char* name;
         int readAfterMs; // < 0: never reads
+        int wakeCount;   // the driver hands bytes over from this many on
+        int hangUpByMs;  // the line is gone by then at the latest
     };
-    for (const Case c : {Case{"reads late", 300}, Case{"never reads", -1}}) {
+    for (const Case c : {Case{"reads late", 300, 1, 2000}, Case{"never reads", -1, 1, 5000},
+                         Case{"waits for more than comes", -1, 60, 300}}) {
         SCOPED_TRACE(c.name);
         FaultPlan f;
         f.closeAfter = 1;
@@ -187,6 +191,10 @@ TEST_F(SimPtyTest, aHangUpWaitsForThePcToReadTheLastAnswerWithinABound) {
         ASSERT_TRUE(server.start(options, error)) << error;
         const int fd = OpenLine(options.ptyPath);
         ASSERT_GE(fd, 0);
+        termios t{};
+        tcgetattr(fd, &t);
+        t.c_cc[VMIN] = static_cast<cc_t>(c.wakeCount);
+        tcsetattr(fd, TCSANOW, &t);
         const auto frame = MakeFrame(7);
         ASSERT_EQ(write(fd, frame.data(), frame.size()), 36);
         struct stat st {};
@@ -197,7 +205,7 @@ TEST_F(SimPtyTest, aHangUpWaitsForThePcToReadTheLastAnswerWithinABound) {
         } else {
             QElapsedTimer clock;
             clock.start();
-            while (lstat(options.ptyPath.c_str(), &st) == 0 && clock.elapsed() < 5000)
+            while (lstat(options.ptyPath.c_str(), &st) == 0 && clock.elapsed() < c.hangUpByMs)
                 usleep(10000);
             EXPECT_NE(lstat(options.ptyPath.c_str(), &st), 0) << "the line went all the same";
             EXPECT_GE(ReadUntilHangUp(fd, 2000), 0);
