@@ -9,6 +9,7 @@
 #include "bridge/recipeerrors.h"
 #include "bridge/sensorreread.h"
 #include "bridge/sensorstorage.h"
+#include "bridge/sparkplugoutput.h"
 #include "link/imagewords.h"
 
 Bridge::Bridge(BridgeConfig config, QObject* parent) : QObject(parent), config_(std::move(config)) {}
@@ -47,7 +48,10 @@ bool Bridge::start(std::string& error) {
         rereads_.push_back(std::make_unique<SensorReread>(*s->link, *s->commands, this));
         sensors_.push_back(std::move(s));
     }
-    if (config_.hasMqtt) outputs_.push_back(std::make_unique<MqttOutput>(config_, sensors_));
+    if (config_.hasMqtt && (!config_.hasSparkplug || config_.sparkplug.json))
+        outputs_.push_back(std::make_unique<MqttOutput>(config_, sensors_));
+    if (config_.hasSparkplug)
+        outputs_.push_back(std::make_unique<SparkplugOutput>(config_.mqtt, config_.sparkplug, sensors_));
     if (config_.hasModbus)
         outputs_.push_back(std::make_unique<ModbusOutput>(config_.modbus, sensors_, modbusRecipes()));
     for (auto& o : outputs_)

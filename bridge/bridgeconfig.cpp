@@ -19,6 +19,10 @@ bool CheckWhole(BridgeConfig& out, int lines, IniError& error) {
         error = {lines, "no [mqtt] or [modbus] section"};
         return false;
     }
+    if (out.hasSparkplug && !out.hasMqtt) {
+        error = {out.sparkplug.line, "[sparkplug] needs an [mqtt] section: its broker"};
+        return false;
+    }
     if (out.sensors.empty()) {
         error = {lines, "no [sensor NAME] section"};
         return false;
@@ -70,6 +74,10 @@ bool ParseBridgeConfig(const std::string& text, const std::string& fileName, Bri
             out.hasModbus = true;
             return ModbusSectionHandler(out.modbus);
         }
+        if (name == "sparkplug") {
+            out.hasSparkplug = true;
+            return SparkplugSectionHandler(out.sparkplug, line);
+        }
         if (name == "engineering") return EngineeringSectionHandler(out.engineering);
         if (name == "http") return HttpSectionHandler(out.http);
         if (name == "access") return AccessSectionHandler(out.access);
@@ -91,6 +99,11 @@ bool ParseBridgeConfig(const std::string& text, const std::string& fileName, Bri
     if (out.mqtt.clientId.empty())
         out.mqtt.clientId = "hue3-bridge-" + QSysInfo::machineHostName().toStdString() + "-" +
                             std::filesystem::path(fileName).stem().string();
+    if (out.hasSparkplug) {
+        if (out.sparkplug.node.empty()) out.sparkplug.node = QSysInfo::machineHostName().toStdString();
+        // A connection of its own (its will is the node's death): an id of its own beside the JSON one.
+        if (out.sparkplug.clientId.empty()) out.sparkplug.clientId = out.mqtt.clientId + "-sparkplug";
+    }
     return true;
 }
 

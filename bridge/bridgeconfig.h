@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
-// The bridge's configuration: one INI file with an [mqtt] section, a [modbus] section or both, one
-// [sensor NAME] section per sensor and, for engineering ports, an [engineering] section if need be,
-// what the plant may change ([access]), its recipes ([recipes]), the audit trail ([audit]), the
-// folder of data storage ([storage]) and an optional [http] section, each section read by its own
-// handler. A bad file is refused with its line and the reason.
+// The bridge's configuration: one INI file with an [mqtt] section (and a [sparkplug] section on its
+// broker), a [modbus] section or both, one [sensor NAME] section per sensor and, for engineering ports,
+// an [engineering] section if need be, what the plant may change ([access]), its recipes ([recipes]),
+// the audit trail ([audit]), the folder of data storage ([storage]) and an optional [http] section,
+// each section read by its own handler. A bad file is refused with its line and the reason.
 #pragma once
 
 #include "bridge/accessconfig.h"
@@ -13,6 +13,7 @@
 #include "bridge/modbusconfig.h"
 #include "bridge/mqttconfig.h"
 #include "bridge/recipes.h"
+#include "bridge/sparkplugconfig.h"
 #include "bridge/storageconfig.h"
 #include "link/sensorconfig.h"
 
@@ -22,8 +23,10 @@
 struct BridgeConfig {
     bool hasMqtt = false;
     bool hasModbus = false;
+    bool hasSparkplug = false;
     MqttConfig mqtt;
     ModbusConfig modbus;
+    SparkplugConfig sparkplug;
     EngineeringConfig engineering;
     HttpConfig http; // off unless it has a port
     AccessConfig access;

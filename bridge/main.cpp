@@ -29,12 +29,14 @@ const char* kUsage =
     "Usage: hue3-bridge --config FILE [--check-config]\n"
     "Polls the Hue3 sensors named in FILE and publishes their frames, states and parameter sets to an\n"
     "MQTT broker (topics PREFIX/NAME/frame, /state, /params, /event, /dropped and\n"
-    "PREFIX/bridge/CLIENTID/state) and/or serves them to Modbus TCP clients (one unit per sensor, input\n"
+    "PREFIX/bridge/CLIENTID/state; Sparkplug B as the edge node spBv1.0/GROUP/.../NODE with a device per\n"
+    "sensor) and/or serves them to Modbus TCP clients (one unit per sensor, input\n"
     "and holding registers 0-37, read device identification). A sensor with engineering = PORT is reached "
     "through that port in its own\n"
     "wire protocol (Hue3-Voruv, Hue3CalibV60, hue3ctl --tcp HOST:PORT) while the bridge publishes. With\n"
     "[http], /health, /metrics, /api/sensors and a line overview page at / over HTTP.\n"
-    "  --config FILE     the configuration (INI: [mqtt] and/or [modbus], one [sensor NAME] per sensor,\n"
+    "  --config FILE     the configuration (INI: [mqtt] (and [sparkplug] group, node, client_id, json)\n"
+    "                    and/or [modbus], one [sensor NAME] per sensor,\n"
     "                    [engineering] listen = ADDRESS for the engineering ports, 127.0.0.1 by default,\n"
     "                    [http] listen and port for the HTTP endpoint)\n"
     "  --check-config    check FILE and end: 0 when good, 2 with the line that is wrong\n"
@@ -122,6 +124,7 @@ int main(int argc, char** argv) {
     if (config.hasMqtt)
         started += ", broker " + config.mqtt.host + ":" + std::to_string(config.mqtt.port) + ", prefix " +
                    config.mqtt.prefix;
+    if (config.hasSparkplug) started += ", sparkplug " + config.sparkplug.group + "/" + config.sparkplug.node;
     if (config.hasModbus)
         started += ", modbus " + config.modbus.listen + ":" + std::to_string(config.modbus.port);
     if (config.http.port) started += ", http " + config.http.listen + ":" + std::to_string(config.http.port);

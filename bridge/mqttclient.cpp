@@ -66,7 +66,7 @@ std::size_t PacketSize(const std::string& topic, qsizetype payload, int qos, int
 MqttClient::MqttClient(const MqttConfig& config, std::string willTopic, QByteArray willPayload,
                        QObject* parent)
     : QObject(parent), config_(config), willTopic_(std::move(willTopic)),
-      willPayload_(std::move(willPayload)), protocol_(config.protocol) {
+      willPayload_(std::move(willPayload)), willQos_(config.qos), protocol_(config.protocol) {
     static const bool initialised = [] {
         mosquitto_lib_init();
         return true;
@@ -89,6 +89,13 @@ MqttClient::~MqttClient() {
 
 std::string MqttClient::brokerName() const {
     return "broker " + config_.host + ":" + std::to_string(config_.port);
+}
+
+void MqttClient::setWill(std::string topic, QByteArray payload, int qos, bool retain) {
+    willTopic_ = std::move(topic);
+    willPayload_ = std::move(payload);
+    willQos_ = qos;
+    willRetain_ = retain;
 }
 
 bool MqttClient::setup(std::string& error) {
@@ -124,7 +131,7 @@ mosquitto* MqttClient::create(std::string& error) {
         if (rc != MOSQ_ERR_SUCCESS) return fail("user name refused", rc);
     }
     rc = mosquitto_will_set(m, willTopic_.c_str(), static_cast<int>(willPayload_.size()),
-                            willPayload_.constData(), config_.qos, true);
+                            willPayload_.constData(), willQos_, willRetain_);
     if (rc != MOSQ_ERR_SUCCESS) return fail("last will refused", rc);
     mosquitto_connect_v5_callback_set(m, &MqttClient::OnConnect);
     mosquitto_disconnect_v5_callback_set(m, &MqttClient::OnDisconnect);
@@ -145,6 +152,7 @@ void MqttClient::start() {
 void MqttClient::attempt() {
     if (connected_ || attempting_ || stopping_) return;
     retire();
+    emit attempting();
     std::string error;
     mosquitto* m = create(error);
     if (!m) {

@@ -51,6 +51,10 @@ public:
                QObject* parent = nullptr);
     ~MqttClient() override;
 
+    // The will of the next connections (in place of the constructor's, which is retained at the
+    // configured qos). Set from attempting() it is the will of that very connection.
+    void setWill(std::string topic, QByteArray payload, int qos, bool retain);
+
     // Sets up the client (TLS, user name, will). False with the reason.
     bool setup(std::string& error);
     // Connects, and keeps reconnecting after a loss or a refusal with a growing pause.
@@ -74,11 +78,16 @@ public:
     // Subscribed at QoS 1 on every connection; what comes is told by received().
     void subscribe(std::vector<std::string> patterns) { subscriptions_ = std::move(patterns); }
 
+    // Subscribed at QoS 1 on every connection; what comes is told by received().
+    void subscribe(std::vector<std::string> patterns) { subscriptions_ = std::move(patterns); }
+
     // What the library holds for us at most: while the broker is connected but stalled, the rest
     // waits in the senders' bounded queues.
     static constexpr std::size_t kWindow = 200;
 
 signals:
+    // A connection is about to be made (its will is taken now).
+    void attempting();
     void connected();
     void disconnected();
     // Room in the window again after a publish was turned away for want of it.
@@ -131,6 +140,8 @@ private:
     MqttConfig config_;
     std::string willTopic_;
     QByteArray willPayload_;
+    int willQos_;
+    bool willRetain_ = true;
     mosquitto* mosq_ = nullptr;
     std::unique_ptr<QSocketNotifier> read_;
     std::unique_ptr<QSocketNotifier> write_;

@@ -140,3 +140,7 @@ bool ReadPasswordFile(const std::string& fileName, std::string& password, std::s
     }
     return true;
 }
+
+std::string MqttTextProblem(const std::string& what, const std::string& text) {
+    return MqttStringProblem(what, text);
+}

@@ -30,6 +30,10 @@ struct MqttConfig {
 // hands over one of their file name.
 std::unique_ptr<IniSection> MqttSectionHandler(MqttConfig& out, const std::string& configFile);
 
+// Why libmosquitto would refuse text as an MQTT string (a client id, a user name, a topic), or empty:
+// the start must not be the first to find out.
+std::string MqttTextProblem(const std::string& what, const std::string& text);
+
 // The password: the first line of the file. checkMode: refused when group or others may read the file
 // (a file the bridge opens itself; a systemd credential is the service's alone however it looks).
 bool ReadPasswordFile(const std::string& fileName, std::string& password, std::string& error,

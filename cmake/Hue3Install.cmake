@@ -96,7 +96,7 @@ TCP/IP or RS-232; Hue3CalibV60 calibrates its white balance. With menu
 entries and icons.")
 set(CPACK_DEBIAN_HEADLESS_DESCRIPTION "Hue3 colour sensors: MQTT and Modbus bridge, command line
 hue3-bridge polls a line of Hue3 colour sensors and hands their data to the
-plant over MQTT and Modbus TCP, as a systemd service; hue3ctl backs up,
+plant over MQTT (JSON and Sparkplug B) and Modbus TCP, as a systemd service; hue3ctl backs up,
 restores and compares their parameter sets; hue3-sensor-sim simulates
 sensors. No GUI library: for a gateway box.")
 set(CPACK_DEBIAN_HEADLESS_PACKAGE_SECTION net)

@@ -27,12 +27,19 @@ packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-serialport-d
           libsystemd-dev        # hue3-bridge tells systemd it is up and feeds its watchdog
           libmicrohttpd-dev     # hue3-bridge's HTTP endpoint (LGPL-2.1+; Qt's HTTP server module is GPL-3 only)
           prometheus chromium chromium-driver    # tests: promtool checks /metrics; headless Chromium drives the overview page
+          libprotobuf-c-dev protobuf-c-compiler  # hue3-bridge's Sparkplug B payloads, generated from its schema
           lintian               # the Debian packages are checked with it in the tests
           systemd man-db        # systemd-analyze verify on the installed unit, which looks up its man page
           openssl)              # throw-away certificates for the bridge's TLS tests
+# Wanted as commands, from Debian's packages where the machine has none (a Node.js of another source
+# brings its own npm, which Debian's npm package would conflict with): PACKAGE:COMMAND.
+commands=(nodejs:node npm:npm)  # the Sparkplug tests' npm decoder (tests/sparkplug, npm ci in .ci/run)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+for c in "${commands[@]}"; do
+    command -v "${c#*:}" >/dev/null || missing+=("${c%%:*}")
 done
 if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"

@@ -15,7 +15,7 @@ shift || true
 build=$(realpath -m "${FUZZ_BUILD:-$here/build-fuzz}") # the runs work in folders of their own
 jobs=${FUZZ_JOBS:-2}
 targets=(parameterfile colorarrayfile startuppath addresshistory comports tcpreceive recordfile bridgeini password
-    sensorlist framereader eepromfile serialreceive modbusrequest)
+    sensorlist framereader eepromfile serialreceive modbusrequest sparkplugcommand)
 if [ -n "${FUZZ_TARGETS:-}" ]; then read -r -a targets <<<"$FUZZ_TARGETS"; fi
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 

@@ -71,12 +71,36 @@ TEST(BridgeExampleTest, everyCommentedSettingWorksOnceItsHashIsRemoved) {
         const auto [c, o] = Check(dir, changed);
         EXPECT_EQ(c, 0) << "uncommented:" << tried.toStdString() << "\n" << o.toStdString();
     }
-    for (const char* key :
-         {"client_id",         "tls_ca",    "tls_cert", "tls_key",     "username", "password_file",
-          "[modbus]",          "listen",    "port",     "max_clients", "[http]",   "unit",
-          "[sensor",           "serial",    "[access]", "mqtt",        "modbus",   "store",
-          "modbus_write_from", "[recipes]", "folder",   "[audit]",     "file",     "[storage]",
-          "storage",           "reread"})
+    for (const char* key : {"client_id",
+                            "tls_ca",
+                            "tls_cert",
+                            "tls_key",
+                            "username",
+                            "password_file",
+                            "[modbus]",
+                            "[sparkplug]",
+                            "group",
+                            "node",
+                            "json",
+                            "listen",
+                            "port",
+                            "max_clients",
+                            "[http]",
+                            "unit",
+                            "[sensor",
+                            "serial",
+                            "[access]",
+                            "mqtt",
+                            "modbus",
+                            "store",
+                            "modbus_write_from",
+                            "[recipes]",
+                            "folder",
+                            "[audit]",
+                            "file",
+                            "[storage]",
+                            "storage",
+                            "reread"})
         EXPECT_TRUE(uncommented.count(key)) << key << " was not among the commented settings";
 }
 

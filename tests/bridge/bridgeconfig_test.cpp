@@ -211,6 +211,18 @@ const BadCase kBadCases[] = {
     {"storage section without folder", "[mqtt]\n[storage]\n[sensor a]\ntcp = h:1\n", 2, "needs folder = DIR"},
     {"reread negative", "[mqtt]\n[sensor a]\ntcp = h:1\nreread = -1\n", 4, "reread must be"},
     {"reread past a day", "[mqtt]\n[sensor a]\ntcp = h:1\nreread = 90000\n", 4, "reread must be"},
+    {"sparkplug without a group", "[mqtt]\n[sparkplug]\nnode = n\n[sensor a]\ntcp = h:1\n", 2,
+     "[sparkplug] needs a group"},
+    {"sparkplug without a broker", "[modbus]\n[sparkplug]\ngroup = g\n[sensor a]\ntcp = h:1\n", 2,
+     "needs an [mqtt] section"},
+    {"sparkplug node of two levels", "[mqtt]\n[sparkplug]\ngroup = g\nnode = a/b\n[sensor a]\ntcp = h:1\n", 4,
+     "node must not hold '/', '+' or '#'"},
+    {"sparkplug group wildcard", "[mqtt]\n[sparkplug]\ngroup = +\n[sensor a]\ntcp = h:1\n", 3,
+     "group must not hold"},
+    {"sparkplug json neither", "[mqtt]\n[sparkplug]\ngroup = g\njson = no\n[sensor a]\ntcp = h:1\n", 4,
+     "json must be on or off"},
+    {"unknown key in sparkplug", "[mqtt]\n[sparkplug]\ngroup = g\nprefix = p\n[sensor a]\ntcp = h:1\n", 4,
+     "unknown key 'prefix' in [sparkplug]"},
 };
 
 class BadConfigTest : public testing::TestWithParam<BadCase> {};
@@ -251,6 +263,31 @@ TEST(BridgeConfigTest, linesAreReadAsWrittenOrRefusedWhole) {
         "[mqtt]\nhost = x\ntls_ca = /" + std::string(300, 'd') + "/ca.pem\n[sensor a]\ntcp = h:1\n";
     EXPECT_FALSE(ParseBridgeConfig(text, "b.ini", c, error));
     EXPECT_EQ(error.rfind("b.ini:3: the line is longer than", 0), 0u) << error;
+}
+
+// Sparkplug: on the [mqtt] broker with an id of its own, the node the host unless named.
+TEST(BridgeConfigTest, sparkplugSectionGivesTheNodeAndItsOwnClientId) {
+    BridgeConfig c;
+    std::string error;
+    ASSERT_TRUE(ParseBridgeConfig(
+        "[mqtt]\nclient_id = b3\n[sparkplug]\ngroup = plant\n[sensor a]\ntcp = h:1\n", "b.ini", c, error))
+        << error;
+    EXPECT_TRUE(c.hasSparkplug && c.hasMqtt);
+    EXPECT_EQ(c.sparkplug.group, "plant");
+    EXPECT_EQ(c.sparkplug.node, QSysInfo::machineHostName().toStdString());
+    EXPECT_EQ(c.sparkplug.clientId, "b3-sparkplug");
+    EXPECT_TRUE(c.sparkplug.json);
+
+    ASSERT_TRUE(ParseBridgeConfig("[mqtt]\n[sparkplug]\ngroup = plant\nnode = line3\nclient_id = edge3\n"
+                                  "json = off\n[sensor a]\ntcp = h:1\n",
+                                  "b.ini", c, error))
+        << error;
+    EXPECT_EQ(c.sparkplug.node, "line3");
+    EXPECT_EQ(c.sparkplug.clientId, "edge3");
+    EXPECT_FALSE(c.sparkplug.json);
+
+    ASSERT_TRUE(ParseBridgeConfig("[mqtt]\n[sensor a]\ntcp = h:1\n", "b.ini", c, error)) << error;
+    EXPECT_FALSE(c.hasSparkplug);
 }
 
 // Modbus: the defaults, units by position unless given, and no broker needed when [modbus] is there.

@@ -51,6 +51,10 @@ done
 case "$depends" in *libqt6core6*libqt6network6*) ;; *) fail "hue3-headless does not depend on QtCore and QtNetwork: $depends" ;; esac
 case "$depends" in *libmicrohttpd12*) ;; *) fail "hue3-headless does not depend on libmicrohttpd: $depends" ;; esac
 case "$depends" in *libqt6httpserver6* | *libqt6websockets6*) fail "hue3-headless depends on Qt's HTTP server (GPL-3 only): $depends" ;; esac
+# The bridge's broker, Modbus and Sparkplug B payload libraries.
+for lib in libmosquitto1 libmodbus5 libprotobuf-c1; do
+    case "$depends" in *"$lib"*) ;; *) fail "hue3-headless does not depend on $lib: $depends" ;; esac
+done
 case "$(dpkg-deb -f "$gui" Depends)" in *libqt6widgets6*) ;; *) fail "hue3-gui does not depend on QtWidgets" ;; esac
 for deb in "$gui" "$headless"; do
     [ "$(dpkg-deb -f "$deb" Maintainer)" != "" ] || fail "$(basename "$deb") names no maintainer"
