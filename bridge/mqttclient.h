@@ -78,9 +78,6 @@ public:
     // Subscribed at QoS 1 on every connection; what comes is told by received().
     void subscribe(std::vector<std::string> patterns) { subscriptions_ = std::move(patterns); }
 
-    // Subscribed at QoS 1 on every connection; what comes is told by received().
-    void subscribe(std::vector<std::string> patterns) { subscriptions_ = std::move(patterns); }
-
     // What the library holds for us at most: while the broker is connected but stalled, the rest
     // waits in the senders' bounded queues.
     static constexpr std::size_t kWindow = 200;
