@@ -33,7 +33,7 @@ packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-serialport-d
           openssl)              # throw-away certificates for the bridge's TLS tests
 # Wanted as commands, from Debian's packages where the machine has none (a Node.js of another source
 # brings its own npm, which Debian's npm package would conflict with): PACKAGE:COMMAND.
-commands=(nodejs:node npm:npm)  # the Sparkplug tests' npm decoder (tests/sparkplug, npm ci in .ci/run)
+commands=(nodejs:node npm:npm)  # the Sparkplug tests' npm decoder (tests/sparkplug, installed below)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -47,6 +47,13 @@ if [ ${#missing[@]} -gt 0 ]; then
     [ "$(id -u)" -eq 0 ] || sudo=sudo
     $sudo apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# The Sparkplug tests' npm decoder, at the versions of its lock file (once). Without it those tests say
+# so (and fail on CI); the programs do not need it.
+if [ "${HUE3_BUILD_TESTS:-ON}" = ON ] && [ ! -d "$here/tests/sparkplug/node_modules/sparkplug-payload" ]; then
+    (cd "$here/tests/sparkplug" && npm ci --no-audit --no-fund --loglevel=error) ||
+        echo "tools/bootstrap.sh: npm ci in tests/sparkplug failed: the Sparkplug tests cannot run" >&2
 fi
 
 if [ ! -f "$build/build.ninja" ]; then

@@ -87,8 +87,9 @@ TEST_F(BridgeSparkplugTest, birthsNameEveryMetricWithItsTypeAndDataResolvesTheir
             const QString name = m["name"].toString();
             if (name.startsWith("Frame/")) ++frameFields;
             if (name.startsWith("Parameters/")) ++words;
-            if (name.startsWith("Frame/") || name.startsWith("Parameters/"))
+            if (name.startsWith("Frame/") || name.startsWith("Parameters/")) {
                 EXPECT_EQ(m["type"].toString(), "UInt16") << name.toStdString();
+            }
         }
         EXPECT_EQ(frameFields, 9);
         EXPECT_EQ(words, 202); // every word of the parameter image
