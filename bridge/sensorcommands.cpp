@@ -78,10 +78,8 @@ void SensorCommands::next() {
     if (!link_.online()) {
         // Went away while this one waited.
         if (!running_) running_ = true; // finish() releases
-        outcome_.error = "sensor " + link_.config().name + " is not online: " + link_.state();
-        outcome_.failure = CommandFailure::NotOnline;
-        finish(outcome_, ChangeReport::Result::Refused);
-        return;
+        return fail("sensor " + link_.config().name + " is not online: " + link_.state(),
+                    CommandFailure::NotOnline);
     }
     if (!running_) link_.holdForCommand(true);
     running_ = true;
@@ -95,39 +93,46 @@ void SensorCommands::next() {
     readFirst();
 }
 
-void SensorCommands::readFirst() {
+void SensorCommands::readSet(bool eeprom, const char* doing, std::function<void(const ImageWords&)> then) {
     const quint64 g = ++generation_;
-    ReadImageTwice(
-        link_.session(), false,
-        [this, self = QPointer<SensorCommands>(this), g](const ExchangeResult& r, const ImageWords& image) {
-            if (!self || g != generation_) return;
-            if (!r.ok()) {
-                outcome_.error = failure("reading the set", r);
-                outcome_.failure = CommandFailure::Exchange;
-                finish(outcome_, ChangeReport::Result::Failed);
-                return;
-            }
-            outcome_.before = image;
-            outcome_.after = image;
-            if (!job_.write) {
-                // Against what the link held: a read tells a set changed past the bridge.
-                outcome_.before = link_.image();
-                outcome_.changes = DiffImages(outcome_.before, image);
-                if (job_.publishSame || !outcome_.changes.empty()) link_.commandImage(image);
-                outcome_.ok = true;
-                finish(outcome_, ChangeReport::Result::Ok);
-                return;
-            }
-            target_ = image;
-            std::string error;
-            if (!job_.edit(image, target_, error)) {
-                outcome_.error = error;
-                outcome_.failure = CommandFailure::Refused;
-                finish(outcome_, ChangeReport::Result::Refused);
-                return;
-            }
-            sendTarget();
-        });
+    ReadImageTwice(link_.session(), eeprom,
+                   [this, self = QPointer<SensorCommands>(this), g, doing,
+                    then = std::move(then)](const ExchangeResult& r, const ImageWords& image) {
+                       if (!self || g != generation_) return;
+                       if (!r.ok()) return fail(failure(doing, r), CommandFailure::Exchange);
+                       then(image);
+                   });
+}
+
+void SensorCommands::fail(std::string error, CommandFailure kind) {
+    outcome_.error = std::move(error);
+    outcome_.failure = kind;
+    // What was never tried is refused; what went wrong on the way failed.
+    const bool refused = kind == CommandFailure::Refused || kind == CommandFailure::NotOnline;
+    finish(outcome_, refused ? ChangeReport::Result::Refused : ChangeReport::Result::Failed);
+}
+
+void SensorCommands::succeed() {
+    outcome_.ok = true;
+    finish(outcome_, ChangeReport::Result::Ok);
+}
+
+void SensorCommands::readFirst() {
+    readSet(false, "reading the set", [this](const ImageWords& image) {
+        outcome_.before = image;
+        outcome_.after = image;
+        if (!job_.write) {
+            // Against what the link held: a read tells a set changed past the bridge.
+            outcome_.before = link_.image();
+            outcome_.changes = DiffImages(outcome_.before, image);
+            if (job_.publishSame || !outcome_.changes.empty()) link_.commandImage(image);
+            return succeed();
+        }
+        target_ = image;
+        std::string error;
+        if (!job_.edit(image, target_, error)) return fail(error, CommandFailure::Refused);
+        sendTarget();
+    });
 }
 
 void SensorCommands::sendTarget() {
@@ -141,11 +146,9 @@ void SensorCommands::sendTarget() {
                    if (!self || g != generation_) return;
                    if (!last.ok()) {
                        const int frames = static_cast<int>(kTeachRows) + 1 + (job_.request.store ? 1 : 0);
-                       outcome_.error = failure("writing the set", last) + " after " +
-                                        std::to_string(written) + " of " + std::to_string(frames) + " frames";
-                       outcome_.failure = CommandFailure::Exchange;
-                       finish(outcome_, ChangeReport::Result::Failed);
-                       return;
+                       return fail(failure("writing the set", last) + " after " + std::to_string(written) +
+                                       " of " + std::to_string(frames) + " frames",
+                                   CommandFailure::Exchange);
                    }
                    QTimer::singleShot(kAfterSendMs, this, [this, g] {
                        if (g == generation_) readBack();
@@ -165,56 +168,23 @@ std::string NotTaken(const char* memory, const std::vector<WordDifference>& d) {
 } // namespace
 
 void SensorCommands::readBack() {
-    const quint64 g = ++generation_;
-    ReadImageTwice(
-        link_.session(), false,
-        [this, self = QPointer<SensorCommands>(this), g](const ExchangeResult& r, const ImageWords& image) {
-            if (!self || g != generation_) return;
-            if (!r.ok()) {
-                outcome_.error = failure("reading back the set", r);
-                outcome_.failure = CommandFailure::Exchange;
-                finish(outcome_, ChangeReport::Result::Failed);
-                return;
-            }
-            outcome_.after = image;
-            outcome_.changes = DiffImages(outcome_.before, image);
-            link_.commandImage(image);
-            if (const auto d = DiffImages(target_, image); !d.empty()) {
-                outcome_.error = NotTaken("RAM", d);
-                outcome_.failure = CommandFailure::NotTaken;
-                finish(outcome_, ChangeReport::Result::Failed);
-                return;
-            }
-            if (job_.request.store) {
-                readBackEeprom();
-                return;
-            }
-            outcome_.ok = true;
-            finish(outcome_, ChangeReport::Result::Ok);
-        });
+    readSet(false, "reading back the set", [this](const ImageWords& image) {
+        outcome_.after = image;
+        outcome_.changes = DiffImages(outcome_.before, image);
+        link_.commandImage(image);
+        if (const auto d = DiffImages(target_, image); !d.empty())
+            return fail(NotTaken("RAM", d), CommandFailure::NotTaken);
+        if (job_.request.store) return readBackEeprom();
+        succeed();
+    });
 }
 
 void SensorCommands::readBackEeprom() {
-    const quint64 g = ++generation_;
-    ReadImageTwice(
-        link_.session(), true,
-        [this, self = QPointer<SensorCommands>(this), g](const ExchangeResult& r, const ImageWords& image) {
-            if (!self || g != generation_) return;
-            if (!r.ok()) {
-                outcome_.error = failure("reading back the EEPROM set", r);
-                outcome_.failure = CommandFailure::Exchange;
-                finish(outcome_, ChangeReport::Result::Failed);
-                return;
-            }
-            if (const auto d = DiffImages(target_, image); !d.empty()) {
-                outcome_.error = NotTaken("EEPROM", d);
-                outcome_.failure = CommandFailure::NotTaken;
-                finish(outcome_, ChangeReport::Result::Failed);
-                return;
-            }
-            outcome_.ok = true;
-            finish(outcome_, ChangeReport::Result::Ok);
-        });
+    readSet(true, "reading back the EEPROM set", [this](const ImageWords& image) {
+        if (const auto d = DiffImages(target_, image); !d.empty())
+            return fail(NotTaken("EEPROM", d), CommandFailure::NotTaken);
+        succeed();
+    });
 }
 
 std::string SensorCommands::failure(const std::string& step, const ExchangeResult& r) const {

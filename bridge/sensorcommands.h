@@ -94,6 +94,11 @@ private:
 
     void submit(Job job);
     void next();
+    // Reads the set from RAM or EEPROM for the running job; a failure ends it with what it was doing.
+    void readSet(bool eeprom, const char* doing, std::function<void(const ImageWords&)> then);
+    // End the running job: failed (reported as refused when it was never tried), or done.
+    void fail(std::string error, CommandFailure kind);
+    void succeed();
     void readFirst();
     void sendTarget();
     void readBack();
