@@ -533,3 +533,8 @@ void MqttClient::OnPublish(mosquitto*, void* p, int mid, int reason, const mosqu
     self->unacked_.erase(it);
     self->probeNext();
 }
+
+std::string MqttClient::down() const {
+    if (connected_) return {};
+    return "not connected to the broker " + config_.host + ":" + std::to_string(config_.port);
+}

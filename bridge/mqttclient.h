@@ -63,6 +63,8 @@ public:
     void stop();
 
     bool isConnected() const { return connected_; }
+    // Why the output on this client is down ("not connected to the broker HOST:PORT"); empty when up.
+    std::string down() const;
     // Hands a message to the library; false when there is no connection, kWindow messages wait for
     // the broker, or what the last short connection left still goes out one at a time (nothing was
     // taken; ready() follows when there is room again). A message the

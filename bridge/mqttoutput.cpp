@@ -49,8 +49,7 @@ bool MqttOutput::start(std::string& error) {
 }
 
 std::string MqttOutput::down() const {
-    if (mqtt_.isConnected()) return {};
-    return "not connected to the broker " + config_.host + ":" + std::to_string(config_.port);
+    return mqtt_.down();
 }
 
 void MqttOutput::metrics(PromText& out) const {

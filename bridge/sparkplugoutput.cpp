@@ -76,8 +76,7 @@ bool SparkplugOutput::start(std::string& error) {
 }
 
 std::string SparkplugOutput::down() const {
-    if (mqtt_.isConnected()) return {};
-    return "not connected to the broker " + mqttConfig_.host + ":" + std::to_string(mqttConfig_.port);
+    return mqtt_.down();
 }
 
 void SparkplugOutput::metrics(PromText& out) const {
