@@ -79,11 +79,12 @@ void ModbusServer::onConnection() {
     }
     acceptLogged_ = false;
     if (clients_.size() >= static_cast<std::size_t>(config_.maxClients)) {
-        ::close(fd);
+        // Said before the client sees its connection end, so the log never lags behind the socket.
         if (!fullLogged_)
             BridgeLog("modbus: " + std::to_string(config_.maxClients) + " clients connected, refusing more",
                       LogPriority::Warning);
         fullLogged_ = true;
+        ::close(fd);
         return;
     }
     const int one = 1;
@@ -156,8 +157,8 @@ void ModbusServer::drop(int fd, const char* why) {
     it->second.deadline->stop();
     it->second.deadline.release()->deleteLater();
     clients_.erase(it);
-    ::close(fd);
     if (why) BridgeLog(std::string("modbus: client dropped (") + why + ")");
+    ::close(fd);
     fullLogged_ = false;
 }
 
