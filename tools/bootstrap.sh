@@ -49,11 +49,14 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# The Sparkplug tests' npm decoder, at the versions of its lock file (once). Without it those tests say
-# so (and fail on CI); the programs do not need it.
+# The Sparkplug tests' npm decoder, at the versions of its lock file (once): from the npm registry, or
+# where it cannot be reached from the same packages' files kept in tests/sparkplug/vendor. Without it
+# those tests say so (and fail on CI); the programs do not need it.
 if [ "${HUE3_BUILD_TESTS:-ON}" = ON ] && [ ! -d "$here/tests/sparkplug/node_modules/sparkplug-payload" ]; then
     (cd "$here/tests/sparkplug" && npm ci --no-audit --no-fund --loglevel=error) ||
-        echo "tools/bootstrap.sh: npm ci in tests/sparkplug failed: the Sparkplug tests cannot run" >&2
+        { echo "tools/bootstrap.sh: npm ci failed; the decoder from tests/sparkplug/vendor" >&2 &&
+          bash "$here/tests/sparkplug/unpack-vendored.sh"; } ||
+        echo "tools/bootstrap.sh: no Sparkplug decoder: the Sparkplug tests cannot run" >&2
 fi
 
 if [ ! -f "$build/build.ninja" ]; then
