@@ -68,6 +68,12 @@ private:
 
 } // namespace
 
+std::string AccessConfig::mqttDenied(bool storing) const {
+    if (!mqttWrite) return "MQTT writes are off: [access] mqtt = write allows them";
+    if (storing && !store) return "storing in the EEPROM is off: [access] store = yes allows it";
+    return {};
+}
+
 bool AccessConfig::modbusWriteAllowed(const std::string& host) const {
     const std::string h = Canonical(host);
     return !h.empty() &&

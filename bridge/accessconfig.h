@@ -17,6 +17,8 @@ struct AccessConfig {
     // modbus_write_from = ADDRESS ...: numeric IPv4 or IPv6 addresses.
     std::vector<std::string> modbusWriteFrom{"127.0.0.1"};
 
+    // Why a write over MQTT (the JSON commands or Sparkplug B) is refused; empty when it is allowed.
+    std::string mqttDenied(bool storing) const;
     // Whether a Modbus client at host (as the server sees it) may write.
     bool modbusWriteAllowed(const std::string& host) const;
 };

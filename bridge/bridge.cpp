@@ -51,7 +51,8 @@ bool Bridge::start(std::string& error) {
     if (config_.hasMqtt && (!config_.hasSparkplug || config_.sparkplug.json))
         outputs_.push_back(std::make_unique<MqttOutput>(config_, sensors_));
     if (config_.hasSparkplug)
-        outputs_.push_back(std::make_unique<SparkplugOutput>(config_.mqtt, config_.sparkplug, sensors_));
+        outputs_.push_back(
+            std::make_unique<SparkplugOutput>(config_.mqtt, config_.sparkplug, config_.access, sensors_));
     if (config_.hasModbus)
         outputs_.push_back(std::make_unique<ModbusOutput>(config_.modbus, sensors_, modbusRecipes()));
     for (auto& o : outputs_)

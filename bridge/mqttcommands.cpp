@@ -137,12 +137,7 @@ void MqttCommands::run(BridgeSensor& s, Kind kind, const QJsonObject& o, const s
         return;
     }
     // The access rules, checked once the request is known good, so that its what names it in full.
-    const auto denied = [this](const CommandRequest& r) -> std::string {
-        if (!config_.access.mqttWrite) return "MQTT writes are off: [access] mqtt = write allows them";
-        if (r.store && !config_.access.store)
-            return "storing in the EEPROM is off: [access] store = yes allows it";
-        return {};
-    };
+    const auto denied = [this](const CommandRequest& r) { return config_.access.mqttDenied(r.store); };
     CommandRequest request{by, kind == Kind::SetParams ? "set params" : "recipe"};
     std::string error;
     if (!ParseStore(o, request.store, error)) return refuse(&s, by, request.what, error, id, reply);

@@ -38,12 +38,16 @@ constexpr Range kParameterRanges[kParameterWords] = {
 constexpr Range kRowWordRange{0, 65535};
 constexpr Range kGroupRange{0, 30}; // the group table's cells: both output modes
 
+std::string OutOfRange(const std::string& what, const std::string& given, Range range) {
+    return what + ": " + given + " is not a whole number from " + std::to_string(range.low) + " to " +
+           std::to_string(range.high);
+}
+
 bool Value(const QJsonValue& v, const std::string& what, Range range, uint16_t& out, std::string& error) {
     const double d = v.toDouble(-1);
     if (!v.isDouble() || d != std::floor(d) || d < range.low || d > range.high) {
         const QByteArray given = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
-        error = what + ": " + given.mid(1, given.size() - 2).toStdString() + " is not a whole number from " +
-                std::to_string(range.low) + " to " + std::to_string(range.high);
+        error = OutOfRange(what, given.mid(1, given.size() - 2).toStdString(), range);
         return false;
     }
     out = static_cast<uint16_t>(d);
@@ -154,6 +158,20 @@ bool ParseParamsRequest(const QJsonObject& request, ParamsRequest& out, std::str
         error = "nothing to change: give parameter names, rows or \"store\": true";
         return false;
     }
+    return true;
+}
+
+bool CheckWordValue(std::size_t index, uint64_t value, const std::string& what, uint16_t& out,
+                    std::string& error) {
+    const ImageWordPlace place = PlaceOf(index);
+    const Range range = place.kind == ImageWordPlace::Parameter ? kParameterRanges[place.k]
+                        : place.kind == ImageWordPlace::Group   ? kGroupRange
+                                                                : kRowWordRange;
+    if (place.kind == ImageWordPlace::Beyond || value < range.low || value > range.high) {
+        error = OutOfRange(what, std::to_string(value), range);
+        return false;
+    }
+    out = static_cast<uint16_t>(value);
     return true;
 }
 

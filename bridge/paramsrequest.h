@@ -34,4 +34,9 @@ bool ParseParamsRequest(const QJsonObject& request, ParamsRequest& out, std::str
 // "store" when given: true or false; false with the reason when it is something else.
 bool ParseStore(const QJsonObject& request, bool& store, std::string& error);
 
+// value for image word index, checked against the word's range as a request's words are; false with
+// the reason, which names the word as what, when it is out of range.
+bool CheckWordValue(std::size_t index, uint64_t value, const std::string& what, uint16_t& out,
+                    std::string& error);
+
 void ApplyWords(const std::vector<WordValue>& words, ImageWords& image);

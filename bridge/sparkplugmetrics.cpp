@@ -95,3 +95,22 @@ QByteArray DeviceState(uint64_t ms, std::size_t index, const std::string& state)
     p.addText(nullptr, Alias(index, kStateMetric), state);
     return p.pack();
 }
+
+DeviceMetric DeviceMetricOf(std::size_t index, RowNaming naming, const SparkplugCommandMetric& m) {
+    if (m.name.empty()) {
+        if (!m.alias || *m.alias < Alias(index, 0) || *m.alias > Alias(index, kVersionMetric)) return {};
+        const std::size_t k = *m.alias - Alias(index, 0);
+        if (k < kFrameMetrics || k >= kStateMetric) return {DeviceMetric::Other};
+        return {DeviceMetric::Word, k - kFrameMetrics};
+    }
+    static const std::string kWords = "Parameters/";
+    if (m.name.starts_with(kWords))
+        for (std::size_t w = 0; w < kImageWords; ++w)
+            if (m.name.compare(kWords.size(), std::string::npos, WordName(w, naming)) == 0)
+                return {DeviceMetric::Word, w};
+    bool other = m.name == "State" || m.name == "Version";
+    ForFrameFields([&](std::size_t, const FrameField& f) {
+        other = other || m.name == std::string("Frame/") + f.mqttKey;
+    });
+    return {other ? DeviceMetric::Other : DeviceMetric::Unknown};
+}

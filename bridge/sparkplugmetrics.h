@@ -31,4 +31,12 @@ QByteArray DeviceDeath(uint64_t ms);
 QByteArray DeviceFrame(uint64_t ms, std::size_t index, const FrameValues& v);
 // The words in which after differs from before, by alias; empty when none does.
 QByteArray DeviceWords(uint64_t ms, std::size_t index, const ImageWords& before, const ImageWords& after);
+// What a command's metric to sensor index names: one of its parameter words (by its name in a birth
+// under naming, or without a name by its alias), another of its metrics, or nothing it has.
+struct DeviceMetric {
+    enum Kind { Word, Other, Unknown } kind = Unknown;
+    std::size_t word = 0; // in the image
+};
+DeviceMetric DeviceMetricOf(std::size_t index, RowNaming naming, const SparkplugCommandMetric& m);
+
 QByteArray DeviceState(uint64_t ms, std::size_t index, const std::string& state);

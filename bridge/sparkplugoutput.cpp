@@ -3,6 +3,7 @@
 
 #include "bridge/bridgelog.h"
 #include "bridge/promtext.h"
+#include "bridge/sparkplugcommands.h"
 #include "bridge/sparkplugmetrics.h"
 
 #include <QDateTime>
@@ -30,9 +31,10 @@ MqttConfig WithClientId(MqttConfig c, const std::string& id) {
 } // namespace
 
 SparkplugOutput::SparkplugOutput(const MqttConfig& mqtt, const SparkplugConfig& config,
+                                 const AccessConfig& access,
                                  const std::vector<std::unique_ptr<BridgeSensor>>& sensors, QObject* parent)
-    : QObject(parent), mqttConfig_(WithClientId(mqtt, config.clientId)), config_(config), sensors_(sensors),
-      mqtt_(mqttConfig_, topic("NDEATH"), NodeDeath(Now(), 0)), devices_(sensors.size()) {
+    : QObject(parent), mqttConfig_(WithClientId(mqtt, config.clientId)), config_(config), access_(access),
+      sensors_(sensors), mqtt_(mqttConfig_, topic("NDEATH"), NodeDeath(Now(), 0)), devices_(sensors.size()) {
     for (const auto& s : sensors_) {
         Device& d = devices_[s->index];
         const std::string& name = s->link->config().name;
@@ -53,7 +55,7 @@ bool SparkplugOutput::start(std::string& error) {
         bdSeq_ = (bdSeq_ + 1) % 256;
         mqtt_.setWill(topic("NDEATH"), NodeDeath(Now(), bdSeq_), 1, false);
     });
-    mqtt_.subscribe({topic("NCMD")});
+    mqtt_.subscribe({topic("NCMD"), topic("DCMD", "+")});
     if (!mqtt_.setup(error)) return false;
     connect(&mqtt_, &MqttClient::connected, this, &SparkplugOutput::births);
     connect(&mqtt_, &MqttClient::disconnected, this, [this] {
@@ -167,6 +169,8 @@ void SparkplugOutput::flush() {
 }
 
 void SparkplugOutput::onCommand(const std::string& topic, const QByteArray& payload) {
+    const std::string devices = this->topic("DCMD") + "/";
+    if (topic.starts_with(devices)) return onDeviceCommand(topic, topic.substr(devices.size()), payload);
     std::vector<SparkplugCommandMetric> metrics;
     if (!ReadSparkplugMetrics(payload, metrics)) {
         BridgeLog("sparkplug: " + topic + ": no Sparkplug B payload, ignored", LogPriority::Warning);
@@ -181,6 +185,36 @@ void SparkplugOutput::onCommand(const std::string& topic, const QByteArray& payl
         }
     }
     BridgeLog("sparkplug: " + topic + ": no command the node knows, ignored");
+}
+
+void SparkplugOutput::onDeviceCommand(const std::string& topic, const std::string& device,
+                                      const QByteArray& payload) {
+    BridgeSensor* s = nullptr;
+    for (const auto& candidate : sensors_)
+        if (candidate->link->config().name == device) s = candidate.get();
+    if (!s) {
+        BridgeLog("sparkplug: " + topic + ": no sensor " + device + ", ignored", LogPriority::Warning);
+        return;
+    }
+    const CommandRequest request{"sparkplug", "set params"};
+    std::vector<SparkplugCommandMetric> metrics;
+    if (!ReadSparkplugMetrics(payload, metrics))
+        return s->commands->refuse(request, "not a Sparkplug B payload");
+    // The names the host learnt from the device's last birth.
+    const RowNaming naming = NamingOf(devices_[s->index].born ? devices_[s->index].image : s->link->image());
+    std::vector<WordValue> words;
+    std::string error;
+    if (!DeviceCommandWords(metrics, s->index, naming, words, error))
+        return s->commands->refuse(request, error);
+    if (error = access_.mqttDenied(request.store); !error.empty()) return s->commands->refuse(request, error);
+    // The words read back follow as data once the link has them; the outcome is reported by the engine.
+    s->commands->write(
+        request,
+        [words](const ImageWords&, ImageWords& target, std::string&) {
+            ApplyWords(words, target);
+            return true;
+        },
+        [](const CommandOutcome&) {});
 }
 
 void SparkplugOutput::stop(std::function<void()> done) {

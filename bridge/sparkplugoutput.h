@@ -4,10 +4,13 @@
 // (NDEATH with the bdSeq of that connection, which the JSON output's will cannot also be). On each
 // connection: NBIRTH, then a DBIRTH for each sensor that is online; then a DDATA per frame and per
 // change of the parameter set or the state, a DDEATH when a sensor is lost and a DBIRTH when it is
-// back. An NCMD Node Control/Rebirth is answered with NBIRTH and every DBIRTH again. seq runs 0-255
-// over the node's messages from the NBIRTH on, numbered as they leave.
+// back. An NCMD Node Control/Rebirth is answered with NBIRTH and every DBIRTH again. A DCMD of
+// Parameters/ metrics writes those words to the sensor's RAM through its command engine, allowed by
+// [access] mqtt = write as the JSON commands are; Sparkplug B does not tell who sent it, so it is by
+// "sparkplug". seq runs 0-255 over the node's messages from the NBIRTH on, numbered as they leave.
 #pragma once
 
+#include "bridge/accessconfig.h"
 #include "bridge/bridgeoutput.h"
 #include "bridge/mqttclient.h"
 #include "bridge/sparkplugconfig.h"
@@ -21,7 +24,7 @@
 class SparkplugOutput : public QObject, public BridgeOutput {
     Q_OBJECT
 public:
-    SparkplugOutput(const MqttConfig& mqtt, const SparkplugConfig& config,
+    SparkplugOutput(const MqttConfig& mqtt, const SparkplugConfig& config, const AccessConfig& access,
                     const std::vector<std::unique_ptr<BridgeSensor>>& sensors, QObject* parent = nullptr);
 
     bool start(std::string& error) override;
@@ -54,9 +57,11 @@ private:
     void send(std::string topic, QByteArray packed, bool frame = false, bool nodeBirth = false);
     void flush();
     void onCommand(const std::string& topic, const QByteArray& payload);
+    void onDeviceCommand(const std::string& topic, const std::string& device, const QByteArray& payload);
 
     MqttConfig mqttConfig_; // with the client id of this connection
     const SparkplugConfig& config_;
+    const AccessConfig& access_;
     const std::vector<std::unique_ptr<BridgeSensor>>& sensors_;
     MqttClient mqtt_;
     std::vector<Device> devices_; // by sensor index

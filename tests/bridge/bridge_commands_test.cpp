@@ -36,15 +36,6 @@ bool Publish(int port, const QString& topic, const QByteArray& payload, const QS
     return p.waitForFinished(10000) && p.exitCode() == 0;
 }
 
-std::vector<QJsonObject> AuditLines(const QString& path) {
-    QFile f(path);
-    std::vector<QJsonObject> out;
-    if (!f.open(QIODevice::ReadOnly)) return out;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (!line.isEmpty()) out.push_back(QJsonDocument::fromJson(line).object());
-    return out;
-}
-
 class CommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: Apache-2.0
 // The bridge as a Sparkplug B edge node, read by Eclipse Tahu's npm decoder: births with their
 // datatypes and aliases, data that only aliases, seq over the node's messages, the node's death as
-// its will, a rebirth on command, a lost sensor's death and its birth when it is back. The real
-// executable, simulated sensors and mosquitto.
+// its will, a rebirth on command, a lost sensor's death and its birth when it is back, parameter
+// writes by device command. The real executable, simulated sensors and mosquitto.
 #include "bridgetestsupport.h"
 #include "link/parameterfile.h"
 #include "link/sensorwords.h"
+#include "plantwritesupport.h"
 #include "sim/simchildprocess.h"
+#include "sim/simserver.h"
+#include "sim/simulatedsensor.h"
 #include "sparkplugtool.h"
 #include "tests/ctl/ctltestsupport.h"
 
@@ -33,11 +36,14 @@ protected:
         return ini;
     }
     // An NCMD to the node, encoded by the npm package.
-    void command(const QByteArray& json) {
-        const QString file = bridge.dir() + "/ncmd.bin";
-        WriteFile(file, SparkplugTool::encode(json));
-        ASSERT_EQ(QProcess::execute("mosquitto_pub", {"-p", QString::number(broker.port), "-t",
-                                                      "spBv1.0/plant/NCMD/line3", "-f", file}),
+    void command(const QByteArray& json) { publish("spBv1.0/plant/NCMD/line3", SparkplugTool::encode(json)); }
+    // Bytes as they are to topic; extra: mosquitto_pub's options (-r).
+    void publish(const QString& topic, const QByteArray& bytes, const QStringList& extra = {}) {
+        const QString file = bridge.dir() + "/command.bin";
+        WriteFile(file, bytes);
+        ASSERT_EQ(QProcess::execute("mosquitto_pub",
+                                    QStringList{"-p", QString::number(broker.port), "-t", topic, "-f", file} +
+                                        extra),
                   0);
     }
 
@@ -298,6 +304,165 @@ TEST_F(BridgeSparkplugTest, writesThroughTheEngineeringPortAreDataOfTheChangedWo
     EXPECT_TRUE(reborn.metric("Parameters/row 0 X").isEmpty());
     Sleep(0.3);
     EXPECT_TRUE(KeepsTheRules(SparkplugTool::decode(all.messages())));
+}
+
+// Parameter writes by device command: a sensor in-process, so that what it received and holds can be
+// read, the audit trail from its file.
+class SparkplugDeviceCommandTest : public BridgeSparkplugTest {
+protected:
+    void SetUp() override {
+        BridgeSparkplugTest::SetUp();
+        SimServerOptions o;
+        o.tcp = true;
+        o.tcpPort = 0;
+        std::string error;
+        ASSERT_TRUE(server.start(o, error)) << error;
+        all = std::make_unique<Subscriber>(broker.port, "#");
+    }
+    // access: the [access] section's lines; returns once k1's birth is out.
+    void startBridge(const QByteArray& access) {
+        const std::size_t births = all->messages("spBv1.0/plant/DBIRTH/line3/k1").size();
+        ASSERT_TRUE(
+            bridge.start(Ini({server.tcpPort()}) + "[access]\n" + access + "[audit]\nfile = audit.jsonl\n"));
+        ASSERT_TRUE(
+            WaitUntil([&] { return all->messages("spBv1.0/plant/DBIRTH/line3/k1").size() > births; }, 15))
+            << bridge.log().toStdString();
+        sensor.clearReceived();
+    }
+    void deviceCommand(const QByteArray& json) { publish(kDcmd, SparkplugTool::encode(json)); }
+    // The value of alias in k1's data messages, newest first; -1 when none gave it.
+    int lastData(qint64 alias) {
+        const std::vector<Decoded> data =
+            SparkplugTool::decode(all->messages("spBv1.0/plant/DDATA/line3/k1"));
+        for (auto d = data.rbegin(); d != data.rend(); ++d)
+            for (const QJsonValue& m : d->metrics())
+                if (m.toObject()["alias"].toInteger() == alias) return m.toObject()["value"].toInt();
+        return -1;
+    }
+    QString audit() const { return bridge.dir() + "/audit.jsonl"; }
+
+    static constexpr const char* kDcmd = "spBv1.0/plant/DCMD/line3/k1";
+    std::unique_ptr<Subscriber> all;
+    QTemporaryDir dir;
+    SimulatedSensor sensor{dir.filePath("k1.eeprom").toStdString()};
+    SimServer server{sensor};
+};
+
+TEST_F(SparkplugDeviceCommandTest, writesTheSensorsRamByNameOrAliasAndTheWordsReadBackFollowAsData) {
+    ASSERT_TRUE(all->waitSubscribed());
+    startBridge("mqtt = write\n");
+    const Decoded birth = SparkplugTool::decode(all->messages("spBv1.0/plant/DBIRTH/line3/k1")).back();
+    const qint64 power = birth.metric("Parameters/power")["alias"].toInteger();
+    const qint64 row4x = birth.metric("Parameters/row 4 X")["alias"].toInteger();
+    const uint16_t oldPower = sensor.ram()[kPowerWord];
+    const uint16_t newPower = oldPower == 612 ? 611 : 612;
+    const uint16_t eeprom = sensor.eeprom()[kPowerWord];
+
+    deviceCommand(R"({"timestamp":1,"metrics":[{"name":"Parameters/power","type":"UInt16","value":)" +
+                  QByteArray::number(newPower) +
+                  R"(},{"name":"Parameters/group of row 4","type":"UInt16","value":7}]})");
+    ASSERT_TRUE(WaitUntil([&] { return lastData(power) == newPower; }, 10)) << bridge.log().toStdString();
+    EXPECT_EQ(sensor.ram()[kPowerWord], newPower);
+    EXPECT_EQ(sensor.ram()[GroupWordOf(4)], 7);
+    EXPECT_EQ(sensor.eeprom()[kPowerWord], eeprom) << "RAM only";
+    ASSERT_TRUE(all->waitFor(
+        [](const Message& m) {
+            return m.topic == "hue3/k1/event" && m.json()["by"].toString() == "sparkplug" &&
+                   m.json()["result"].toString() == "ok";
+        },
+        5));
+    std::vector<QJsonObject> lines = AuditLines(audit());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["by"].toString(), "sparkplug");
+    EXPECT_EQ(lines[0]["what"].toString(), "set params");
+    EXPECT_EQ(lines[0]["result"].toString(), "ok");
+    EXPECT_EQ(lines[0]["changes"].toArray().size(), 2);
+
+    // A host that learnt the aliases from the birth may write by alias alone, as a long too.
+    deviceCommand(R"({"timestamp":2,"metrics":[{"alias":)" + QByteArray::number(row4x) +
+                  R"(,"type":"UInt64","value":1111}]})");
+    ASSERT_TRUE(WaitUntil([&] { return lastData(row4x) == 1111; }, 10)) << bridge.log().toStdString();
+    EXPECT_EQ(sensor.ram()[RowWordOf(4, kRowX)], 1111);
+    EXPECT_EQ(AuditLines(audit()).size(), 2u);
+    Sleep(0.3);
+    std::vector<Message> spb;
+    for (const Message& m : all->messages())
+        if (m.topic.starts_with("spBv1.0/")) spb.push_back(m);
+    EXPECT_TRUE(KeepsTheRules(SparkplugTool::decode(spb)));
+}
+
+// Each refusal: nothing sent to the sensor, audited with its reason.
+TEST_F(SparkplugDeviceCommandTest, refusalsSendNothingAndAreAudited) {
+    struct Case {
+        const char* access;
+        QByteArray payload; // JSON for the npm encoder, or bytes as they are when raw
+        bool raw;
+        const char* error; // a part of the audited error
+    };
+    const Case cases[] = {
+        {"", R"({"metrics":[{"name":"Parameters/power","type":"UInt16","value":600}]})", false,
+         "MQTT writes are off"},
+        {"mqtt = read\n", R"({"metrics":[{"name":"Parameters/power","type":"UInt16","value":600}]})", false,
+         "MQTT writes are off"},
+        {"mqtt = write\n", R"({"metrics":[{"name":"Parameters/power","type":"UInt16","value":1001}]})", false,
+         "power: 1001 is not a whole number from 0 to 1000"},
+        {"mqtt = write\n", R"({"metrics":[{"name":"Parameters/group of row 3","type":"UInt16","value":31}]})",
+         false, "group of row 3: 31"},
+        {"mqtt = write\n", R"({"metrics":[{"name":"Parameters/powr","type":"UInt16","value":600}]})", false,
+         "unknown metric 'Parameters/powr'"},
+        {"mqtt = write\n", R"({"metrics":[{"alias":999999,"type":"UInt16","value":600}]})", false,
+         "unknown metric alias 999999"},
+        {"mqtt = write\n", R"({"metrics":[{"name":"State","type":"String","value":"online"}]})", false,
+         "'State' is not a parameter word"},
+        {"mqtt = write\n", R"({"metrics":[{"name":"Frame/red","type":"UInt16","value":5}]})", false,
+         "not a parameter word"},
+        {"mqtt = write\n", R"({"metrics":[{"name":"Parameters/power","type":"String","value":"600"}]})",
+         false, "power: not a whole number"},
+        {"mqtt = write\n",
+         R"({"metrics":[{"name":"Parameters/power","type":"UInt16","value":600},)"
+         R"({"name":"Parameters/power","type":"UInt16","value":601}]})",
+         false, "power is given twice"},
+        {"mqtt = write\n", R"({"metrics":[]})", false, "nothing to change"},
+        {"mqtt = write\n", QByteArray("\x0a\xff\x01", 3), true, "not a Sparkplug B payload"},
+    };
+    ASSERT_TRUE(all->waitSubscribed());
+    QByteArray access = "-";
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.payload.toStdString());
+        if (access != c.access) {
+            if (bridge.running()) ASSERT_EQ(bridge.terminate(), 0);
+            QFile::remove(audit());
+            access = c.access;
+            startBridge(access);
+            n = 0;
+        }
+        ++n;
+        publish(kDcmd, c.raw ? c.payload : SparkplugTool::encode(c.payload));
+        ASSERT_TRUE(WaitUntil([&] { return static_cast<int>(AuditLines(audit()).size()) == n; }, 10))
+            << bridge.log().toStdString();
+        const QJsonObject line = AuditLines(audit()).back();
+        EXPECT_EQ(line["by"].toString(), "sparkplug");
+        EXPECT_EQ(line["result"].toString(), "refused");
+        EXPECT_TRUE(line["error"].toString().contains(c.error)) << line["error"].toString().toStdString();
+        EXPECT_EQ(WritesReceived(sensor), 0) << "sent to the sensor";
+    }
+}
+
+// A command the broker kept is an old one: it would write again on every connection.
+TEST_F(SparkplugDeviceCommandTest, aRetainedDeviceCommandIsIgnored) {
+    ASSERT_TRUE(all->waitSubscribed());
+    publish(kDcmd,
+            SparkplugTool::encode(R"({"metrics":[{"name":"Parameters/power","type":"UInt16","value":600}]})"),
+            {"-r"});
+    const uint16_t power = sensor.ram()[kPowerWord];
+    startBridge("mqtt = write\n");
+    EXPECT_TRUE(WaitUntil([&] { return bridge.log().contains("a retained command, ignored"); }, 5))
+        << bridge.log().toStdString();
+    Sleep(1);
+    EXPECT_EQ(WritesReceived(sensor), 0);
+    EXPECT_EQ(sensor.ram()[kPowerWord], power);
+    EXPECT_TRUE(AuditLines(audit()).empty());
 }
 
 } // namespace

@@ -49,6 +49,16 @@ inline bool WaitUntil(const std::function<bool()>& done, double seconds) {
     return true;
 }
 
+// The audit trail's lines, each a JSON object; none when the file is not there.
+inline std::vector<QJsonObject> AuditLines(const QString& path) {
+    QFile f(path);
+    std::vector<QJsonObject> out;
+    if (!f.open(QIODevice::ReadOnly)) return out;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (!line.isEmpty()) out.push_back(QJsonDocument::fromJson(line).object());
+    return out;
+}
+
 inline void Sleep(double seconds) {
     WaitUntil([] { return false; }, seconds);
 }
