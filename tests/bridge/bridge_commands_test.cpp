@@ -50,7 +50,9 @@ protected:
         QDir(bridge.dir()).mkdir("recipes");
     }
     void TearDown() override {
-        if (bridge.running()) EXPECT_EQ(bridge.terminate(), 0) << bridge.log().toStdString();
+        if (bridge.running()) {
+            EXPECT_EQ(bridge.terminate(), 0) << bridge.log().toStdString();
+        }
         server.stop();
     }
     // access: the [access] section's lines.
@@ -189,7 +191,9 @@ TEST_F(CommandsTest, refusalsSendNothingAndAreAnsweredAndAudited) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.topic) + " " + c.payload);
         if (access != c.access) {
-            if (bridge.running()) ASSERT_EQ(bridge.terminate(), 0);
+            if (bridge.running()) {
+                ASSERT_EQ(bridge.terminate(), 0);
+            }
             QFile::remove(audit());
             access = c.access;
             startBridge(access);

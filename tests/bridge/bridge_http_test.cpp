@@ -250,7 +250,9 @@ TEST_F(BridgeHttpTest, requestsGetTheirStatusAndNothingOutsideThePage) {
             RawHttp(http, QByteArray(c.request) + "\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
         EXPECT_TRUE(head.startsWith(QByteArray("HTTP/1.1 ") + c.status)) << c.request << ":\n"
                                                                          << head.toStdString();
-        if (c.header) EXPECT_TRUE(head.contains(c.header)) << c.request << ":\n" << head.toStdString();
+        if (c.header) {
+            EXPECT_TRUE(head.contains(c.header)) << c.request << ":\n" << head.toStdString();
+        }
     }
     // A request with a body is answered without it being read, and the connection ends after.
     const QByteArray posted = RawHttp(http, "POST /api/sensors HTTP/1.1\r\nHost: 127.0.0.1\r\n"

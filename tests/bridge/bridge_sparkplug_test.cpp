@@ -431,7 +431,9 @@ TEST_F(SparkplugDeviceCommandTest, refusalsSendNothingAndAreAudited) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.payload.toStdString());
         if (access != c.access) {
-            if (bridge.running()) ASSERT_EQ(bridge.terminate(), 0);
+            if (bridge.running()) {
+                ASSERT_EQ(bridge.terminate(), 0);
+            }
             QFile::remove(audit());
             access = c.access;
             startBridge(access);

@@ -79,10 +79,15 @@ TEST_P(StorageAtConnectionTest, actsOnTheSetFoundAtConnection) {
         EXPECT_EQ(sim.sensor().ram(), original);
         EXPECT_EQ(WritesReceived(sim.sensor()), 0);
     }
-    if (c.storedBefore) EXPECT_TRUE(storedIs(other)) << "a stored set is never overwritten at connection";
-    if (!c.storedBefore && !c.storedAfter) EXPECT_FALSE(QFileInfo::exists(stored()));
-    if (c.storedAfter || c.restored)
+    if (c.storedBefore) {
+        EXPECT_TRUE(storedIs(other)) << "a stored set is never overwritten at connection";
+    }
+    if (!c.storedBefore && !c.storedAfter) {
+        EXPECT_FALSE(QFileInfo::exists(stored()));
+    }
+    if (c.storedAfter || c.restored) {
         EXPECT_TRUE(WaitUntil([&] { return !storageEvents().empty(); }, 5)) << "each action is an event";
+    }
     EXPECT_EQ(bridge.terminate(), 0);
 }
 
