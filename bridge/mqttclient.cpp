@@ -3,6 +3,9 @@
 
 #include "bridge/bridgelog.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
+
 #include <mosquitto.h>
 #include <mqtt_protocol.h>
 
@@ -10,6 +13,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace {
 constexpr int kFirstRetryMs = 250;
@@ -537,4 +541,28 @@ void MqttClient::OnPublish(mosquitto*, void* p, int mid, int reason, const mosqu
 std::string MqttClient::down() const {
     if (connected_) return {};
     return "not connected to the broker " + config_.host + ":" + std::to_string(config_.port);
+}
+
+void MqttClient::drainAndStop(std::function<bool()> handedOver, std::function<void()> done) {
+    auto* wait = new QTimer(this);
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    auto finished = std::make_shared<bool>(false);
+    auto finish = [done = std::move(done), finished] {
+        if (std::exchange(*finished, true)) return;
+        done();
+    };
+    connect(this, &MqttClient::disconnected, this, finish);
+    connect(wait, &QTimer::timeout, this, [this, wait, clock, finish, handedOver = std::move(handedOver)] {
+        if ((!handedOver() || unacknowledged() > 0) && connected_ && clock->elapsed() < 5000) return;
+        wait->stop();
+        wait->deleteLater();
+        if (!connected_) {
+            finish();
+            return;
+        }
+        stop();
+        QTimer::singleShot(2000, this, finish);
+    });
+    wait->start(10);
 }

@@ -23,6 +23,7 @@
 
 #include <QElapsedTimer>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -61,6 +62,10 @@ public:
     void start();
     // Sends DISCONNECT once what was handed over left; disconnected() follows.
     void stop();
+    // The end of a clean stop: waits, checking every 10 ms for at most 5 s, until handedOver() is
+    // true (it may hand the last messages over itself) and the broker acknowledged everything, then
+    // stops; done() once, when the connection ended or 2 s after the DISCONNECT.
+    void drainAndStop(std::function<bool()> handedOver, std::function<void()> done);
 
     bool isConnected() const { return connected_; }
     // Why the output on this client is down ("not connected to the broker HOST:PORT"); empty when up.

@@ -4,7 +4,6 @@
 #include "bridge/bridgelog.h"
 #include "bridge/commandpayloads.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
 
 MqttOutput::MqttOutput(const BridgeConfig& config, const std::vector<std::unique_ptr<BridgeSensor>>& sensors,
@@ -148,28 +147,6 @@ void MqttOutput::stop(std::function<void()> done) {
         return;
     }
     flush(); // also says "offline"
-    // Wait (bounded) until the broker acknowledged what it was given, then say goodbye.
-    auto* wait = new QTimer(this);
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    auto finished = std::make_shared<bool>(false);
-    auto finish = [done, finished] {
-        if (*finished) return;
-        *finished = true;
-        done();
-    };
-    connect(&mqtt_, &MqttClient::disconnected, this, finish);
-    connect(wait, &QTimer::timeout, this, [this, wait, clock, finish] {
-        if ((mqtt_.unacknowledged() > 0 || queued() > 0) && mqtt_.isConnected() && clock->elapsed() < 5000)
-            return;
-        wait->stop();
-        wait->deleteLater();
-        if (!mqtt_.isConnected()) {
-            finish();
-            return;
-        }
-        mqtt_.stop();
-        QTimer::singleShot(2000, this, finish);
-    });
-    wait->start(10);
+    // Once the broker acknowledged what it was given, say goodbye.
+    mqtt_.drainAndStop([this] { return queued() == 0; }, std::move(done));
 }

@@ -7,8 +7,6 @@
 #include "bridge/sparkplugmetrics.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
-#include <QTimer>
 
 namespace {
 
@@ -227,28 +225,12 @@ void SparkplugOutput::stop(std::function<void()> done) {
     // room for it.
     flush();
     waiting_.clear();
-    auto* wait = new QTimer(this);
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    auto finished = std::make_shared<bool>(false);
     auto said = std::make_shared<bool>(false);
-    auto finish = [done, finished] {
-        if (std::exchange(*finished, true)) return;
-        done();
-    };
-    connect(&mqtt_, &MqttClient::disconnected, this, finish);
-    connect(wait, &QTimer::timeout, this, [this, wait, clock, finish, said] {
-        if (!*said && mqtt_.isConnected())
-            *said = mqtt_.publish(topic("NDEATH"), NodeDeath(Now(), bdSeq_), 1, false);
-        if ((!*said || mqtt_.unacknowledged() > 0) && mqtt_.isConnected() && clock->elapsed() < 5000) return;
-        wait->stop();
-        wait->deleteLater();
-        if (!mqtt_.isConnected()) {
-            finish();
-            return;
-        }
-        mqtt_.stop();
-        QTimer::singleShot(2000, this, finish);
-    });
-    wait->start(10);
+    mqtt_.drainAndStop(
+        [this, said] {
+            if (!*said && mqtt_.isConnected())
+                *said = mqtt_.publish(topic("NDEATH"), NodeDeath(Now(), bdSeq_), 1, false);
+            return *said;
+        },
+        std::move(done));
 }
